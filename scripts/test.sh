@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. Window tests need an X display:
+# without one, the suite runs inside a private Xvfb server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+run_ctest() { ctest --test-dir build --output-on-failure "$@"; }
+if [ -n "${DISPLAY:-}" ]; then
+  run_ctest "$@"
+else
+  export -f run_ctest
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash -c 'run_ctest "$@"' _ "$@"
+fi

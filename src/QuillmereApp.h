@@ -1,0 +1,48 @@
+// The application: the main window with its entries, buttons and progress log, the
+// commands behind the buttons, and the split run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tcl_interp.h"
+
+class QuillmereApp {
+ public:
+  // Builds the whole window inside the top-level window `root` of `tcl`.
+  QuillmereApp(TclInterp& tcl, std::string root);
+
+  // Appends one line to the progress log; `tag` is info, success, warning or error.
+  void log(std::string_view message, const char* tag = "info");
+  void clear_log();
+
+  // The split button: checks both paths, prepares the log and runs perform_split.
+  void start_split();
+  // Writes one GPX file per track of `file_path` into `output_dir`, reporting every step.
+  void perform_split(const std::string& file_path, const std::string& output_dir);
+  // A non-empty file-name stem made from a track's name.
+  static std::string sanitize_filename(std::string_view name);
+
+  // The choosers: pick the source file (moving the destination to its folder) or the folder.
+  void browse_file();
+  void browse_directory();
+
+  // Tk path names of the widgets, and the names of the two entries' variables.
+  const std::string root;
+  const std::string style = "ttk::style";
+  const std::string main_frame;
+  const std::string title_label, desc_label;
+  const std::string file_path_var = "::quillmere::file_path";
+  const std::string file_entry, browse_file_btn;
+  const std::string output_dir_var = "::quillmere::output_dir";
+  const std::string output_entry, browse_dir_btn;
+  const std::string log_frame, log_area;
+  const std::string actions_frame, split_btn, exit_btn;
+
+ private:
+  void build_window();
+  void show_message(const char* icon, const char* title, std::string_view text);
+  void show_error(std::string_view text) { show_message("error", "오류", text); }
+
+  TclInterp& tcl_;
+};

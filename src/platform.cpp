@@ -1,0 +1,49 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+std::filesystem::path path_from_utf8(const std::string& text) { return std::filesystem::u8path(text); }
+
+std::string path_to_utf8(const std::filesystem::path& path) { return path.u8string(); }
+
+std::FILE* open_for_reading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
+#ifdef _WIN32
+  int fd = -1;
+  error = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
+                    _S_IREAD | _S_IWRITE);
+  if (error != 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) { error = errno; _close(fd); }
+  return file;
+#else
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) { error = errno; return nullptr; }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) { error = errno; ::close(fd); }
+  return file;
+#endif
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+}  // namespace platform

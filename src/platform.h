@@ -1,0 +1,32 @@
+// The program's only platform-specific calls: the UTF-8 boundary of paths, opening files,
+// exclusive creation and the native line break. Everything else uses std::filesystem.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// Line break of written text files on this platform.
+#ifdef _WIN32
+inline constexpr const char* native_line_break = "\r\n";
+#else
+inline constexpr const char* native_line_break = "\n";
+#endif
+
+// Paths travel through the program as UTF-8 text; these two are the only conversions.
+std::filesystem::path path_from_utf8(const std::string& text);
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// Opens an existing file for binary reading; nullptr with errno set on failure.
+std::FILE* open_for_reading(const std::filesystem::path& path);
+
+// Creates a new file for binary writing, never opening an existing entry of any kind
+// (a dangling link included). On failure returns nullptr and sets `error` to errno.
+std::FILE* create_new_file(const std::filesystem::path& path, int& error);
+
+// The platform's description of an errno value.
+std::string error_text(int error);
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "split/output_files.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform.h"
+
+namespace split {
+namespace {
+constexpr std::size_t buffer_capacity = 1 << 18;
+}
+
+OutputFile::OutputFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {
+  buffer_.reserve(buffer_capacity);
+}
+
+OutputFile::~OutputFile() {
+  if (complete_) return;
+  if (file_) std::fclose(file_);
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+void OutputFile::write(std::string_view bytes) {
+  if (error_) return;
+  if (buffer_.size() + bytes.size() > buffer_capacity) flush();
+  if (bytes.size() >= buffer_capacity) {
+    if (!error_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = errno ? errno : EIO;
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void OutputFile::flush() {
+  if (!error_ && !buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    error_ = errno ? errno : EIO;
+  }
+  buffer_.clear();
+}
+
+std::optional<std::string> OutputFile::finish() {
+  flush();
+  if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
+  file_ = nullptr;
+  if (error_) return platform::error_text(error_);  // the destructor removes the file
+  complete_ = true;
+  return std::nullopt;
+}
+
+OutputNamer::Created OutputNamer::create(const std::string& stem) {
+  for (unsigned long suffix = next_suffix_[stem];; ++suffix) {
+    Created created;
+    created.filename = suffix == 0 ? stem + ".gpx" : stem + "_" + std::to_string(suffix) + ".gpx";
+    std::filesystem::path path = folder_ / platform::path_from_utf8(created.filename);
+    int error = 0;
+    if (std::FILE* file = platform::create_new_file(path, error)) {
+      created.file = std::make_unique<OutputFile>(file, std::move(path));
+      next_suffix_[stem] = suffix + 1;
+      return created;
+    }
+    if (error != EEXIST) {
+      created.error = platform::error_text(error);
+      return created;
+    }
+  }
+}
+
+}  // namespace split

@@ -1,0 +1,88 @@
+#include "split/source_survey.h"
+
+namespace split {
+namespace {
+
+// A copy of the element's name and attributes, whose namespaces are added to `usage`.
+xml::Element copy_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes, std::size_t depth,
+                          xml::NamespaceUsage& usage) {
+  xml::Element element{{std::string(name.ns), std::string(name.local)}, {}, {}, {}, depth};
+  usage.add_element(name.ns);
+  for (const xml::AttributeView& a : attributes) {
+    element.attributes.push_back({{std::string(a.name.ns), std::string(a.name.local)}, std::string(a.value)});
+    usage.add_attribute(a.name.ns);
+  }
+  return element;
+}
+
+}  // namespace
+
+void SourceSurvey::start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) {
+  name_capture_.reset();
+  head_text_element_.reset();
+  if (depth_ == 0) {
+    root_ns_ = name.ns;
+    summary.head.elements.push_back(copy_element(name, attributes, 0, summary.head_usage));
+    ++depth_;
+    return;
+  }
+
+  bool starts_metadata = depth_ == 1 && !summary.has_metadata && in_root_namespace(name, "metadata");
+  if (starts_metadata) summary.has_metadata = true;
+  if (starts_metadata || !open_metadata_.empty()) record_metadata_element(name, attributes);
+
+  if (!open_tracks_.empty()) {
+    OpenTrack& innermost = open_tracks_.back();
+    if (depth_ == innermost.depth + 1 && !innermost.name_seen && in_root_namespace(name, "name")) {
+      innermost.name_seen = true;
+      name_capture_ = innermost.index;
+    }
+  }
+  if (in_root_namespace(name, "trk")) {
+    open_tracks_.push_back({summary.tracks.size(), depth_});
+    summary.tracks.emplace_back();
+  }
+  for (const OpenTrack& open : open_tracks_) {
+    xml::NamespaceUsage& usage = summary.tracks[open.index].usage;
+    usage.add_element(name.ns);
+    for (const xml::AttributeView& a : attributes) usage.add_attribute(a.name.ns);
+  }
+  ++depth_;
+}
+
+void SourceSurvey::record_metadata_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) {
+  summary.head.elements.push_back(copy_element(name, attributes, depth_, summary.head_usage));
+  open_metadata_.push_back(summary.head.elements.size() - 1);
+  head_text_element_ = open_metadata_.back();
+  head_text_trailing_ = false;
+}
+
+void SourceSurvey::end_element() {
+  name_capture_.reset();
+  head_text_element_.reset();
+  --depth_;
+  if (!open_metadata_.empty()) {
+    head_text_element_ = open_metadata_.back();
+    head_text_trailing_ = true;
+    open_metadata_.pop_back();
+  }
+  if (!open_tracks_.empty() && open_tracks_.back().depth == depth_) open_tracks_.pop_back();
+}
+
+void SourceSurvey::text(std::string_view data) {
+  if (name_capture_) {
+    std::optional<std::string>& name = summary.tracks[*name_capture_].name;
+    if (!name) name.emplace();
+    name->append(data);
+  }
+  if (head_text_element_) {
+    xml::Element& element = summary.head.elements[*head_text_element_];
+    (head_text_trailing_ ? element.trailing_text : element.leading_text).append(data);
+  }
+}
+
+void SourceSurvey::namespace_declaration(std::string_view prefix, std::string_view uri) {
+  on_declaration_(prefix, uri);
+}
+
+}  // namespace split

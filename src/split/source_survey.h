@@ -1,0 +1,71 @@
+// The first pass over a source: checks that the whole document is well-formed and learns
+// what must be known before the first output byte is written, in memory that does not
+// grow with the size of the tracks.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xml/namespace_prefixes.h"
+#include "xml/reader.h"
+
+namespace split {
+
+struct TrackSummary {
+  // The leading text of the track's first name child, when there is one and it is not empty.
+  std::optional<std::string> name;
+  // Namespaces used inside the track, itself included.
+  xml::NamespaceUsage usage;
+};
+
+struct SourceSummary {
+  // The root element (name and attributes only) and, if the source has one, its metadata
+  // element as elements[1] with its whole subtree and trailing text.
+  xml::ElementTree head;
+  bool has_metadata = false;
+  // Namespaces used by the root, its attributes and the metadata.
+  xml::NamespaceUsage head_usage;
+  // Every trk element of the root's namespace below the root, in document order.
+  std::vector<TrackSummary> tracks;
+};
+
+class SourceSurvey final : public xml::ReadHandler {
+ public:
+  using DeclarationListener = std::function<void(std::string_view prefix, std::string_view uri)>;
+  explicit SourceSurvey(DeclarationListener on_declaration) : on_declaration_(std::move(on_declaration)) {}
+
+  void start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) override;
+  void end_element() override;
+  void text(std::string_view data) override;
+  void namespace_declaration(std::string_view prefix, std::string_view uri) override;
+
+  SourceSummary summary;
+
+ private:
+  struct OpenTrack {
+    std::size_t index;
+    std::size_t depth;
+    bool name_seen = false;
+  };
+
+  bool in_root_namespace(xml::NameView name, std::string_view local) const {
+    return name.local == local && name.ns == root_ns_;
+  }
+  void record_metadata_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes);
+
+  DeclarationListener on_declaration_;
+  std::string root_ns_;
+  std::size_t depth_ = 0;  // elements open now
+  std::vector<OpenTrack> open_tracks_;
+  std::optional<std::size_t> name_capture_;  // track whose name text is being read
+
+  // Where the metadata's text goes: the leading or trailing text of one head element.
+  std::vector<std::size_t> open_metadata_;  // head indices of the open metadata elements
+  std::optional<std::size_t> head_text_element_;
+  bool head_text_trailing_ = false;
+};
+
+}  // namespace split

@@ -1,0 +1,106 @@
+#include "tcl_interp.h"
+
+#include <vector>
+
+#include <tcl.h>
+#include <tk.h>
+
+namespace {
+
+// Tcl keeps characters beyond the Basic Multilingual Plane in its own form inside; its
+// utf-8 encoding converts between that form and standard UTF-8 in both directions.
+Tcl_Encoding utf8_encoding() {
+  static Tcl_Encoding encoding = Tcl_GetEncoding(nullptr, "utf-8");
+  return encoding;
+}
+
+Tcl_Obj* to_tcl(std::string_view text) {
+  Tcl_DString converted;
+  Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<int>(text.size()), &converted);
+  Tcl_Obj* object = Tcl_NewStringObj(Tcl_DStringValue(&converted), Tcl_DStringLength(&converted));
+  Tcl_DStringFree(&converted);
+  return object;
+}
+
+std::string from_tcl(Tcl_Obj* object) {
+  int length = 0;
+  const char* bytes = Tcl_GetStringFromObj(object, &length);
+  Tcl_DString converted;
+  Tcl_UtfToExternalDString(utf8_encoding(), bytes, length, &converted);
+  std::string text(Tcl_DStringValue(&converted), Tcl_DStringLength(&converted));
+  Tcl_DStringFree(&converted);
+  return text;
+}
+
+int run_command(ClientData client_data, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+  try {
+    (*static_cast<std::function<void()>*>(client_data))();
+    return TCL_OK;
+  } catch (const std::exception& e) {
+    Tcl_SetObjResult(interp, to_tcl(e.what()));
+  } catch (...) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("unknown failure", -1));
+  }
+  return TCL_ERROR;
+}
+
+}  // namespace
+
+TclInterp::TclInterp() {
+  static const bool library_found = (Tcl_FindExecutable(nullptr), true);
+  (void)library_found;
+  interp_ = Tcl_CreateInterp();
+  if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
+    std::string message = Tcl_GetStringResult(interp_);
+    Tcl_DeleteInterp(interp_);
+    throw TclError("Tcl/Tk could not start: " + message);
+  }
+}
+
+TclInterp::~TclInterp() {
+  if (Tk_MainWindow(interp_)) Tcl_Eval(interp_, "destroy .");
+  Tcl_DeleteInterp(interp_);
+}
+
+std::string TclInterp::call(std::initializer_list<std::string_view> words) {
+  std::vector<Tcl_Obj*> objects;
+  for (std::string_view word : words) {
+    objects.push_back(to_tcl(word));
+    Tcl_IncrRefCount(objects.back());
+  }
+  int status = Tcl_EvalObjv(interp_, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);
+  for (Tcl_Obj* object : objects) Tcl_DecrRefCount(object);
+  std::string result = from_tcl(Tcl_GetObjResult(interp_));
+  if (status != TCL_OK) throw TclError(result);
+  return result;
+}
+
+std::string TclInterp::eval(const char* script) {
+  int status = Tcl_EvalEx(interp_, script, -1, TCL_EVAL_GLOBAL);
+  std::string result = from_tcl(Tcl_GetObjResult(interp_));
+  if (status != TCL_OK) throw TclError(result);
+  return result;
+}
+
+void TclInterp::define_command(const std::string& name, std::function<void()> action) {
+  auto& slot = commands_[name];
+  slot = std::make_unique<std::function<void()>>(std::move(action));
+  Tcl_CreateObjCommand(interp_, name.c_str(), run_command, slot.get(), nullptr);
+}
+
+std::string TclInterp::get_var(const std::string& name) {
+  Tcl_Obj* value = Tcl_GetVar2Ex(interp_, name.c_str(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+  if (!value) throw TclError(Tcl_GetStringResult(interp_));
+  return from_tcl(value);
+}
+
+void TclInterp::set_var(const std::string& name, std::string_view value) {
+  if (!Tcl_SetVar2Ex(interp_, name.c_str(), nullptr, to_tcl(value), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG)) {
+    throw TclError(Tcl_GetStringResult(interp_));
+  }
+}
+
+void TclInterp::run_event_loop() {
+  event_loop_stopped_ = false;
+  while (!event_loop_stopped_ && Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(0);
+}

@@ -1,0 +1,50 @@
+// The program's one connection to Tcl/Tk: an interpreter with Tk loaded, commands called
+// with every word as its own argument object (never spliced into a script), C++ callbacks
+// bound as Tcl commands, and variables. Text crosses here as UTF-8 in both directions.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct Tcl_Interp;
+
+class TclError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TclInterp {
+ public:
+  // Creates the interpreter and loads Tk, which opens the main window "."; throws TclError.
+  TclInterp();
+  ~TclInterp();
+  TclInterp(const TclInterp&) = delete;
+  TclInterp& operator=(const TclInterp&) = delete;
+
+  // Runs the command made of `words` and returns its result; throws TclError.
+  std::string call(std::initializer_list<std::string_view> words);
+  // Runs a script written in this program's source; outside text never goes through here.
+  std::string eval(const char* script);
+
+  // Makes `name` a Tcl command that runs `action`. Exceptions become Tcl errors.
+  void define_command(const std::string& name, std::function<void()> action);
+
+  std::string get_var(const std::string& name);
+  void set_var(const std::string& name, std::string_view value);
+
+  // Handles events until stop_event_loop() or until the main window is destroyed.
+  void run_event_loop();
+  void stop_event_loop() { event_loop_stopped_ = true; }
+
+  Tcl_Interp* raw() { return interp_; }
+
+ private:
+  Tcl_Interp* interp_;
+  bool event_loop_stopped_ = false;
+  std::map<std::string, std::unique_ptr<std::function<void()>>> commands_;
+};

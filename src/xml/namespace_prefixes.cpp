@@ -1,0 +1,66 @@
+#include "xml/namespace_prefixes.h"
+
+#include <algorithm>
+
+#include "xml/prefix_registry.h"
+
+namespace xml {
+
+NamespaceUsage::Use& NamespaceUsage::use(std::string_view ns) {
+  // Searched from the end: the namespace just used is the likeliest again.
+  for (auto it = uses_.rbegin(); it != uses_.rend(); ++it) {
+    if (it->uri == ns) return *it;
+  }
+  return uses_.emplace_back(Use{std::string(ns), false});
+}
+
+void NamespaceUsage::add_element(std::string_view ns) {
+  if (ns.empty()) {
+    element_in_no_namespace_ = true;
+    return;
+  }
+  use(ns);
+}
+
+void NamespaceUsage::add_attribute(std::string_view ns) {
+  if (!ns.empty()) use(ns).by_attribute = true;
+}
+
+void NamespaceUsage::append(const NamespaceUsage& other) {
+  for (const Use& u : other.uses_) use(u.uri).by_attribute |= u.by_attribute;
+  element_in_no_namespace_ |= other.element_in_no_namespace_;
+}
+
+DocumentPrefixes::DocumentPrefixes(std::vector<PrefixBinding> bindings) : bindings_(std::move(bindings)) {
+  for (const PrefixBinding& binding : bindings_) declarations_.push_back(&binding);
+  std::sort(declarations_.begin(), declarations_.end(),
+            [](const PrefixBinding* a, const PrefixBinding* b) { return a->prefix < b->prefix; });
+}
+
+std::string_view DocumentPrefixes::prefix_of(std::string_view uri) const {
+  if (last_hit_ < bindings_.size() && bindings_[last_hit_].uri == uri) return bindings_[last_hit_].prefix;
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    if (bindings_[i].uri == uri) {
+      last_hit_ = i;
+      return bindings_[i].prefix;
+    }
+  }
+  return {};
+}
+
+DocumentPrefixes choose_prefixes(const NamespaceUsage& usage, const PrefixRegistry& registry) {
+  std::vector<PrefixBinding> chosen;
+  for (const NamespaceUsage::Use& use : usage.uses()) {
+    if (use.uri == xml_namespace) continue;
+    std::optional<std::string_view> known = registry.prefix_of(use.uri);
+    bool empty_would_change_meaning = use.by_attribute || usage.has_element_in_no_namespace();
+    if (known && !(known->empty() && empty_would_change_meaning)) {
+      chosen.push_back({use.uri, std::string(*known)});
+    } else {
+      chosen.push_back({use.uri, "ns" + std::to_string(chosen.size())});
+    }
+  }
+  return DocumentPrefixes(std::move(chosen));
+}
+
+}  // namespace xml

@@ -1,0 +1,65 @@
+// Choosing the prefixes of one written document from the namespaces its names use.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/element_tree.h"
+
+namespace xml {
+
+class PrefixRegistry;
+
+// The namespaces that a document's names use, in order of first use (each element, then
+// its attributes), and the facts that forbid writing one of them unprefixed.
+class NamespaceUsage {
+ public:
+  struct Use {
+    std::string uri;
+    bool by_attribute = false;
+  };
+
+  void add_element(std::string_view ns);
+  void add_attribute(std::string_view ns);
+  // Adds `other`'s uses after this one's.
+  void append(const NamespaceUsage& other);
+
+  const std::vector<Use>& uses() const { return uses_; }
+  // Whether some element is in no namespace: the default namespace must then stay empty.
+  bool has_element_in_no_namespace() const { return element_in_no_namespace_; }
+
+ private:
+  Use& use(std::string_view ns);
+
+  std::vector<Use> uses_;
+  bool element_in_no_namespace_ = false;
+};
+
+struct PrefixBinding {
+  std::string uri;
+  std::string prefix;
+};
+
+// The namespaces of one document with their chosen prefixes, in order of first use.
+class DocumentPrefixes {
+ public:
+  explicit DocumentPrefixes(std::vector<PrefixBinding> bindings);
+
+  // The prefix chosen for `uri`, which must be one of the document's namespaces.
+  std::string_view prefix_of(std::string_view uri) const;
+  // The bindings sorted by prefix: the order of the declarations on the root.
+  const std::vector<const PrefixBinding*>& declarations() const { return declarations_; }
+
+ private:
+  std::vector<PrefixBinding> bindings_;
+  std::vector<const PrefixBinding*> declarations_;
+  mutable std::size_t last_hit_ = 0;  // most names in a row share one namespace
+};
+
+// The registry's prefix for each namespace, or "ns" + the count of namespaces chosen so far.
+// The XML namespace keeps xml and is neither counted nor declared. The empty prefix is not
+// used where an element in no namespace or an attribute would then change meaning.
+DocumentPrefixes choose_prefixes(const NamespaceUsage& usage, const PrefixRegistry& registry);
+
+}  // namespace xml

@@ -1,0 +1,65 @@
+// Writes XML in the one form every output file has: a single-quoted declaration, namespace
+// declarations on the root only, the short empty form "<a />", and line breaks in a form
+// chosen by the caller. The same writer serves streamed events and element trees.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/element_tree.h"
+#include "xml/namespace_prefixes.h"
+
+namespace xml {
+
+// Where written bytes go.
+class Sink {
+ public:
+  virtual void write(std::string_view bytes) = 0;
+
+ protected:
+  ~Sink() = default;
+};
+
+class StringSink final : public Sink {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+class XmlWriter {
+ public:
+  // `prefixes` must name every namespace that the written names use, except the XML one.
+  XmlWriter(Sink& sink, const DocumentPrefixes& prefixes, std::string_view line_break);
+
+  // The XML declaration and the line break after it.
+  void declaration();
+  // Opens a start tag; attributes and namespace declarations may follow until the next
+  // call of another kind.
+  void start_element(NameView name);
+  // Declares every namespace of the document's prefixes, sorted by prefix.
+  void namespace_declarations();
+  void attribute(NameView name, std::string_view value);
+  void text(std::string_view data);
+  // Closes the innermost open element, in the short form when it holds nothing.
+  void end_element();
+
+ private:
+  void close_start_tag();
+  void write_name(NameView name);
+  void write_escaped(std::string_view data, bool in_attribute);
+
+  Sink& sink_;
+  const DocumentPrefixes& prefixes_;
+  std::string line_break_;
+  bool start_tag_open_ = false;
+  // Qualified names of the open elements, end to end, and where each begins.
+  std::string open_names_;
+  std::vector<std::size_t> open_name_starts_;
+};
+
+// Writes tree.elements[index] with its attributes, texts and descendants, then its own
+// trailing text.
+void write_subtree(XmlWriter& writer, const ElementTree& tree, std::size_t index);
+
+}  // namespace xml
