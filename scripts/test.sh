@@ -5,10 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-run_ctest() { ctest --test-dir build --output-on-failure "$@"; }
+ctest=(ctest --test-dir build --output-on-failure "$@")
 if [ -n "${DISPLAY:-}" ]; then
-  run_ctest "$@"
+  "${ctest[@]}"
 else
-  export -f run_ctest
-  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash -c 'run_ctest "$@"' _ "$@"
+  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "${ctest[@]}"
 fi

@@ -56,8 +56,6 @@ struct ElementTree {
   bool has_children(std::size_t index) const {
     return index + 1 < elements.size() && elements[index + 1].depth > elements[index].depth;
   }
-  // Appends elements[first] with all its descendants, re-based at `depth`.
-  void append_subtree(const ElementTree& source, std::size_t first, std::size_t depth);
 };
 
 }  // namespace xml

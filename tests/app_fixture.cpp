@@ -1,0 +1,120 @@
+#include "app_fixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "xml/prefix_registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stand-ins for the modal dialogs: each records its arguments and answers at once.
+constexpr const char* fake_dialogs = R"tcl(
+namespace eval ::test { variable calls [dict create] answers [dict create] }
+proc ::test::record {command arguments} {
+  dict lappend ::test::calls $command $arguments
+  if {[dict exists $::test::answers $command]} { return [dict get $::test::answers $command] }
+  return ""
+}
+proc tk_messageBox {args} { ::test::record tk_messageBox $args; return ok }
+proc tk_getOpenFile {args} { ::test::record tk_getOpenFile $args }
+proc tk_chooseDirectory {args} { ::test::record tk_chooseDirectory $args }
+)tcl";
+
+std::vector<std::string> split_list(TclInterp& tcl, const std::string& list) {
+  std::vector<std::string> items;
+  int count = std::stoi(tcl.call({"llength", list}));
+  for (int i = 0; i < count; ++i) items.push_back(tcl.call({"lindex", list, std::to_string(i)}));
+  return items;
+}
+
+}  // namespace
+
+void AppTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "quillmere-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  temp = pattern;
+  xml::prefix_registry() = xml::PrefixRegistry();  // each test starts as a fresh program would
+  tcl = std::make_unique<TclInterp>();
+  tcl->eval(fake_dialogs);
+  app = std::make_unique<QuillmereApp>(*tcl, ".");
+}
+
+void AppTest::TearDown() {
+  app.reset();
+  tcl.reset();
+  std::error_code ignored;
+  fs::remove_all(temp, ignored);
+}
+
+void AppTest::run_split(const std::string& source, const std::string& destination) {
+  tcl->set_var(app->file_path_var, source);
+  tcl->set_var(app->output_dir_var, destination);
+  tcl->call({app->split_btn, "invoke"});
+}
+
+std::vector<std::vector<std::string>> AppTest::dialog_calls(const char* command) {
+  std::vector<std::vector<std::string>> calls;
+  std::string all = tcl->eval("set ::test::calls");
+  if (tcl->call({"dict", "exists", all, command}) != "1") return calls;
+  for (const std::string& call : split_list(*tcl, tcl->call({"dict", "get", all, command}))) {
+    calls.push_back(split_list(*tcl, call));
+  }
+  return calls;
+}
+
+void AppTest::answer_dialog(const char* command, const std::string& answer) {
+  tcl->call({"dict", "set", "::test::answers", command, answer});
+}
+
+std::vector<MessageBox> AppTest::boxes() {
+  std::vector<MessageBox> shown;
+  for (const auto& words : dialog_calls("tk_messageBox")) {
+    MessageBox box;
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+      if (words[i] == "-icon") box.icon = words[i + 1];
+      if (words[i] == "-title") box.title = words[i + 1];
+      if (words[i] == "-message") box.message = words[i + 1];
+    }
+    shown.push_back(box);
+  }
+  return shown;
+}
+
+std::vector<LogLine> AppTest::log_lines() {
+  std::vector<LogLine> lines;
+  int count = std::stoi(tcl->call({app->log_area, "count", "-lines", "1.0", "end"}));
+  for (int i = 1; i < count; ++i) {
+    std::string line = std::to_string(i);
+    std::string tags = tcl->call({app->log_area, "tag", "names", line + ".end"});
+    lines.push_back({tcl->call({app->log_area, "get", line + ".0", line + ".end"}), tags});
+  }
+  return lines;
+}
+
+std::vector<std::string> AppTest::log_texts(std::size_t first) {
+  std::vector<std::string> texts;
+  std::vector<LogLine> lines = log_lines();
+  for (std::size_t i = first; i < lines.size(); ++i) texts.push_back(lines[i].text);
+  return texts;
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}

@@ -1,0 +1,48 @@
+// A real QuillmereApp in a real window, with the message boxes and file dialogs replaced by
+// Tcl procedures that record how they were called and answer at once.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "QuillmereApp.h"
+#include "tcl_interp.h"
+
+struct MessageBox {
+  std::string icon, title, message;
+};
+
+struct LogLine {
+  std::string text;
+  std::string tag;  // the log tag of the line's last character (its line break)
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Types the two paths into the entries and presses the split button.
+  void run_split(const std::string& source, const std::string& destination);
+  std::vector<MessageBox> boxes();
+  std::vector<LogLine> log_lines();
+  // The log's lines from `first` on, as text only.
+  std::vector<std::string> log_texts(std::size_t first = 0);
+  // Arguments of every call of a replaced dialog command, each as a flat list of words.
+  std::vector<std::vector<std::string>> dialog_calls(const char* command);
+  // What the replaced tk_getOpenFile or tk_chooseDirectory answers next.
+  void answer_dialog(const char* command, const std::string& answer);
+
+  std::filesystem::path temp;  // an empty folder of this test's own
+  std::unique_ptr<TclInterp> tcl;
+  std::unique_ptr<QuillmereApp> app;
+};
+
+void write_file(const std::filesystem::path& path, const std::string& content);
+std::string read_file(const std::filesystem::path& path);
+// The names of the files in `folder`, sorted.
+std::vector<std::string> files_in(const std::filesystem::path& folder);

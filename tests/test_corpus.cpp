@@ -1,0 +1,107 @@
+// Splits every real GPX file of the shared corpus and checks the report and every file.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app_fixture.h"
+#include "xml/reader.h"
+#include "xml_compare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CorpusFile {
+  std::string name;
+  std::string exercises;
+};
+
+std::vector<CorpusFile> manifest() {
+  std::vector<CorpusFile> files;
+  std::ifstream in(fs::path(QUILLMERE_CORPUS_DIR) / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);  // column names
+  while (std::getline(in, line)) {
+    std::istringstream columns(line);
+    CorpusFile file;
+    std::string ignored;
+    std::getline(columns, file.name, '\t');
+    for (int i = 0; i < 3; ++i) std::getline(columns, ignored, '\t');
+    std::getline(columns, file.exercises, '\t');
+    files.push_back(file);
+  }
+  return files;
+}
+
+// What the survey must find: trk elements of the root's namespace, and the metadata.
+struct SourceParts {
+  std::vector<std::size_t> tracks;
+  std::optional<std::size_t> metadata;
+};
+
+SourceParts find_parts(const xml::ElementTree& tree) {
+  SourceParts parts;
+  const std::string& ns = tree.elements[0].name.ns;
+  for (std::size_t i = 1; i < tree.elements.size(); ++i) {
+    const xml::Element& e = tree.elements[i];
+    if (e.name.ns != ns) continue;
+    if (e.name.local == "trk") parts.tracks.push_back(i);
+    if (e.name.local == "metadata" && e.depth == 1 && !parts.metadata) parts.metadata = i;
+  }
+  return parts;
+}
+
+}  // namespace
+
+using CorpusTest = AppTest;
+
+TEST_F(CorpusTest, SplitsEveryRealFileExactly) {
+  if (!fs::exists(QUILLMERE_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << QUILLMERE_CORPUS_DIR << " beside this clone";
+  std::vector<CorpusFile> files = manifest();
+  ASSERT_FALSE(files.empty());
+  int broken = 0, split_files = 0;
+  for (const CorpusFile& file : files) {
+    SCOPED_TRACE(file.name + ": " + file.exercises);
+    const fs::path source = fs::path(QUILLMERE_CORPUS_DIR) / file.name;
+    const fs::path out = temp / file.name;
+    tcl->eval("set ::test::calls [dict create]");
+    run_split(source.string(), out.string());
+    std::vector<std::string> log = log_texts(4);
+    ASSERT_FALSE(log.empty());
+    ASSERT_EQ(boxes().size(), 1u);
+
+    std::optional<xml::ElementTree> tree;
+    try {
+      tree = parse_tree_file(source);
+    } catch (const xml::ReadError& e) {
+      ++broken;
+      EXPECT_EQ(log.back(), std::string("XML 파싱 실패: ") + e.what());
+      EXPECT_EQ(boxes()[0].title, "오류");
+      EXPECT_TRUE(files_in(out).empty());
+      continue;
+    }
+    const SourceParts parts = find_parts(*tree);
+    if (parts.tracks.size() < 2) {
+      EXPECT_EQ(log.back(), parts.tracks.empty() ? "파일 내에서 트랙(<trk>)을 찾을 수 없습니다."
+                                                 : "해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다.");
+      EXPECT_TRUE(files_in(out).empty());
+      continue;
+    }
+    ++split_files;
+    const std::string total = std::to_string(parts.tracks.size());
+    EXPECT_EQ(log.back(), "작업 완료! (성공: " + total + " / 전체: " + total + ")");
+    std::size_t track = 0;
+    for (const std::string& line : log) {
+      if (line.rfind(" 성공: ", 0) != 0) continue;
+      const std::string written = line.substr(std::string(" 성공: ").size(),
+                                              line.size() - std::string(" 성공: ").size() - std::string(" 저장됨").size());
+      ASSERT_LT(track, parts.tracks.size());
+      EXPECT_TRUE(same_tree(expected_output(*tree, parts.metadata, parts.tracks[track]), parse_tree_file(out / written)))
+          << written;
+      ++track;
+    }
+    EXPECT_EQ(track, parts.tracks.size());
+  }
+  EXPECT_GE(broken, 3);  // the corpus keeps some broken files on purpose
+  EXPECT_GE(split_files, 20);
+}

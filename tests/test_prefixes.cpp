@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "xml/namespace_prefixes.h"
+#include "xml/prefix_registry.h"
+
+namespace {
+
+constexpr const char* gpx = "http://www.topografix.com/GPX/1/1";
+constexpr const char* xsi = "http://www.w3.org/2001/XMLSchema-instance";
+
+// Each chosen binding as "prefix=uri", in order of first use.
+std::vector<std::string> chosen(const xml::NamespaceUsage& usage, const xml::PrefixRegistry& registry) {
+  xml::DocumentPrefixes prefixes = xml::choose_prefixes(usage, registry);
+  std::vector<std::string> out;
+  for (const xml::PrefixBinding* b : prefixes.declarations()) out.push_back(b->prefix + "=" + b->uri);
+  return out;
+}
+
+}  // namespace
+
+TEST(PrefixRegistry, StartsWithTheStandardPrefixes) {
+  xml::PrefixRegistry registry;
+  EXPECT_EQ(registry.prefix_of(xsi), "xsi");
+  EXPECT_EQ(registry.prefix_of("http://purl.org/dc/elements/1.1/"), "dc");
+  EXPECT_EQ(registry.prefix_of(std::string(xml::xml_namespace)), "xml");
+  EXPECT_EQ(registry.prefix_of(gpx), std::nullopt);
+}
+
+TEST(PrefixRegistry, LaterDeclarationsReplaceEarlierOnesOfTheSameUriOrPrefix) {
+  xml::PrefixRegistry registry;
+  EXPECT_TRUE(registry.register_binding("a", "urn:1"));
+  EXPECT_TRUE(registry.register_binding("b", "urn:1"));
+  EXPECT_EQ(registry.prefix_of("urn:1"), "b");
+  EXPECT_TRUE(registry.register_binding("b", "urn:2"));
+  EXPECT_EQ(registry.prefix_of("urn:1"), std::nullopt);
+  EXPECT_EQ(registry.prefix_of("urn:2"), "b");
+  EXPECT_TRUE(registry.register_binding("", ""));  // an undeclared default namespace
+  EXPECT_EQ(registry.prefix_of(""), "");
+}
+
+TEST(PrefixRegistry, RefusesTheFormOfGeneratedPrefixes) {
+  xml::PrefixRegistry registry;
+  for (const char* reserved : {"ns0", "ns42", "ns\u0663", "ns\uFF11"}) {
+    EXPECT_FALSE(registry.register_binding(reserved, "urn:r")) << reserved;
+  }
+  EXPECT_EQ(registry.prefix_of("urn:r"), std::nullopt);
+  for (const char* ordinary : {"ns", "NS1", "ns1x", "nsa", "xns1"}) {
+    EXPECT_TRUE(registry.register_binding(ordinary, "urn:o")) << ordinary;
+  }
+}
+
+TEST(ChoosePrefixes, GeneratesNsAndACountWhereTheRegistryKnowsNothing) {
+  xml::PrefixRegistry registry;
+  xml::NamespaceUsage usage;
+  usage.add_element(gpx);
+  usage.add_attribute(std::string(xml::xml_namespace));  // neither counted nor declared
+  usage.add_attribute(xsi);
+  usage.add_element("urn:ext");
+  EXPECT_EQ(chosen(usage, registry),
+            (std::vector<std::string>{"ns0=" + std::string(gpx), "ns2=urn:ext", "xsi=" + std::string(xsi)}));
+}
+
+TEST(ChoosePrefixes, UsesLearnedPrefixesAndTheDefaultNamespace) {
+  xml::PrefixRegistry registry;
+  registry.register_binding("", gpx);
+  registry.register_binding("gpxtpx", "urn:ext");
+  xml::NamespaceUsage usage;
+  usage.add_element(gpx);
+  usage.add_attribute(xsi);
+  usage.add_element("urn:unknown");
+  usage.add_element("urn:ext");
+  EXPECT_EQ(chosen(usage, registry), (std::vector<std::string>{"=" + std::string(gpx), "gpxtpx=urn:ext",
+                                                               "ns2=urn:unknown", "xsi=" + std::string(xsi)}));
+}
+
+TEST(ChoosePrefixes, KeepsTheDefaultNamespaceEmptyWhereUnprefixedNamesWouldChangeMeaning) {
+  xml::PrefixRegistry registry;
+  registry.register_binding("", gpx);
+  xml::NamespaceUsage with_plain_element;
+  with_plain_element.add_element(gpx);
+  with_plain_element.add_element("");
+  EXPECT_EQ(chosen(with_plain_element, registry), (std::vector<std::string>{"ns0=" + std::string(gpx)}));
+  xml::NamespaceUsage with_attribute;
+  with_attribute.add_element("urn:other");
+  with_attribute.add_attribute(gpx);
+  EXPECT_EQ(chosen(with_attribute, registry),
+            (std::vector<std::string>{"ns0=urn:other", "ns1=" + std::string(gpx)}));
+}

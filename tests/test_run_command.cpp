@@ -1,0 +1,91 @@
+#include <filesystem>
+
+#include "app_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string two_tracks =
+    "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name></trk><trk><name>B</name></trk></gpx>";
+
+}  // namespace
+
+using RunCommandTest = AppTest;
+
+TEST_F(RunCommandTest, BadInputGetsOneErrorBoxAndLeavesTheLogAlone) {
+  write_file(temp / "two.gpx", two_tracks);
+  write_file(temp / "plain-file", "");
+  struct Case { std::string source, destination, message; };
+  const Case cases[] = {
+      {"   ", "   ", "분리할 원본 GPX 파일을 선택해주세요."},
+      {" \u3000", (temp / "out").string(), "분리할 원본 GPX 파일을 선택해주세요."},
+      {" " + (temp / "missing [x] $y.gpx").string() + " ", "", "선택한 파일이 존재하지 않습니다:\n" + (temp / "missing [x] $y.gpx").string()},
+      {(temp / "two.gpx").string(), " \t", "저장할 폴더를 지정해주세요."},
+      {(temp / "two.gpx").string(), (temp / "plain-file" / "sub").string(), "저장 폴더를 생성할 수 없습니다:\nNot a directory"},
+  };
+  app->log("선택된 파일: earlier line");
+  for (const Case& c : cases) {
+    tcl->eval("set ::test::calls [dict create]");
+    run_split(c.source, c.destination);
+    std::vector<MessageBox> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u) << c.message;
+    EXPECT_EQ(shown[0].icon, "error");
+    EXPECT_EQ(shown[0].title, "오류");
+    EXPECT_EQ(shown[0].message, c.message);
+    EXPECT_EQ(log_texts(), std::vector<std::string>{"선택된 파일: earlier line"});
+    EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
+    EXPECT_EQ(tcl->get_var(app->file_path_var), c.source);  // the entries keep what was typed
+  }
+  EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
+TEST_F(RunCommandTest, TrimsPathsCreatesMissingFoldersAndWritesTheHeader) {
+  write_file(temp / "two.gpx", two_tracks);
+  app->log("old line");
+  const fs::path destination = temp / "new" / "deeper";
+  run_split("  " + (temp / "two.gpx").string() + "\n", " " + destination.string() + " ");
+  std::vector<LogLine> lines = log_lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0].text, "작업을 시작합니다...");
+  EXPECT_EQ(lines[1].text, "대상 파일: " + (temp / "two.gpx").string());
+  EXPECT_EQ(lines[2].text, "저장 폴더: " + destination.string());
+  EXPECT_EQ(lines[3].text, "");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i].tag, "info");
+  EXPECT_EQ(files_in(destination), (std::vector<std::string>{"A.gpx", "B.gpx"}));
+  EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
+}
+
+TEST_F(RunCommandTest, DisablesTheSplitButtonWhileTheRunWorks) {
+  write_file(temp / "two.gpx", two_tracks);
+  // Every log line of the run records the button's state at that moment.
+  tcl->eval("rename update ::test::real_update; proc update {args} {"
+            " lappend ::test::states [.main_frame.actions_frame.split_btn instate disabled];"
+            " ::test::real_update {*}$args }");
+  run_split((temp / "two.gpx").string(), temp.string());
+  EXPECT_EQ(tcl->eval("lrange $::test::states 0 2"), "0 0 0");  // the header comes first
+  EXPECT_EQ(tcl->eval("lsort -unique [lrange $::test::states 3 end]"), "1");
+  EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
+}
+
+TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile) {
+  const fs::path source = temp / "changing.gpx";
+  write_file(source, two_tracks);
+  // Once the tracks are counted, the source is cut inside its first track.
+  tcl->set_var("::test::source", source.string());
+  tcl->eval("proc update {args} {"
+            " if {[string match *트랙이* [.main_frame.log_frame.log_box.log_area get 1.0 end]]} {"
+            " set f [open $::test::source w];"
+            " puts -nonewline $f {<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><na}; close $f } }");
+  const fs::path destination = temp / "out";
+  run_split(source.string(), destination.string());
+  std::vector<std::string> lines = log_texts();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "작업 도중 치명적인 오류가 발생했습니다: unclosed token: line 1, column 53");
+  EXPECT_EQ(log_lines().back().tag, "error");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "오류");
+  EXPECT_EQ(boxes()[0].message, "트랙 분리 실패: unclosed token: line 1, column 53");
+  EXPECT_TRUE(files_in(destination).empty());
+  EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
+}

@@ -1,0 +1,190 @@
+#include <filesystem>
+
+#include "app_fixture.h"
+#include "xml_compare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* gpx11 = "http://www.topografix.com/GPX/1/1";
+
+std::string gpx(const std::string& body) {
+  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1' "
+         "creator='test'>" + body + "</gpx>";
+}
+
+std::string track(const std::string& name) { return "<trk><name>" + name + "</name><trkseg/></trk>"; }
+
+}  // namespace
+
+class SplitRunTest : public AppTest {
+ protected:
+  // Splits `content` saved as source.gpx into out/ and returns the log after the header.
+  std::vector<std::string> split(const std::string& content) {
+    write_file(temp / "source.gpx", content);
+    run_split((temp / "source.gpx").string(), out().string());
+    return log_texts(4);
+  }
+  fs::path out() const { return temp / "out"; }
+};
+
+TEST_F(SplitRunTest, WritesOneFilePerTrackAndNeverOverwrites) {
+  const std::string source = gpx(track("A") + track("B") + track("A"));
+  EXPECT_EQ(split(source), (std::vector<std::string>{
+                               "총 3개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.", "",
+                               " 성공: A.gpx 저장됨", " 성공: B.gpx 저장됨", " 성공: A_1.gpx 저장됨", "",
+                               "작업 완료! (성공: 3 / 전체: 3)"}));
+  std::vector<LogLine> lines = log_lines();
+  EXPECT_EQ(lines[4].tag, "info");
+  EXPECT_EQ(lines[6].tag, "success");
+  EXPECT_EQ(lines.back().tag, "success");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].icon, "info");
+  EXPECT_EQ(boxes()[0].title, "완료");
+  EXPECT_EQ(boxes()[0].message, "트랙 분리가 완료되었습니다!\n(성공: 3 / 전체: 3)");
+  const std::string first_a = read_file(out() / "A.gpx");
+
+  EXPECT_EQ(split(source)[2], " 성공: A_2.gpx 저장됨");
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "A_1.gpx", "A_2.gpx", "A_3.gpx", "B.gpx", "B_1.gpx"}));
+  EXPECT_EQ(read_file(out() / "A.gpx"), first_a);
+}
+
+TEST_F(SplitRunTest, WritesTheExactFormOfEachFile) {
+  split("<?xml version=\"1.0\"?>\n<!DOCTYPE gpx>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\">\n"
+        "  <metadata><name>Year &amp; more</name><desc>a&#13;&#10;b</desc><link href='x?a=1&amp;b=&quot;2&quot;'/></metadata>\n"
+        "  <wpt lat='1' lon='2'/>\n"
+        "  <trk><name>Run</name><!-- c --><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt></trkseg></trk>\n"
+        "  <trk><name>Other</name></trk>\n</gpx>");
+  EXPECT_EQ(read_file(out() / "Run.gpx"),
+            "<?xml version='1.0' encoding='utf-8'?>\n"
+            "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\">"
+            "<metadata><name>Year &amp; more</name><desc>a&#13;\nb</desc>"
+            "<link href=\"x?a=1&amp;b=&quot;2&quot;\" /></metadata>\n  "
+            "<trk><name>Run</name><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele>"
+            "</trkpt></trkseg></trk>\n  </gpx>");
+}
+
+TEST_F(SplitRunTest, NamesTracksByNameOrPosition) {
+  split(gpx("<trk/>"                                    // no name: track_1
+            "<trk><name></name></trk>"                  // empty: track_2
+            "<trk><name><b>x</b>y</name></trk>"         // only a child element: track_3
+            "<trk><name>  </name></trk>"                // white space only
+            "<trk><desc/><name> a/b:c </name><name>second</name></trk>"
+            "<trk><name>..hidden..</name></trk>"
+            "<trk><name>. x .</name></trk>"
+            "<trk><extensions><name>not direct</name></extensions></trk>"
+            "<trk><name>산책 💥 [x] $y {z}</name></trk>"
+            "<trk><name>a<!-- joined -->b</name></trk>"));
+  EXPECT_EQ(files_in(out()),
+            (std::vector<std::string>{" x .gpx", "a_b_c.gpx", "ab.gpx", "hidden.gpx", "track_1.gpx", "track_2.gpx",
+                                      "track_3.gpx", "track_8.gpx", "unnamed_track.gpx", "산책 💥 [x] $y {z}.gpx"}));
+  EXPECT_EQ(log_texts().at(4 + 2 + 8), " 성공: 산책 💥 [x] $y {z}.gpx 저장됨");
+}
+
+TEST_F(SplitRunTest, FindsTracksOnlyInTheRootNamespaceAtAnyDepth) {
+  std::vector<std::string> log = split(
+      gpx("<trk xmlns=''><name>plain</name></trk><extensions><trk><name>deep</name></trk></extensions>"
+          "<x:trk xmlns:x='urn:other'/><trk><name>outer</name><trk><name>inner</name></trk>tail</trk>"));
+  EXPECT_EQ(log[0], "총 3개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.");
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"deep.gpx", "inner.gpx", "outer.gpx"}));
+  EXPECT_EQ(log[3], " 성공: outer.gpx 저장됨");  // reported in document order
+  EXPECT_EQ(log[4], " 성공: inner.gpx 저장됨");
+  const xml::ElementTree source = parse_tree_file(temp / "source.gpx");
+  const xml::ElementTree outer = parse_tree_file(out() / "outer.gpx");
+  EXPECT_TRUE(same_tree(expected_output(source, std::nullopt, 7), outer));
+  EXPECT_TRUE(same_tree(expected_output(source, std::nullopt, 9), parse_tree_file(out() / "inner.gpx")));
+}
+
+TEST_F(SplitRunTest, KeepsEverythingOfRootMetadataAndTrack) {
+  const std::string content =
+      "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n"
+      "<gpx xmlns='http://www.topografix.com/GPX/1/1' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+      "xmlns:g='http://www.garmin.com/xmlschemas/TrackPointExtension/v1' xsi:schemaLocation='a b' "
+      "xml:lang='ko'>\r\n<metadata><name><![CDATA[<연간>]]></name><extensions><g:x a='&#9;'/></extensions></metadata>"
+      "\r\n<trk><name>1</name><trkseg><trkpt lat='1' lon='2'><extensions><g:TrackPointExtension><g:hr>150</g:hr>"
+      "</g:TrackPointExtension></extensions></trkpt></trkseg></trk> after one \r\n"
+      "<trk><name>2</name><desc>line1\r\nline2 &#13;&#10; 🚴</desc></trk>\r\n</gpx>";
+  split(content);
+  const xml::ElementTree source = parse_tree_text(content);
+  std::size_t metadata = 1, first = source.subtree_end(1), second = source.subtree_end(first);
+  EXPECT_TRUE(same_tree(expected_output(source, metadata, first), parse_tree_file(out() / "1.gpx")));
+  EXPECT_TRUE(same_tree(expected_output(source, metadata, second), parse_tree_file(out() / "2.gpx")));
+}
+
+TEST_F(SplitRunTest, GpxWithoutMetadataGetsRootAndTrackOnly) {
+  split("<gpx xmlns='http://www.topografix.com/GPX/1/0' version='1.0'><time>t</time>" + track("A") + track("B") +
+        "</gpx>");
+  EXPECT_EQ(read_file(out() / "A.gpx"),
+            "<?xml version='1.0' encoding='utf-8'?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" "
+            "version=\"1.0\"><trk><name>A</name><trkseg /></trk></gpx>");
+}
+
+TEST_F(SplitRunTest, OneTrackOrNoneWritesNothing) {
+  EXPECT_EQ(split(gpx(track("only"))),
+            std::vector<std::string>{"해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다."});
+  EXPECT_EQ(log_lines().back().tag, "warning");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].icon, "info");
+  EXPECT_EQ(boxes()[0].title, "알림");
+  EXPECT_EQ(boxes()[0].message, "해당 파일은 단일 트랙 파일입니다.");
+
+  EXPECT_EQ(split(gpx("<rte/><trk xmlns='urn:x'/>")), std::vector<std::string>{"파일 내에서 트랙(<trk>)을 찾을 수 없습니다."});
+  EXPECT_EQ(log_lines().back().tag, "error");
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[1].icon, "warning");
+  EXPECT_EQ(boxes()[1].title, "경고");
+  EXPECT_EQ(boxes()[1].message, "해당 GPX 파일에 트랙 정보가 없습니다.");
+  EXPECT_TRUE(files_in(out()).empty());
+}
+
+TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
+  struct Case { std::string content, error; };
+  const Case cases[] = {
+      {"not xml at all", "syntax error: line 1, column 1"},
+      {gpx(track("A") + track("B") + track("C")) + "<", "unclosed token: line 2, column 185"},
+  };
+  for (const Case& c : cases) {
+    tcl->eval("set ::test::calls [dict create]");
+    EXPECT_EQ(split(c.content), (std::vector<std::string>{"네임스페이스 파싱 경고: " + c.error, "XML 파싱 실패: " + c.error}));
+    std::vector<LogLine> lines = log_lines();
+    EXPECT_EQ(lines[4].tag, "warning");
+    EXPECT_EQ(lines[5].tag, "error");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].icon, "error");
+    EXPECT_EQ(boxes()[0].title, "오류");
+    EXPECT_EQ(boxes()[0].message, "GPX 파일을 읽을 수 없습니다.\n" + c.error);
+    EXPECT_TRUE(files_in(out()).empty());
+  }
+  run_split(temp.string(), out().string());  // a folder passes the existence check, then cannot be read
+  EXPECT_EQ(log_texts(4).back(), "XML 파싱 실패: Is a directory");
+}
+
+TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {
+  write_file(out(), "");
+  EXPECT_EQ(split(gpx(track("A") + track("B"))),
+            (std::vector<std::string>{"총 2개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.", "",
+                                      " 실패: A.gpx 저장 실패 (Not a directory)", " 실패: B.gpx 저장 실패 (Not a directory)", "",
+                                      "작업 완료! (성공: 0 / 전체: 2)"}));
+  EXPECT_EQ(log_lines()[6].tag, "error");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].message, "트랙 분리가 완료되었습니다!\n(성공: 0 / 전체: 2)");
+}
+
+TEST_F(SplitRunTest, TakenNamesOfAnyKindAreSkipped) {
+  fs::create_directories(out() / "B.gpx");
+  fs::create_symlink(temp / "nowhere", out() / "A.gpx");  // dangling: writing through it would leave the folder
+  write_file(out() / "A_1.gpx", "keep");
+  split(gpx(track("A") + track("B")));
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "A_1.gpx", "A_2.gpx", "B.gpx", "B_1.gpx"}));
+  EXPECT_FALSE(fs::exists(temp / "nowhere"));
+  EXPECT_EQ(read_file(out() / "A_1.gpx"), "keep");
+}
+
+TEST_F(SplitRunTest, ATrackNamedLikeTheSourceInItsFolderLeavesTheSourceAlone) {
+  const std::string content = gpx(track("source") + track("B"));
+  write_file(temp / "source.gpx", content);
+  run_split((temp / "source.gpx").string(), temp.string());
+  EXPECT_TRUE(fs::exists(temp / "source_1.gpx"));
+  EXPECT_EQ(read_file(temp / "source.gpx"), content);
+}

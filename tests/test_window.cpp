@@ -1,0 +1,99 @@
+#include <filesystem>
+
+#include "app_fixture.h"
+
+using WindowTest = AppTest;
+
+TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
+  tcl->call({"update"});
+  EXPECT_EQ(tcl->call({"wm", "title", "."}), "Quillmere (퀼미어)");
+  EXPECT_EQ(tcl->call({"winfo", "width", "."}), "650");
+  EXPECT_EQ(tcl->call({"winfo", "height", "."}), "550");
+  EXPECT_EQ(tcl->call({"ttk::style", "theme", "use"}), "clam");  // no vista theme off Windows
+
+  EXPECT_NE(tcl->call({"grid", "info", app->main_frame}).find("-column 0 -row 0"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->main_frame}).find("-sticky nesw"), std::string::npos);
+  EXPECT_EQ(tcl->call({"grid", "columnconfigure", ".", "0", "-weight"}), "1");
+  EXPECT_EQ(tcl->call({"grid", "rowconfigure", ".", "0", "-weight"}), "1");
+  EXPECT_EQ(tcl->call({app->main_frame, "cget", "-padding"}), "20");
+  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->main_frame, "1", "-weight"}), "1");
+  EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "4", "-weight"}), "1");
+  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->main_frame, "0", "-weight"}), "0");
+
+  struct Widget { const std::string& path; const char* text; const char* font; const char* grid; };
+  const Widget widgets[] = {
+      {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 5} -sticky w"},
+      {app->desc_label, "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.", "{Malgun Gothic} 9",
+       "-column 0 -row 1 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky w"},
+      {app->browse_file_btn, "파일 선택...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
+      {app->browse_dir_btn, "폴더 선택...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky ew"},
+      {app->split_btn, "트랙 분리 실행", nullptr, "-column 1 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
+      {app->exit_btn, "닫기", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
+  };
+  for (const Widget& w : widgets) {
+    EXPECT_EQ(tcl->call({w.path, "cget", "-text"}), w.text);
+    if (w.font) EXPECT_EQ(tcl->call({w.path, "cget", "-font"}), w.font);
+    std::string info = tcl->call({"grid", "info", w.path});
+    EXPECT_NE(info.find(w.grid), std::string::npos) << w.path << ": " << info;
+  }
+  EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-column 1 -row 2"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-padx 10 -pady {0 10} -sticky ew"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->output_entry}).find("-padx 10 -pady {0 20} -sticky ew"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->log_frame}).find("-columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky nesw"), std::string::npos);
+  EXPECT_EQ(tcl->call({app->file_entry, "cget", "-font"}), "{Malgun Gothic} 9");
+  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-style"}), "Accent.TButton");
+  EXPECT_EQ(tcl->call({"ttk::style", "configure", "Accent.TButton", "-font"}), "{Malgun Gothic} 10 bold");
+  EXPECT_EQ(tcl->call({app->log_frame, "cget", "-text"}), " 진행 상황 ");
+  EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10");
+  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "0", "-weight"}), "1");
+
+  EXPECT_EQ(tcl->call({app->log_area, "cget", "-wrap"}), "word");
+  EXPECT_EQ(tcl->call({app->log_area, "cget", "-height"}), "12");
+  EXPECT_EQ(tcl->call({app->log_area, "cget", "-font"}), "Consolas 9");
+  EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
+  for (auto [tag, colour] : {std::pair{"info", "black"}, {"success", "green"}, {"warning", "orange"}, {"error", "red"}}) {
+    EXPECT_EQ(tcl->call({app->log_area, "tag", "cget", tag, "-foreground"}), colour);
+  }
+}
+
+TEST_F(WindowTest, StartsWithEmptySourceWorkingFolderAndEmptyLog) {
+  EXPECT_EQ(tcl->get_var(app->file_path_var), "");
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), std::filesystem::current_path().string());
+  EXPECT_EQ(tcl->call({app->file_entry, "get"}), "");
+  EXPECT_EQ(tcl->call({app->log_area, "get", "1.0", "end-1c"}), "");
+}
+
+TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
+  app->log("첫 줄 💥");
+  app->log("두\n줄", "warning");
+  app->log("끝\n", "error");
+  tcl->call({app->log_area, "insert", "1.0", "typed"});  // refused while read-only
+  std::vector<LogLine> lines = log_lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].text, "첫 줄 💥");
+  EXPECT_EQ(lines[0].tag, "info");
+  EXPECT_EQ(lines[1].text, "두");
+  EXPECT_EQ(lines[1].tag, "warning");
+  EXPECT_EQ(lines[2].tag, "warning");
+  EXPECT_EQ(lines[3].text, "끝");
+  EXPECT_EQ(lines[4].text, "");
+  EXPECT_EQ(lines[4].tag, "error");
+  EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
+
+  for (int i = 0; i < 100; ++i) app->log("line " + std::to_string(i));
+  tcl->call({"update"});
+  EXPECT_EQ(tcl->call({"lindex", tcl->call({app->log_area, "yview"}), "1"}), "1.0");  // the view follows the end
+
+  app->clear_log();
+  EXPECT_EQ(tcl->call({app->log_area, "get", "1.0", "end-1c"}), "");
+  EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
+}
+
+TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
+  tcl->set_var(app->file_path_var, "something typed");
+  tcl->call({"after", "0", app->exit_btn + " invoke"});
+  tcl->call({"after", "5000", "set ::test::timed_out 1"});
+  tcl->run_event_loop();
+  EXPECT_EQ(tcl->eval("info exists ::test::timed_out"), "0");
+  EXPECT_TRUE(boxes().empty());
+}
