@@ -1,4 +1,8 @@
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <sys/mount.h>
 
 #include "app_fixture.h"
 #include "xml_compare.h"
@@ -187,4 +191,23 @@ TEST_F(SplitRunTest, ATrackNamedLikeTheSourceInItsFolderLeavesTheSourceAlone) {
   run_split((temp / "source.gpx").string(), temp.string());
   EXPECT_TRUE(fs::exists(temp / "source_1.gpx"));
   EXPECT_EQ(read_file(temp / "source.gpx"), content);
+}
+
+TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn) {
+  // A file system of 64 KiB fills up inside the second track.
+  fs::create_directories(out());
+  if (mount("tmpfs", out().c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here (needs root): " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{out()};
+  std::string points;
+  for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>";
+  std::vector<std::string> log = split(gpx(track("A") + "<trk><name>B</name><trkseg>" + points + "</trkseg></trk>" + track("C")));
+  EXPECT_EQ(log[3], " 실패: B.gpx 저장 실패 (No space left on device)");
+  EXPECT_EQ(log_lines()[4 + 3].tag, "error");
+  EXPECT_EQ(log.back(), "작업 완료! (성공: 2 / 전체: 3)");
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "C.gpx"}));
 }

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Generates the benchmark sources (once) and splits each three times, printing every run.
+#   bench/run.sh [a] [b] [c]     (default: all three cases)
+# a: 400 tracks x 10,000 points (about 1 GiB)   b: 10,000 tracks named "Morning Ride", 20 points each
+# c: 100 tracks x 4,000 points (about 110 MB)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+data="${BENCH_DATA:-build/bench-data}"
+mkdir -p "$data"
+cases=("${@:-a b c}")
+for c in ${cases[*]}; do
+  case "$c" in
+    a) args=(400 10000) ;;
+    b) args=(10000 20 "Morning Ride") ;;
+    c) args=(100 4000) ;;
+    *) echo "unknown case $c" >&2; exit 2 ;;
+  esac
+  source="$data/case-$c.gpx"
+  [ -f "$source" ] || build/bench/generate_gpx "$source" "${args[@]}"
+  for run in 1 2 3; do
+    out="$data/out-$c"
+    rm -rf "$out" && mkdir -p "$out"
+    if [ -n "${DISPLAY:-}" ]; then build/bench/split_benchmark "$source" "$out"
+    else xvfb-run --auto-servernum build/bench/split_benchmark "$source" "$out"; fi
+  done
+  rm -rf "$data/out-$c"
+done

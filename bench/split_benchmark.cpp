@@ -1,0 +1,69 @@
+// Times the real split of one source in a real window against the floor: one bare
+// namespace-aware expat pass over the same file. Run under an X display (or xvfb-run).
+//   split_benchmark SOURCE EMPTY_OUTPUT_FOLDER
+// Prints: source size, tracks, split seconds, floor seconds, split/floor, peak resident memory.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <expat.h>
+#include <sys/resource.h>
+
+#include "QuillmereApp.h"
+#include "tcl_interp.h"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One pass of expat over the file with handlers that do nothing, 1 MiB at a time.
+double floor_seconds(const std::string& path) {
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  XML_Parser parser = XML_ParserCreateNS(nullptr, '\n');
+  XML_SetElementHandler(parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+  XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+  for (;;) {
+    void* buffer = XML_GetBuffer(parser, 1 << 20);
+    std::size_t length = std::fread(buffer, 1, 1 << 20, file.get());
+    if (XML_ParseBuffer(parser, static_cast<int>(length), length == 0) != XML_STATUS_OK) {
+      std::fprintf(stderr, "floor pass: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
+      break;
+    }
+    if (length == 0) break;
+  }
+  XML_ParserFree(parser);
+  return seconds_since(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s SOURCE EMPTY_OUTPUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string source = argv[1], output = argv[2];
+  TclInterp tcl;
+  tcl.eval("proc tk_messageBox {args} { return ok }");
+  QuillmereApp app(tcl, ".");
+  tcl.call({"update"});  // the window is on screen before the run starts
+
+  auto start = std::chrono::steady_clock::now();
+  app.perform_split(source, output);
+  const double split = seconds_since(start);
+  const double floor = floor_seconds(source);
+
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(output)) files += entry.is_regular_file();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%-28s %8.1f MB %6zu tracks  split %7.2f s  floor %6.2f s  ratio %5.2f  peak %6.1f MiB\n",
+              std::filesystem::path(source).filename().c_str(), std::filesystem::file_size(source) / 1e6, files,
+              split, floor, split / floor, usage.ru_maxrss / 1024.0);
+  return 0;
+}
