@@ -10,6 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr auto log_redraw_interval = std::chrono::milliseconds(30);
+constexpr auto window_paint_interval = std::chrono::milliseconds(100);
+
 std::string child(const std::string& parent, const char* name) {
   return (parent == "." ? "" : parent) + "." + name;
 }
@@ -62,6 +65,9 @@ void QuillmereApp::build_window() {
   t.define_command("::quillmere::browse_file", [this] { browse_file(); });
   t.define_command("::quillmere::browse_directory", [this] { browse_directory(); });
   t.define_command("::quillmere::exit", [this] { tcl_.stop_event_loop(); });
+  t.define_command("::quillmere::show_log_end", [this] {
+    if (log_has_unshown_lines_) show_log_end();
+  });
   t.set_var(file_path_var, "");
   t.set_var(output_dir_var, platform::path_to_utf8(fs::current_path()));
 
@@ -123,9 +129,31 @@ void QuillmereApp::log(std::string_view message, const char* tag) {
   line += '\n';
   tcl_.call({log_area, "configure", "-state", "normal"});
   tcl_.call({log_area, "insert", "end", line, tag});
-  tcl_.call({log_area, "see", "end"});
   tcl_.call({log_area, "configure", "-state", "disabled"});
+  if (Clock::now() - log_shown_at_ >= log_redraw_interval) {
+    show_log_end();
+  } else if (!log_has_unshown_lines_) {
+    log_has_unshown_lines_ = true;
+    // During a run keep_window_painted() shows them; between runs the event loop does.
+    tcl_.call({"after", "30", "::quillmere::show_log_end"});
+  }
+}
+
+void QuillmereApp::show_log_end() {
+  tcl_.call({log_area, "see", "end"});
   tcl_.call({"update", "idletasks"});
+  log_shown_at_ = window_painted_at_ = Clock::now();
+  log_has_unshown_lines_ = false;
+}
+
+void QuillmereApp::keep_window_painted() {
+  const Clock::time_point now = Clock::now();
+  if (log_has_unshown_lines_ && now - log_shown_at_ >= log_redraw_interval) {
+    show_log_end();
+  } else if (now - window_painted_at_ >= window_paint_interval) {
+    tcl_.call({"update", "idletasks"});
+    window_painted_at_ = now;
+  }
 }
 
 void QuillmereApp::clear_log() {
@@ -135,6 +163,7 @@ void QuillmereApp::clear_log() {
 }
 
 void QuillmereApp::show_message(const char* icon, const char* title, std::string_view text) {
+  if (log_has_unshown_lines_) show_log_end();
   tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
 }
 

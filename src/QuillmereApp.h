@@ -2,6 +2,7 @@
 // commands behind the buttons, and the split run.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,20 @@ class QuillmereApp {
   const std::string actions_frame, split_btn, exit_btn;
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   void build_window();
+  // Scrolls to the log's end and redraws the window, handling no input.
+  void show_log_end();
+  // Called throughout a run: keeps new log lines appearing and the window painted.
+  void keep_window_painted();
   void show_message(const char* icon, const char* title, std::string_view text);
   void show_error(std::string_view text) { show_message("error", "오류", text); }
 
   TclInterp& tcl_;
+  // Redrawing after every line would cost more than a run of many small tracks itself, so
+  // lines logged in quick succession are shown together, at most 30 ms later.
+  Clock::time_point log_shown_at_{};
+  bool log_has_unshown_lines_ = false;
+  Clock::time_point window_painted_at_{};
 };

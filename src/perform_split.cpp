@@ -25,7 +25,7 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
   });
   std::optional<std::string> read_error;
   try {
-    xml::read_file(source_path, survey);
+    xml::read_file(source_path, survey, [this] { keep_window_painted(); });
   } catch (const xml::ReadError& e) {
     read_error = e.what();
   }
@@ -69,7 +69,7 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
                                 ++success_count;
                               }
                             });
-  xml::read_file(source_path, copier);
+  xml::read_file(source_path, copier, [this] { keep_window_painted(); });
 
   const std::string counts = "(성공: " + std::to_string(success_count) + " / 전체: " + std::to_string(total) + ")";
   log("\n작업 완료! " + counts, "success");

@@ -58,25 +58,29 @@ TEST_F(RunCommandTest, TrimsPathsCreatesMissingFoldersAndWritesTheHeader) {
 
 TEST_F(RunCommandTest, DisablesTheSplitButtonWhileTheRunWorks) {
   write_file(temp / "two.gpx", two_tracks);
-  // Every log line of the run records the button's state at that moment.
-  tcl->eval("rename update ::test::real_update; proc update {args} {"
-            " lappend ::test::states [.main_frame.actions_frame.split_btn instate disabled];"
-            " ::test::real_update {*}$args }");
+  // The summary box comes while the run still works; it records the button's state.
+  tcl->eval("proc tk_messageBox {args} { lappend ::test::states [.main_frame.actions_frame.split_btn instate disabled] }");
   run_split((temp / "two.gpx").string(), temp.string());
-  EXPECT_EQ(tcl->eval("lrange $::test::states 0 2"), "0 0 0");  // the header comes first
-  EXPECT_EQ(tcl->eval("lsort -unique [lrange $::test::states 3 end]"), "1");
+  run_split((temp / "missing.gpx").string(), temp.string());
+  EXPECT_EQ(tcl->eval("set ::test::states"), "1 0");  // checks of the input come before it is disabled
   EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
 }
 
 TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile) {
   const fs::path source = temp / "changing.gpx";
   write_file(source, two_tracks);
-  // Once the tracks are counted, the source is cut inside its first track.
+  // Once the tracks are counted, the source is cut inside its first track: the log's
+  // text widget is wrapped to do that when the count line arrives.
   tcl->set_var("::test::source", source.string());
-  tcl->eval("proc update {args} {"
-            " if {[string match *트랙이* [.main_frame.log_frame.log_box.log_area get 1.0 end]]} {"
-            " set f [open $::test::source w];"
-            " puts -nonewline $f {<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><na}; close $f } }");
+  tcl->eval("rename .main_frame.log_frame.log_box.log_area ::test::log_area\n"
+            "proc .main_frame.log_frame.log_box.log_area {args} {\n"
+            "  if {[lindex $args 0] eq {insert} && [string match *트랙이* [lindex $args 2]]} {\n"
+            "    set f [open $::test::source w]\n"
+            "    puts -nonewline $f {<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><na}\n"
+            "    close $f\n"
+            "  }\n"
+            "  ::test::log_area {*}$args\n"
+            "}");
   const fs::path destination = temp / "out";
   run_split(source.string(), destination.string());
   std::vector<std::string> lines = log_texts();

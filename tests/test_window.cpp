@@ -32,7 +32,9 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   };
   for (const Widget& w : widgets) {
     EXPECT_EQ(tcl->call({w.path, "cget", "-text"}), w.text);
-    if (w.font) EXPECT_EQ(tcl->call({w.path, "cget", "-font"}), w.font);
+    if (w.font) {
+      EXPECT_EQ(tcl->call({w.path, "cget", "-font"}), w.font);
+    }
     std::string info = tcl->call({"grid", "info", w.path});
     EXPECT_NE(info.find(w.grid), std::string::npos) << w.path << ": " << info;
   }
@@ -81,6 +83,7 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
 
   for (int i = 0; i < 100; ++i) app->log("line " + std::to_string(i));
+  tcl->call({"after", "60"});  // lines logged in quick succession appear together, within 30 ms
   tcl->call({"update"});
   EXPECT_EQ(tcl->call({"lindex", tcl->call({app->log_area, "yview"}), "1"}), "1.0");  // the view follows the end
 

@@ -10,9 +10,9 @@ namespace {
 // Every event as one line of text, adjacent text pieces joined.
 class EventLog final : public xml::ReadHandler {
  public:
-  void start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) override {
+  void start_element(xml::NameView name, xml::Attributes attributes) override {
     std::string line = "start {" + std::string(name.ns) + "}" + std::string(name.local);
-    for (const auto& a : attributes) {
+    for (xml::AttributeView a : attributes) {
       line += " {" + std::string(a.name.ns) + "}" + std::string(a.name.local) + "=" + std::string(a.value);
     }
     add(line);
@@ -111,7 +111,7 @@ TEST(XmlReader, HandlesAMillionNestedElements) {
 
 TEST(XmlReader, HandlerExceptionsStopTheParseAndComeThrough) {
   struct Failing final : xml::ReadHandler {
-    void start_element(xml::NameView, const std::vector<xml::AttributeView>&) override { throw std::logic_error("stop"); }
+    void start_element(xml::NameView, xml::Attributes) override { throw std::logic_error("stop"); }
     void end_element() override {}
     void text(std::string_view) override {}
   } failing;

@@ -9,9 +9,9 @@ namespace {
 
 class TreeBuilder final : public xml::ReadHandler {
  public:
-  void start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) override {
+  void start_element(xml::NameView name, xml::Attributes attributes) override {
     xml::Element element{{std::string(name.ns), std::string(name.local)}, {}, {}, {}, open_.size()};
-    for (const auto& a : attributes) {
+    for (xml::AttributeView a : attributes) {
       element.attributes.push_back({{std::string(a.name.ns), std::string(a.name.local)}, std::string(a.value)});
     }
     tree.elements.push_back(std::move(element));

@@ -6,13 +6,8 @@
 #include "platform.h"
 
 namespace split {
-namespace {
-constexpr std::size_t buffer_capacity = 1 << 18;
-}
 
-OutputFile::OutputFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {
-  buffer_.reserve(buffer_capacity);
-}
+OutputFile::OutputFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {}
 
 OutputFile::~OutputFile() {
   if (complete_) return;
@@ -22,24 +17,10 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (error_) return;
-  if (buffer_.size() + bytes.size() > buffer_capacity) flush();
-  if (bytes.size() >= buffer_capacity) {
-    if (!error_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = errno ? errno : EIO;
-    return;
-  }
-  buffer_.append(bytes);
-}
-
-void OutputFile::flush() {
-  if (!error_ && !buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-    error_ = errno ? errno : EIO;
-  }
-  buffer_.clear();
+  if (!error_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = errno ? errno : EIO;
 }
 
 std::optional<std::string> OutputFile::finish() {
-  flush();
   if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
   file_ = nullptr;
   if (error_) return platform::error_text(error_);  // the destructor removes the file

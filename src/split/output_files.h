@@ -13,8 +13,7 @@
 
 namespace split {
 
-// A newly created file, written through a large buffer. The first failure is kept and
-// ends all writing; finish() reports it.
+// A newly created file. The first failure is kept and ends all writing; finish() reports it.
 class OutputFile final : public xml::Sink {
  public:
   OutputFile(std::FILE* file, std::filesystem::path path);
@@ -28,11 +27,8 @@ class OutputFile final : public xml::Sink {
   std::optional<std::string> finish();
 
  private:
-  void flush();
-
   std::FILE* file_;
   std::filesystem::path path_;
-  std::string buffer_;
   int error_ = 0;
   bool complete_ = false;
 };

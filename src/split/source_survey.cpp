@@ -4,11 +4,11 @@ namespace split {
 namespace {
 
 // A copy of the element's name and attributes, whose namespaces are added to `usage`.
-xml::Element copy_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes, std::size_t depth,
+xml::Element copy_element(xml::NameView name, xml::Attributes attributes, std::size_t depth,
                           xml::NamespaceUsage& usage) {
   xml::Element element{{std::string(name.ns), std::string(name.local)}, {}, {}, {}, depth};
   usage.add_element(name.ns);
-  for (const xml::AttributeView& a : attributes) {
+  for (xml::AttributeView a : attributes) {
     element.attributes.push_back({{std::string(a.name.ns), std::string(a.name.local)}, std::string(a.value)});
     usage.add_attribute(a.name.ns);
   }
@@ -17,7 +17,7 @@ xml::Element copy_element(xml::NameView name, const std::vector<xml::AttributeVi
 
 }  // namespace
 
-void SourceSurvey::start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) {
+void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes) {
   name_capture_.reset();
   head_text_element_.reset();
   if (depth_ == 0) {
@@ -45,12 +45,12 @@ void SourceSurvey::start_element(xml::NameView name, const std::vector<xml::Attr
   for (const OpenTrack& open : open_tracks_) {
     xml::NamespaceUsage& usage = summary.tracks[open.index].usage;
     usage.add_element(name.ns);
-    for (const xml::AttributeView& a : attributes) usage.add_attribute(a.name.ns);
+    for (auto a = attributes.begin(); a != attributes.end(); ++a) usage.add_attribute(a.name().ns);
   }
   ++depth_;
 }
 
-void SourceSurvey::record_metadata_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) {
+void SourceSurvey::record_metadata_element(xml::NameView name, xml::Attributes attributes) {
   summary.head.elements.push_back(copy_element(name, attributes, depth_, summary.head_usage));
   open_metadata_.push_back(summary.head.elements.size() - 1);
   head_text_element_ = open_metadata_.back();

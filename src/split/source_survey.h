@@ -37,9 +37,10 @@ class SourceSurvey final : public xml::ReadHandler {
   using DeclarationListener = std::function<void(std::string_view prefix, std::string_view uri)>;
   explicit SourceSurvey(DeclarationListener on_declaration) : on_declaration_(std::move(on_declaration)) {}
 
-  void start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) override;
+  void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
   void text(std::string_view data) override;
+  bool wants_text() const override { return name_capture_ || head_text_element_; }
   void namespace_declaration(std::string_view prefix, std::string_view uri) override;
 
   SourceSummary summary;
@@ -54,7 +55,7 @@ class SourceSurvey final : public xml::ReadHandler {
   bool in_root_namespace(xml::NameView name, std::string_view local) const {
     return name.local == local && name.ns == root_ns_;
   }
-  void record_metadata_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes);
+  void record_metadata_element(xml::NameView name, xml::Attributes attributes);
 
   DeclarationListener on_declaration_;
   std::string root_ns_;

@@ -33,12 +33,12 @@ TrackCopier::TrackCopier(const SourceSummary& source, std::vector<std::string> s
 
 TrackCopier::~TrackCopier() = default;
 
-void TrackCopier::start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) {
+void TrackCopier::start_element(xml::NameView name, xml::Attributes attributes) {
   finish_ended_outputs();
   if (depth_ > 0 && name.local == "trk" && name.ns == root_ns_) open_output(tracks_seen_++, depth_);
   for (auto& output : inside_) {
     output->writer.start_element(name);
-    for (const xml::AttributeView& a : attributes) output->writer.attribute(a.name, a.value);
+    for (xml::AttributeView a : attributes) output->writer.attribute(a.name, a.value);
   }
   ++depth_;
 }

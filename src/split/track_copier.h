@@ -32,7 +32,7 @@ class TrackCopier final : public xml::ReadHandler {
   // Outputs still open (the pass was interrupted) are removed.
   ~TrackCopier();
 
-  void start_element(xml::NameView name, const std::vector<xml::AttributeView>& attributes) override;
+  void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
   void text(std::string_view data) override;
 

@@ -18,17 +18,10 @@ namespace {
 constexpr char name_separator = '\n';
 constexpr std::size_t file_buffer_size = 1 << 20;
 
-NameView split_name(const XML_Char* name) {
-  const char* separator = std::strchr(name, name_separator);
-  if (!separator) return {{}, name};
-  return {std::string_view(name, separator - name), separator + 1};
-}
-
 // All reader state, handed to expat as user data.
 struct ParseState {
   XML_Parser parser;
   ReadHandler& handler;
-  std::vector<AttributeView> attributes;
   std::exception_ptr failure;  // thrown by the handler; expat is stopped and it is rethrown
 };
 
@@ -45,16 +38,25 @@ void guarded(void* user_data, Call call) {
   }
 }
 
+void XMLCALL character_data(void* user_data, const XML_Char* data, int length);
+
+// After each tag: text is reported only while the handler wants it.
+void ask_for_text(ParseState& state) {
+  XML_SetCharacterDataHandler(state.parser, state.handler.wants_text() ? character_data : nullptr);
+}
+
 void XMLCALL start_element(void* user_data, const XML_Char* name, const XML_Char** attributes) {
   guarded(user_data, [&](ParseState& state) {
-    state.attributes.clear();
-    for (const XML_Char** a = attributes; *a; a += 2) state.attributes.push_back({split_name(a[0]), a[1]});
-    state.handler.start_element(split_name(name), state.attributes);
+    state.handler.start_element(split_name(name), Attributes(attributes));
+    ask_for_text(state);
   });
 }
 
 void XMLCALL end_element(void* user_data, const XML_Char*) {
-  guarded(user_data, [](ParseState& state) { state.handler.end_element(); });
+  guarded(user_data, [](ParseState& state) {
+    state.handler.end_element();
+    ask_for_text(state);
+  });
 }
 
 void XMLCALL character_data(void* user_data, const XML_Char* data, int length) {
@@ -76,7 +78,6 @@ ParserPtr create_parser() {
   ParserPtr parser(XML_ParserCreateNS(nullptr, name_separator), &XML_ParserFree);
   if (!parser) throw std::bad_alloc();
   XML_SetElementHandler(parser.get(), start_element, end_element);
-  XML_SetCharacterDataHandler(parser.get(), character_data);
   XML_SetStartNamespaceDeclHandler(parser.get(), namespace_declaration);
   XML_SetExternalEntityRefHandler(parser.get(), skip_external_entity);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
@@ -93,8 +94,9 @@ ParserPtr create_parser() {
 // number of bytes it wrote, 0 at the end.
 void parse(ReadHandler& handler, std::size_t buffer_size, const std::function<std::size_t(char*, std::size_t)>& fill) {
   ParserPtr parser = create_parser();
-  ParseState state{parser.get(), handler, {}, nullptr};
+  ParseState state{parser.get(), handler, nullptr};
   XML_SetUserData(parser.get(), &state);
+  ask_for_text(state);
   for (;;) {
     void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(buffer_size));
     if (!buffer) throw std::bad_alloc();
@@ -108,10 +110,17 @@ void parse(ReadHandler& handler, std::size_t buffer_size, const std::function<st
 
 }  // namespace
 
-void read_file(const std::filesystem::path& path, ReadHandler& handler) {
+NameView split_name(const char* name) {
+  const char* separator = std::strchr(name, name_separator);
+  if (!separator) return {{}, name};
+  return {std::string_view(name, separator - name), separator + 1};
+}
+
+void read_file(const std::filesystem::path& path, ReadHandler& handler, const std::function<void()>& between_chunks) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(platform::open_for_reading(path), &std::fclose);
   if (!file) throw ReadError(platform::error_text(errno));
   parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) {
+    if (between_chunks) between_chunks();
     std::size_t length = std::fread(buffer, 1, capacity, file.get());
     if (length == 0 && std::ferror(file.get())) throw ReadError(platform::error_text(errno));
     return length;

@@ -6,20 +6,53 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "xml/element_tree.h"
 
 namespace xml {
 
+// Splits an expat name "uri\nlocal" (or "local" in no namespace).
+NameView split_name(const char* name);
+
+// The attributes of one start tag, read from the parser's own array only as they are
+// visited, so that a handler that skips them pays nothing.
+class Attributes {
+ public:
+  class iterator {
+   public:
+    explicit iterator(const char* const* pair) : pair_(pair) {}
+    NameView name() const { return split_name(pair_[0]); }
+    AttributeView operator*() const { return {name(), pair_[1]}; }
+    iterator& operator++() {
+      pair_ += 2;
+      return *this;
+    }
+    // Only for comparing with end().
+    bool operator!=(const iterator&) const { return *pair_ != nullptr; }
+
+   private:
+    const char* const* pair_;
+  };
+
+  explicit Attributes(const char* const* pairs) : pairs_(pairs) {}
+  iterator begin() const { return iterator(pairs_); }
+  iterator end() const { return iterator(nullptr); }
+
+ private:
+  const char* const* pairs_;
+};
+
 class ReadHandler {
  public:
-  virtual void start_element(NameView name, const std::vector<AttributeView>& attributes) = 0;
+  virtual void start_element(NameView name, Attributes attributes) = 0;
   virtual void end_element() = 0;
   // One piece of character data; consecutive pieces belong to the same run of text.
   virtual void text(std::string_view data) = 0;
+  // Whether text() is wanted until the next tag; a handler that says no is spared the calls.
+  virtual bool wants_text() const { return true; }
   // A declaration, in document order; an undeclared default namespace comes as ("", "").
   virtual void namespace_declaration(std::string_view /*prefix*/, std::string_view /*uri*/) {}
 
@@ -35,7 +68,9 @@ class ReadError : public std::runtime_error {
 };
 
 // Reads the whole file into `handler`; throws ReadError, or whatever the handler throws.
-void read_file(const std::filesystem::path& path, ReadHandler& handler);
+// `between_chunks`, when given, runs after each buffer of the file has been parsed.
+void read_file(const std::filesystem::path& path, ReadHandler& handler,
+               const std::function<void()>& between_chunks = nullptr);
 
 // Reads a document held in memory, feeding it to the parser `chunk_size` bytes at a time.
 void read_text(std::string_view document, ReadHandler& handler, std::size_t chunk_size = 1 << 20);

@@ -1,18 +1,26 @@
 #include "xml/writer.h"
 
+#include <array>
+
 namespace xml {
 
 XmlWriter::XmlWriter(Sink& sink, const DocumentPrefixes& prefixes, std::string_view line_break)
-    : sink_(sink), prefixes_(prefixes), line_break_(line_break) {}
+    : sink_(sink), prefixes_(prefixes), line_break_(line_break), line_break_is_line_feed_(line_break == "\n"),
+      buffer_(new char[buffer_capacity]) {}
+
+void XmlWriter::flush() {
+  if (buffered_ > 0) sink_.write({buffer_.get(), buffered_});
+  buffered_ = 0;
+}
 
 void XmlWriter::declaration() {
-  sink_.write("<?xml version='1.0' encoding='utf-8'?>");
-  sink_.write(line_break_);
+  put("<?xml version='1.0' encoding='utf-8'?>");
+  put(line_break_);
 }
 
 void XmlWriter::start_element(NameView name) {
   close_start_tag();
-  sink_.write("<");
+  put("<");
   std::size_t start = open_names_.size();
   write_name(name);
   open_name_starts_.push_back(start);
@@ -21,24 +29,24 @@ void XmlWriter::start_element(NameView name) {
 
 void XmlWriter::namespace_declarations() {
   for (const PrefixBinding* binding : prefixes_.declarations()) {
-    sink_.write(binding->prefix.empty() ? " xmlns=\"" : " xmlns:");
+    put(binding->prefix.empty() ? " xmlns=\"" : " xmlns:");
     if (!binding->prefix.empty()) {
-      sink_.write(binding->prefix);
-      sink_.write("=\"");
+      put(binding->prefix);
+      put("=\"");
     }
     write_escaped(binding->uri, true);
-    sink_.write("\"");
+    put("\"");
   }
 }
 
 void XmlWriter::attribute(NameView name, std::string_view value) {
-  sink_.write(" ");
+  put(" ");
   std::size_t mark = open_names_.size();
   write_name(name);
   open_names_.resize(mark);  // an attribute's name is not an open element's
-  sink_.write("=\"");
+  put("=\"");
   write_escaped(value, true);
-  sink_.write("\"");
+  put("\"");
 }
 
 void XmlWriter::text(std::string_view data) {
@@ -50,20 +58,21 @@ void XmlWriter::text(std::string_view data) {
 void XmlWriter::end_element() {
   std::size_t start = open_name_starts_.back();
   if (start_tag_open_) {
-    sink_.write(" />");
+    put(" />");
     start_tag_open_ = false;
   } else {
-    sink_.write("</");
-    sink_.write(std::string_view(open_names_).substr(start));
-    sink_.write(">");
+    put("</");
+    put(std::string_view(open_names_).substr(start));
+    put(">");
   }
   open_names_.resize(start);
   open_name_starts_.pop_back();
+  if (open_name_starts_.empty()) flush();
 }
 
 void XmlWriter::close_start_tag() {
   if (!start_tag_open_) return;
-  sink_.write(">");
+  put(">");
   start_tag_open_ = false;
 }
 
@@ -78,12 +87,26 @@ void XmlWriter::write_name(NameView name) {
     }
   }
   open_names_.append(name.local);
-  sink_.write(std::string_view(open_names_).substr(start));
+  put(std::string_view(open_names_).substr(start));
 }
 
+namespace {
+
+// Which bytes may need replacing: 1 in text, 2 in attribute values, 3 in both.
+constexpr std::array<unsigned char, 256> special_bytes = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned char c : {'&', '<', '>', '\r', '\n'}) table[c] = 3;
+  for (unsigned char c : {'"', '\t'}) table[c] = 2;
+  return table;
+}();
+
+}  // namespace
+
 void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
+  const unsigned char wanted = in_attribute ? 2 : 1;
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
+    if (!(special_bytes[static_cast<unsigned char>(data[i])] & wanted)) continue;
     std::string_view replacement;
     switch (data[i]) {
       case '&': replacement = "&amp;"; break;
@@ -92,17 +115,19 @@ void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
       // A carriage return can only have come from a character reference; written raw it
       // would be read back as a line feed.
       case '\r': replacement = "&#13;"; break;
-      case '"': if (in_attribute) replacement = "&quot;"; break;
-      case '\n': replacement = in_attribute ? std::string_view("&#10;") : std::string_view(line_break_); break;
-      case '\t': if (in_attribute) replacement = "&#09;"; break;
+      case '"': replacement = "&quot;"; break;
+      case '\t': replacement = "&#09;"; break;
+      case '\n':
+        if (!in_attribute && line_break_is_line_feed_) continue;
+        replacement = in_attribute ? std::string_view("&#10;") : std::string_view(line_break_);
+        break;
       default: break;
     }
-    if (replacement.empty()) continue;
-    sink_.write(data.substr(run_start, i - run_start));
-    sink_.write(replacement);
+    put(data.substr(run_start, i - run_start));
+    put(replacement);
     run_start = i + 1;
   }
-  sink_.write(data.substr(run_start));
+  put(data.substr(run_start));
 }
 
 void write_subtree(XmlWriter& writer, const ElementTree& tree, std::size_t index) {

@@ -3,6 +3,8 @@
 // chosen by the caller. The same writer serves streamed events and element trees.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +43,21 @@ class XmlWriter {
   void namespace_declarations();
   void attribute(NameView name, std::string_view value);
   void text(std::string_view data);
-  // Closes the innermost open element, in the short form when it holds nothing.
+  // Closes the innermost open element, in the short form when it holds nothing. Closing
+  // the outermost one hands everything written to the sink.
   void end_element();
 
  private:
+  // Output is gathered here and reaches the sink in large pieces.
+  void put(std::string_view bytes) {
+    if (bytes.size() > buffer_capacity - buffered_) {
+      flush();
+      if (bytes.size() > buffer_capacity) return sink_.write(bytes);
+    }
+    std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
+    buffered_ += bytes.size();
+  }
+  void flush();
   void close_start_tag();
   void write_name(NameView name);
   void write_escaped(std::string_view data, bool in_attribute);
@@ -52,6 +65,10 @@ class XmlWriter {
   Sink& sink_;
   const DocumentPrefixes& prefixes_;
   std::string line_break_;
+  bool line_break_is_line_feed_;
+  static constexpr std::size_t buffer_capacity = 1 << 16;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
   bool start_tag_open_ = false;
   // Qualified names of the open elements, end to end, and where each begins.
   std::string open_names_;
