@@ -66,7 +66,7 @@ void QuillmereApp::build_window() {
   t.define_command("::quillmere::browse_directory", [this] { browse_directory(); });
   t.define_command("::quillmere::exit", [this] { tcl_.stop_event_loop(); });
   t.define_command("::quillmere::show_log_end", [this] {
-    if (log_has_unshown_lines_) show_log_end();
+    if (!waiting_lines_.empty()) show_log_end();
   });
   t.set_var(file_path_var, "");
   t.set_var(output_dir_var, platform::path_to_utf8(fs::current_path()));
@@ -125,30 +125,44 @@ void QuillmereApp::build_window() {
 }
 
 void QuillmereApp::log(std::string_view message, const char* tag) {
-  std::string line(message);
-  line += '\n';
-  tcl_.call({log_area, "configure", "-state", "normal"});
-  tcl_.call({log_area, "insert", "end", line, tag});
-  tcl_.call({log_area, "configure", "-state", "disabled"});
+  const bool first_waiting = waiting_lines_.empty();
+  if (first_waiting || waiting_lines_.back().tag != tag) waiting_lines_.push_back({{}, tag});
+  waiting_lines_.back().text.append(message).push_back('\n');
   if (Clock::now() - log_shown_at_ >= log_redraw_interval) {
     show_log_end();
-  } else if (!log_has_unshown_lines_) {
-    log_has_unshown_lines_ = true;
+  } else if (first_waiting) {
     // During a run keep_window_painted() shows them; between runs the event loop does.
     tcl_.call({"after", "30", "::quillmere::show_log_end"});
   }
 }
 
+void QuillmereApp::clear_log() {
+  waiting_lines_.clear();
+  tcl_.call({log_area, "configure", "-state", "normal"});
+  tcl_.call({log_area, "delete", "1.0", "end"});
+  tcl_.call({log_area, "configure", "-state", "disabled"});
+}
+
 void QuillmereApp::show_log_end() {
+  if (!waiting_lines_.empty()) {
+    std::vector<std::string_view> insert = {log_area, "insert", "end"};
+    for (const WaitingLines& lines : waiting_lines_) {
+      insert.push_back(lines.text);
+      insert.push_back(lines.tag);
+    }
+    tcl_.call({log_area, "configure", "-state", "normal"});
+    tcl_.call(insert);
+    tcl_.call({log_area, "configure", "-state", "disabled"});
+    waiting_lines_.clear();
+  }
   tcl_.call({log_area, "see", "end"});
   tcl_.call({"update", "idletasks"});
   log_shown_at_ = window_painted_at_ = Clock::now();
-  log_has_unshown_lines_ = false;
 }
 
 void QuillmereApp::keep_window_painted() {
   const Clock::time_point now = Clock::now();
-  if (log_has_unshown_lines_ && now - log_shown_at_ >= log_redraw_interval) {
+  if (!waiting_lines_.empty() && now - log_shown_at_ >= log_redraw_interval) {
     show_log_end();
   } else if (now - window_painted_at_ >= window_paint_interval) {
     tcl_.call({"update", "idletasks"});
@@ -156,14 +170,8 @@ void QuillmereApp::keep_window_painted() {
   }
 }
 
-void QuillmereApp::clear_log() {
-  tcl_.call({log_area, "configure", "-state", "normal"});
-  tcl_.call({log_area, "delete", "1.0", "end"});
-  tcl_.call({log_area, "configure", "-state", "disabled"});
-}
-
 void QuillmereApp::show_message(const char* icon, const char* title, std::string_view text) {
-  if (log_has_unshown_lines_) show_log_end();
+  if (!waiting_lines_.empty()) show_log_end();
   tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
 }
 

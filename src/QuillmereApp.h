@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tcl_interp.h"
 
@@ -44,7 +45,8 @@ class QuillmereApp {
   using Clock = std::chrono::steady_clock;
 
   void build_window();
-  // Scrolls to the log's end and redraws the window, handling no input.
+  // Puts the waiting lines into the log, scrolls to its end and redraws the window,
+  // handling no input.
   void show_log_end();
   // Called throughout a run: keeps new log lines appearing and the window painted.
   void keep_window_painted();
@@ -53,8 +55,12 @@ class QuillmereApp {
 
   TclInterp& tcl_;
   // Redrawing after every line would cost more than a run of many small tracks itself, so
-  // lines logged in quick succession are shown together, at most 30 ms later.
+  // lines logged in quick succession wait here and are shown together, at most 30 ms later.
+  struct WaitingLines {
+    std::string text;
+    std::string tag;
+  };
+  std::vector<WaitingLines> waiting_lines_;
   Clock::time_point log_shown_at_{};
-  bool log_has_unshown_lines_ = false;
   Clock::time_point window_painted_at_{};
 };

@@ -1,7 +1,5 @@
 #include "tcl_interp.h"
 
-#include <vector>
-
 #include <tcl.h>
 #include <tk.h>
 
@@ -14,7 +12,16 @@ Tcl_Encoding utf8_encoding() {
   return encoding;
 }
 
+// Tcl's inner form differs from UTF-8 only for NUL and for characters of four bytes.
+bool same_in_tcl(std::string_view text) {
+  for (char c : text) {
+    if (c == '\0' || static_cast<unsigned char>(c) >= 0xF0) return false;
+  }
+  return true;
+}
+
 Tcl_Obj* to_tcl(std::string_view text) {
+  if (same_in_tcl(text)) return Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
   Tcl_DString converted;
   Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<int>(text.size()), &converted);
   Tcl_Obj* object = Tcl_NewStringObj(Tcl_DStringValue(&converted), Tcl_DStringLength(&converted));
@@ -25,6 +32,8 @@ Tcl_Obj* to_tcl(std::string_view text) {
 std::string from_tcl(Tcl_Obj* object) {
   int length = 0;
   const char* bytes = Tcl_GetStringFromObj(object, &length);
+  // Tcl writes NUL as C0 80 and a character beyond the BMP as two surrogates, ED A0-BF ...
+  if (std::string_view(bytes, length).find_first_of("\xC0\xED") == std::string_view::npos) return {bytes, std::size_t(length)};
   Tcl_DString converted;
   Tcl_UtfToExternalDString(utf8_encoding(), bytes, length, &converted);
   std::string text(Tcl_DStringValue(&converted), Tcl_DStringLength(&converted));
@@ -62,10 +71,10 @@ TclInterp::~TclInterp() {
   Tcl_DeleteInterp(interp_);
 }
 
-std::string TclInterp::call(std::initializer_list<std::string_view> words) {
+std::string TclInterp::call(const std::string_view* words, std::size_t count) {
   std::vector<Tcl_Obj*> objects;
-  for (std::string_view word : words) {
-    objects.push_back(to_tcl(word));
+  for (std::size_t i = 0; i < count; ++i) {
+    objects.push_back(to_tcl(words[i]));
     Tcl_IncrRefCount(objects.back());
   }
   int status = Tcl_EvalObjv(interp_, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Tcl_Interp;
 
@@ -27,7 +28,8 @@ class TclInterp {
   TclInterp& operator=(const TclInterp&) = delete;
 
   // Runs the command made of `words` and returns its result; throws TclError.
-  std::string call(std::initializer_list<std::string_view> words);
+  std::string call(std::initializer_list<std::string_view> words) { return call(words.begin(), words.size()); }
+  std::string call(const std::vector<std::string_view>& words) { return call(words.data(), words.size()); }
   // Runs a script written in this program's source; outside text never goes through here.
   std::string eval(const char* script);
 
@@ -44,6 +46,8 @@ class TclInterp {
   Tcl_Interp* raw() { return interp_; }
 
  private:
+  std::string call(const std::string_view* words, std::size_t count);
+
   Tcl_Interp* interp_;
   bool event_loop_stopped_ = false;
   std::map<std::string, std::unique_ptr<std::function<void()>>> commands_;

@@ -69,6 +69,11 @@ void AppTest::answer_dialog(const char* command, const std::string& answer) {
   tcl->call({"dict", "set", "::test::answers", command, answer});
 }
 
+void AppTest::wait_for_log() {
+  tcl->call({"after", "40"});
+  tcl->call({"update"});
+}
+
 std::vector<MessageBox> AppTest::boxes() {
   std::vector<MessageBox> shown;
   for (const auto& words : dialog_calls("tk_messageBox")) {

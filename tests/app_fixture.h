@@ -28,6 +28,8 @@ class AppTest : public ::testing::Test {
 
   // Types the two paths into the entries and presses the split button.
   void run_split(const std::string& source, const std::string& destination);
+  // Lets the event loop show log lines still waiting, as a person would see them 30 ms on.
+  void wait_for_log();
   std::vector<MessageBox> boxes();
   std::vector<LogLine> log_lines();
   // The log's lines from `first` on, as text only.

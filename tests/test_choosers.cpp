@@ -38,6 +38,7 @@ TEST_F(ChoosersTest, ChoicesAreNormalisedShownAndLogged) {
   tcl->call({app->browse_file_btn, "invoke"});
   EXPECT_EQ(tcl->get_var(app->output_dir_var), "/");
 
+  wait_for_log();
   EXPECT_EQ(log_texts(), (std::vector<std::string>{"저장 폴더 변경됨: /data/rides/2025",
                                                    "선택된 파일: /home/산책 [1] {a} $b \\c 💥.gpx",
                                                    "저장 폴더 변경됨: /tmp/[exec touch pwned]",

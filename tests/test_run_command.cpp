@@ -67,29 +67,32 @@ TEST_F(RunCommandTest, DisablesTheSplitButtonWhileTheRunWorks) {
 }
 
 TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile) {
+  // The source is cut short while its first, long track is being copied: once the count
+  // line reaches the log, the next redraw truncates the file.
   const fs::path source = temp / "changing.gpx";
-  write_file(source, two_tracks);
-  // Once the tracks are counted, the source is cut inside its first track: the log's
-  // text widget is wrapped to do that when the count line arrives.
+  std::string points;
+  for (int i = 0; i < 250000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  write_file(source, "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name><trkseg>\n" + points +
+                         "</trkseg></trk><trk><name>B</name></trk></gpx>");
   tcl->set_var("::test::source", source.string());
-  tcl->eval("rename .main_frame.log_frame.log_box.log_area ::test::log_area\n"
-            "proc .main_frame.log_frame.log_box.log_area {args} {\n"
-            "  if {[lindex $args 0] eq {insert} && [string match *트랙이* [lindex $args 2]]} {\n"
-            "    set f [open $::test::source w]\n"
-            "    puts -nonewline $f {<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><na}\n"
-            "    close $f\n"
+  tcl->eval("rename update ::test::update\n"
+            "proc update {args} {\n"
+            "  if {[string match *트랙이* [.main_frame.log_frame.log_box.log_area get 1.0 end]]} {\n"
+            "    close [open $::test::source w]\n"
             "  }\n"
-            "  ::test::log_area {*}$args\n"
+            "  ::test::update {*}$args\n"
             "}");
   const fs::path destination = temp / "out";
   run_split(source.string(), destination.string());
+  const std::string fatal = "작업 도중 치명적인 오류가 발생했습니다: ";
   std::vector<std::string> lines = log_texts();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "작업 도중 치명적인 오류가 발생했습니다: unclosed token: line 1, column 53");
+  EXPECT_EQ(lines.back().substr(0, fatal.size()), fatal) << lines.back();
+  EXPECT_NE(lines.back().find(": line "), std::string::npos) << lines.back();
   EXPECT_EQ(log_lines().back().tag, "error");
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "오류");
-  EXPECT_EQ(boxes()[0].message, "트랙 분리 실패: unclosed token: line 1, column 53");
+  EXPECT_EQ(boxes()[0].message, "트랙 분리 실패: " + lines.back().substr(fatal.size()));
   EXPECT_TRUE(files_in(destination).empty());
   EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
 }

@@ -69,6 +69,7 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
   app->log("첫 줄 💥");
   app->log("두\n줄", "warning");
   app->log("끝\n", "error");
+  wait_for_log();
   tcl->call({app->log_area, "insert", "1.0", "typed"});  // refused while read-only
   std::vector<LogLine> lines = log_lines();
   ASSERT_EQ(lines.size(), 5u);
@@ -83,11 +84,12 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
 
   for (int i = 0; i < 100; ++i) app->log("line " + std::to_string(i));
-  tcl->call({"after", "60"});  // lines logged in quick succession appear together, within 30 ms
-  tcl->call({"update"});
+  wait_for_log();  // lines logged in quick succession appear together
   EXPECT_EQ(tcl->call({"lindex", tcl->call({app->log_area, "yview"}), "1"}), "1.0");  // the view follows the end
 
+  app->log("waiting when the log is cleared");
   app->clear_log();
+  wait_for_log();
   EXPECT_EQ(tcl->call({app->log_area, "get", "1.0", "end-1c"}), "");
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
 }

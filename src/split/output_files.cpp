@@ -7,7 +7,9 @@
 
 namespace split {
 
-OutputFile::OutputFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {}
+OutputFile::OutputFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // the XML writer hands over large pieces already
+}
 
 OutputFile::~OutputFile() {
   if (complete_) return;
