@@ -1,7 +1,8 @@
 // Times the real split of one source in a real window against the floor: one bare
 // namespace-aware expat pass over the same file. Run under an X display (or xvfb-run).
 //   split_benchmark SOURCE EMPTY_OUTPUT_FOLDER
-// Prints: source size, tracks, split seconds, floor seconds, split/floor, peak resident memory.
+// Prints: source size, tracks, split seconds, floor seconds, split/floor, the same in CPU
+// seconds, and the peak resident memory of the process.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,13 @@ namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// User and system time of this process: steadier than wall time on a shared machine.
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // One pass of expat over the file with handlers that do nothing, 1 MiB at a time.
@@ -54,16 +62,19 @@ int main(int argc, char** argv) {
   tcl.call({"update"});  // the window is on screen before the run starts
 
   auto start = std::chrono::steady_clock::now();
+  double cpu_start = cpu_seconds();
   app.perform_split(source, output);
-  const double split = seconds_since(start);
-  const double floor = floor_seconds(source);
+  const double split = seconds_since(start), split_cpu = cpu_seconds() - cpu_start;
+  cpu_start = cpu_seconds();
+  const double floor = floor_seconds(source), floor_cpu = cpu_seconds() - cpu_start;
 
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(output)) files += entry.is_regular_file();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%-28s %8.1f MB %6zu tracks  split %7.2f s  floor %6.2f s  ratio %5.2f  peak %6.1f MiB\n",
+  std::printf("%-12s %7.1f MB %6zu tracks  split %6.2f s  floor %5.2f s  ratio %4.2f  "
+              "(cpu %6.2f / %5.2f = %4.2f)  peak %5.1f MiB\n",
               std::filesystem::path(source).filename().c_str(), std::filesystem::file_size(source) / 1e6, files,
-              split, floor, split / floor, usage.ru_maxrss / 1024.0);
+              split, floor, split / floor, split_cpu, floor_cpu, split_cpu / floor_cpu, usage.ru_maxrss / 1024.0);
   return 0;
 }

@@ -35,6 +35,7 @@ class TrackCopier final : public xml::ReadHandler {
   void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
   void text(std::string_view data) override;
+  bool wants_text() const override { return !inside_.empty() || !ended_.empty(); }
 
  private:
   struct Output;

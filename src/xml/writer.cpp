@@ -92,21 +92,28 @@ void XmlWriter::write_name(NameView name) {
 
 namespace {
 
-// Which bytes may need replacing: 1 in text, 2 in attribute values, 3 in both.
-constexpr std::array<unsigned char, 256> special_bytes = [] {
-  std::array<unsigned char, 256> table{};
-  for (unsigned char c : {'&', '<', '>', '\r', '\n'}) table[c] = 3;
-  for (unsigned char c : {'"', '\t'}) table[c] = 2;
-  return table;
-}();
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet byte_set(std::string_view bytes) {
+  ByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+// The bytes that each kind of text writes otherwise than as they are.
+constexpr ByteSet attribute_specials = byte_set("&<>\"\r\n\t");
+constexpr ByteSet text_specials = byte_set("&<>\r\n");
+constexpr ByteSet text_specials_keeping_line_feeds = byte_set("&<>\r");
 
 }  // namespace
 
 void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
-  const unsigned char wanted = in_attribute ? 2 : 1;
+  const ByteSet& specials = in_attribute ? attribute_specials
+                            : line_break_is_line_feed_ ? text_specials_keeping_line_feeds
+                                                       : text_specials;
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (!(special_bytes[static_cast<unsigned char>(data[i])] & wanted)) continue;
+    if (!specials[static_cast<unsigned char>(data[i])]) continue;
     std::string_view replacement;
     switch (data[i]) {
       case '&': replacement = "&amp;"; break;
@@ -117,11 +124,7 @@ void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
       case '\r': replacement = "&#13;"; break;
       case '"': replacement = "&quot;"; break;
       case '\t': replacement = "&#09;"; break;
-      case '\n':
-        if (!in_attribute && line_break_is_line_feed_) continue;
-        replacement = in_attribute ? std::string_view("&#10;") : std::string_view(line_break_);
-        break;
-      default: break;
+      default: replacement = in_attribute ? std::string_view("&#10;") : std::string_view(line_break_); break;
     }
     put(data.substr(run_start, i - run_start));
     put(replacement);
