@@ -6,6 +6,13 @@
 #include "platform.h"
 
 namespace split {
+namespace {
+
+constexpr std::size_t longest_stem = 240;
+
+bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+}  // namespace
 
 OutputFile::OutputFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the XML writer hands over large pieces already
@@ -30,7 +37,12 @@ std::optional<std::string> OutputFile::finish() {
   return std::nullopt;
 }
 
-OutputNamer::Created OutputNamer::create(const std::string& stem) {
+OutputNamer::Created OutputNamer::create(std::string stem) {
+  if (stem.size() > longest_stem) {
+    std::size_t cut = longest_stem;
+    while (cut > 0 && continues_character(stem[cut])) --cut;
+    stem.resize(cut);
+  }
   for (unsigned long suffix = next_suffix_[stem];; ++suffix) {
     Created created;
     created.filename = suffix == 0 ? stem + ".gpx" : stem + "_" + std::to_string(suffix) + ".gpx";

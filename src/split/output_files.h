@@ -34,6 +34,8 @@ class OutputFile final : public xml::Sink {
 };
 
 // Creates X.gpx, or else X_1.gpx, X_2.gpx ..., the first that no entry of the folder holds.
+// A stem longer than 240 bytes is cut to fit, at a character boundary: common file systems
+// allow 255 bytes, which leaves room for "_", ten digits and ".gpx".
 class OutputNamer {
  public:
   explicit OutputNamer(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -43,7 +45,7 @@ class OutputNamer {
     std::unique_ptr<OutputFile> file;    // null when creation failed
     std::string error;                   // the platform's message when it failed
   };
-  Created create(const std::string& stem);
+  Created create(std::string stem);
 
  private:
   std::filesystem::path folder_;
