@@ -1,13 +1,44 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Window tests need an X display:
-# without one, the suite runs inside a private Xvfb server.
+# Installs what is missing, builds, and runs every test:
+#   1. the suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. the split fuzzer for FUZZ_SECONDS (120 unless set; 0 skips it),
+#   3. the suite as released.
+# Window tests need an X display: without one, they run inside a private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
-ctest=(ctest --test-dir build --output-on-failure "$@")
-if [ -n "${DISPLAY:-}" ]; then
-  "${ctest[@]}"
-else
-  xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "${ctest[@]}"
+jobs="$(nproc)"
+
+run_ctest() {
+  local dir=$1
+  shift
+  if [ -n "${DISPLAY:-}" ]; then
+    ctest --test-dir "$dir" --output-on-failure "$@"
+  else
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure "$@"
+  fi
+}
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j"$jobs" --target unit_tests window_tests
+# Tk, fontconfig and Xlib keep caches for the life of the process; leaks of ours still count.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+run_ctest build-sanitize "$@"
+
+fuzz_seconds="${FUZZ_SECONDS:-120}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== Fuzzing the split for $fuzz_seconds s"
+  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON \
+    -DQUILLMERE_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j"$jobs" --target fuzz_split
+  corpus=$(mktemp -d)
+  # A failure leaves the input as build-fuzz/crash-*: keep it in tests/fuzz/regressions.
+  build-fuzz/tests/fuzz_split -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/ "$corpus" tests/fuzz/seeds 2>&1 | grep -E '^(stat::|Done|INFO: Seed)|violated|ERROR|SUMMARY'
+  rm -rf "$corpus"
 fi
+
+echo "== Tests"
+scripts/build.sh
+run_ctest build "$@"

@@ -33,24 +33,6 @@ std::vector<CorpusFile> manifest() {
   return files;
 }
 
-// What the survey must find: trk elements of the root's namespace, and the metadata.
-struct SourceParts {
-  std::vector<std::size_t> tracks;
-  std::optional<std::size_t> metadata;
-};
-
-SourceParts find_parts(const xml::ElementTree& tree) {
-  SourceParts parts;
-  const std::string& ns = tree.elements[0].name.ns;
-  for (std::size_t i = 1; i < tree.elements.size(); ++i) {
-    const xml::Element& e = tree.elements[i];
-    if (e.name.ns != ns) continue;
-    if (e.name.local == "trk") parts.tracks.push_back(i);
-    if (e.name.local == "metadata" && e.depth == 1 && !parts.metadata) parts.metadata = i;
-  }
-  return parts;
-}
-
 }  // namespace
 
 using CorpusTest = AppTest;
@@ -80,7 +62,7 @@ TEST_F(CorpusTest, SplitsEveryRealFileExactly) {
       EXPECT_TRUE(files_in(out).empty());
       continue;
     }
-    const SourceParts parts = find_parts(*tree);
+    const SourceParts parts = find_source_parts(*tree);
     if (parts.tracks.size() < 2) {
       EXPECT_EQ(log.back(), parts.tracks.empty() ? "파일 내에서 트랙(<trk>)을 찾을 수 없습니다."
                                                  : "해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다.");

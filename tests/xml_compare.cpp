@@ -63,6 +63,18 @@ xml::ElementTree parse_tree_file(const std::filesystem::path& path) {
   return std::move(builder.tree);
 }
 
+SourceParts find_source_parts(const xml::ElementTree& tree) {
+  SourceParts parts;
+  const std::string& ns = tree.elements.at(0).name.ns;
+  for (std::size_t i = 1; i < tree.elements.size(); ++i) {
+    const xml::Element& e = tree.elements[i];
+    if (e.name.ns != ns) continue;
+    if (e.name.local == "trk") parts.tracks.push_back(i);
+    if (e.name.local == "metadata" && e.depth == 1 && !parts.metadata) parts.metadata = i;
+  }
+  return parts;
+}
+
 xml::ElementTree expected_output(const xml::ElementTree& source, std::optional<std::size_t> metadata,
                                  std::size_t track) {
   xml::ElementTree expected;

@@ -1,0 +1,11 @@
+// The property every split must have, whatever the source's bytes: either the source is
+// reported unreadable and nothing is written, or every written file holds exactly the
+// root, metadata and track of its source. Shared by the fuzzer and the regression tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Splits `source` into the empty folder `out` with a fresh prefix registry; returns what
+// went wrong, or "" when the property holds.
+std::string check_split_property(const std::filesystem::path& source, const std::filesystem::path& out);

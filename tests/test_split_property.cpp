@@ -1,0 +1,25 @@
+// Every fuzzing seed and every input the fuzzer ever found wrong, split and checked.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "split_property.h"
+
+namespace fs = std::filesystem;
+
+TEST(SplitProperty, HoldsForEverySeedAndFoundInput) {
+  std::string pattern = (fs::temp_directory_path() / "quillmere-property-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path temp = pattern;
+  int checked = 0;
+  for (const char* folder : {"seeds", "regressions"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMERE_FUZZ_DIR) / folder)) {
+      if (entry.path().filename() == ".gitkeep") continue;
+      const fs::path out = temp / std::to_string(checked++);
+      fs::create_directory(out);
+      EXPECT_EQ(check_split_property(entry.path(), out), "") << entry.path();
+    }
+  }
+  EXPECT_GT(checked, 5);
+  fs::remove_all(temp);
+}
