@@ -4,7 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/mount.h>
+
 #include "xml/prefix_registry.h"
+#include "xml_compare.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +46,7 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+  for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) umount(it->c_str());
   app.reset();
   tcl.reset();
   std::error_code ignored;
@@ -53,6 +57,29 @@ void AppTest::run_split(const std::string& source, const std::string& destinatio
   tcl->set_var(app->file_path_var, source);
   tcl->set_var(app->output_dir_var, destination);
   tcl->call({app->split_btn, "invoke"});
+}
+
+bool AppTest::mount_tmpfs(const fs::path& folder, const char* options) {
+  fs::create_directories(folder);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) return false;
+  mounts_.push_back(folder);
+  return true;
+}
+
+void AppTest::expect_written_files_match(const fs::path& source, const fs::path& out) {
+  const xml::ElementTree tree = parse_tree_file(source);
+  const SourceParts parts = find_source_parts(tree);
+  const std::string success = " 성공: ", saved = " 저장됨";
+  std::size_t track = 0;
+  for (const std::string& line : log_texts()) {
+    if (line.rfind(success, 0) != 0) continue;
+    const std::string written = line.substr(success.size(), line.size() - success.size() - saved.size());
+    ASSERT_LT(track, parts.tracks.size());
+    EXPECT_TRUE(same_tree(expected_output(tree, parts.metadata, parts.tracks[track]), parse_tree_file(out / written)))
+        << written;
+    ++track;
+  }
+  EXPECT_EQ(track, parts.tracks.size());
 }
 
 std::vector<std::vector<std::string>> AppTest::dialog_calls(const char* command) {

@@ -38,10 +38,19 @@ class AppTest : public ::testing::Test {
   std::vector<std::vector<std::string>> dialog_calls(const char* command);
   // What the replaced tk_getOpenFile or tk_chooseDirectory answers next.
   void answer_dialog(const char* command, const std::string& answer);
+  // Mounts a tmpfs with `options` ("size=64k", "ro") at `folder` until the test ends;
+  // false where mounting is not allowed (it needs root).
+  bool mount_tmpfs(const std::filesystem::path& folder, const char* options);
+  // Checks every file that the log reports written against its source's root, metadata
+  // and track, in order, and that every track was written.
+  void expect_written_files_match(const std::filesystem::path& source, const std::filesystem::path& out);
 
   std::filesystem::path temp;  // an empty folder of this test's own
   std::unique_ptr<TclInterp> tcl;
   std::unique_ptr<QuillmereApp> app;
+
+ private:
+  std::vector<std::filesystem::path> mounts_;
 };
 
 void write_file(const std::filesystem::path& path, const std::string& content);

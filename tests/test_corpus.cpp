@@ -72,17 +72,7 @@ TEST_F(CorpusTest, SplitsEveryRealFileExactly) {
     ++split_files;
     const std::string total = std::to_string(parts.tracks.size());
     EXPECT_EQ(log.back(), "작업 완료! (성공: " + total + " / 전체: " + total + ")");
-    std::size_t track = 0;
-    for (const std::string& line : log) {
-      if (line.rfind(" 성공: ", 0) != 0) continue;
-      const std::string written = line.substr(std::string(" 성공: ").size(),
-                                              line.size() - std::string(" 성공: ").size() - std::string(" 저장됨").size());
-      ASSERT_LT(track, parts.tracks.size());
-      EXPECT_TRUE(same_tree(expected_output(*tree, parts.metadata, parts.tracks[track]), parse_tree_file(out / written)))
-          << written;
-      ++track;
-    }
-    EXPECT_EQ(track, parts.tracks.size());
+    expect_written_files_match(source, out);
   }
   EXPECT_GE(broken, 3);  // the corpus keeps some broken files on purpose
   EXPECT_GE(split_files, 20);

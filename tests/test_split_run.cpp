@@ -2,8 +2,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <sys/mount.h>
-
 #include "app_fixture.h"
 #include "xml_compare.h"
 
@@ -195,14 +193,9 @@ TEST_F(SplitRunTest, ATrackNamedLikeTheSourceInItsFolderLeavesTheSourceAlone) {
 
 TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn) {
   // A file system of 64 KiB fills up inside the second track.
-  fs::create_directories(out());
-  if (mount("tmpfs", out().c_str(), "tmpfs", 0, "size=64k") != 0) {
+  if (!mount_tmpfs(out(), "size=64k")) {
     GTEST_SKIP() << "cannot mount a small file system here (needs root): " << std::strerror(errno);
   }
-  struct Unmount {
-    fs::path path;
-    ~Unmount() { umount(path.c_str()); }
-  } unmount{out()};
   std::string points;
   for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>";
   std::vector<std::string> log = split(gpx(track("A") + "<trk><name>B</name><trkseg>" + points + "</trkseg></trk>" + track("C")));
