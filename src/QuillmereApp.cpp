@@ -77,21 +77,22 @@ void QuillmereApp::build_window() {
           "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다."});
   t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
 
-  const std::string file_label = child(main_frame, "file_label");
-  t.call({"ttk::label", file_label, "-text", "원본 GPX 파일:", "-font", "{Malgun Gothic} 10"});
-  t.call({"grid", file_label, "-row", "2", "-column", "0", "-sticky", "w", "-pady", "0 10"});
-  t.call({"ttk::entry", file_entry, "-textvariable", file_path_var, "-font", "{Malgun Gothic} 9"});
-  t.call({"grid", file_entry, "-row", "2", "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", "0 10"});
-  t.call({"ttk::button", browse_file_btn, "-text", "파일 선택...", "-command", "::quillmere::browse_file"});
-  t.call({"grid", browse_file_btn, "-row", "2", "-column", "2", "-sticky", "ew", "-pady", "0 10"});
-
-  const std::string output_label = child(main_frame, "output_label");
-  t.call({"ttk::label", output_label, "-text", "저장할 폴더:", "-font", "{Malgun Gothic} 10"});
-  t.call({"grid", output_label, "-row", "3", "-column", "0", "-sticky", "w", "-pady", "0 20"});
-  t.call({"ttk::entry", output_entry, "-textvariable", output_dir_var, "-font", "{Malgun Gothic} 9"});
-  t.call({"grid", output_entry, "-row", "3", "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", "0 20"});
-  t.call({"ttk::button", browse_dir_btn, "-text", "폴더 선택...", "-command", "::quillmere::browse_directory"});
-  t.call({"grid", browse_dir_btn, "-row", "3", "-column", "2", "-sticky", "ew", "-pady", "0 20"});
+  // The two path rows: a label, an entry that stretches, and a button that opens a chooser.
+  auto path_row = [&](const char* row, const char* bottom_padding, const char* label_name, const char* label_text,
+                      const std::string& entry, const std::string& variable, const std::string& button,
+                      const char* button_text, const char* command) {
+    const std::string label = child(main_frame, label_name);
+    t.call({"ttk::label", label, "-text", label_text, "-font", "{Malgun Gothic} 10"});
+    t.call({"grid", label, "-row", row, "-column", "0", "-sticky", "w", "-pady", bottom_padding});
+    t.call({"ttk::entry", entry, "-textvariable", variable, "-font", "{Malgun Gothic} 9"});
+    t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", bottom_padding});
+    t.call({"ttk::button", button, "-text", button_text, "-command", command});
+    t.call({"grid", button, "-row", row, "-column", "2", "-sticky", "ew", "-pady", bottom_padding});
+  };
+  path_row("2", "0 10", "file_label", "원본 GPX 파일:", file_entry, file_path_var, browse_file_btn, "파일 선택...",
+           "::quillmere::browse_file");
+  path_row("3", "0 20", "output_label", "저장할 폴더:", output_entry, output_dir_var, browse_dir_btn, "폴더 선택...",
+           "::quillmere::browse_directory");
 
   t.call({"ttk::labelframe", log_frame, "-text", " 진행 상황 ", "-padding", "10"});
   t.call({"grid", log_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});

@@ -43,8 +43,6 @@ class TclInterp {
   void run_event_loop();
   void stop_event_loop() { event_loop_stopped_ = true; }
 
-  Tcl_Interp* raw() { return interp_; }
-
  private:
   std::string call(const std::string_view* words, std::size_t count);
 

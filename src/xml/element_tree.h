@@ -53,9 +53,6 @@ struct ElementTree {
 
   // One past the last descendant of elements[index].
   std::size_t subtree_end(std::size_t index) const;
-  bool has_children(std::size_t index) const {
-    return index + 1 < elements.size() && elements[index + 1].depth > elements[index].depth;
-  }
 };
 
 }  // namespace xml
