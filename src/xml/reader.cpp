@@ -16,7 +16,7 @@ namespace {
 
 // Separates the namespace URI from the local name in expat's names; it cannot occur in a URI.
 constexpr char name_separator = '\n';
-constexpr std::size_t file_buffer_size = 1 << 20;
+constexpr std::size_t file_buffer_size = 1 << 16;  // small enough to stay in cache while parsed
 
 // All reader state, handed to expat as user data.
 struct ParseState {
