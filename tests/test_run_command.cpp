@@ -67,8 +67,8 @@ TEST_F(RunCommandTest, DisablesTheSplitButtonWhileTheRunWorks) {
 }
 
 TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile) {
-  // The source is cut short while its first, long track is being copied: once the count
-  // line reaches the log, the next redraw truncates the file.
+  // Once the count line reaches the log, the source is cut inside its first track: the copy
+  // has then begun that track's file, or begins it and meets the cut.
   const fs::path source = temp / "changing.gpx";
   std::string points;
   for (int i = 0; i < 250000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
@@ -78,7 +78,7 @@ TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile)
   tcl->eval("rename update ::test::update\n"
             "proc update {args} {\n"
             "  if {[string match *트랙이* [.main_frame.log_frame.log_box.log_area get 1.0 end]]} {\n"
-            "    close [open $::test::source w]\n"
+            "    set f [open $::test::source r+]; chan truncate $f 1000; close $f\n"
             "  }\n"
             "  ::test::update {*}$args\n"
             "}");
