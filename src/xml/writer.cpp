@@ -8,6 +8,12 @@ XmlWriter::XmlWriter(Sink& sink, const DocumentPrefixes& prefixes, std::string_v
     : sink_(sink), prefixes_(prefixes), line_break_(line_break), line_break_is_line_feed_(line_break == "\n"),
       buffer_(new char[buffer_capacity]) {}
 
+void XmlWriter::put_through(std::string_view bytes) {
+  flush();
+  if (bytes.size() > buffer_capacity) return sink_.write(bytes);
+  put(bytes);
+}
+
 void XmlWriter::flush() {
   if (buffered_ > 0) sink_.write({buffer_.get(), buffered_});
   buffered_ = 0;
@@ -107,30 +113,34 @@ constexpr ByteSet text_specials_keeping_line_feeds = byte_set("&<>\r");
 
 }  // namespace
 
+// What a special byte is written as.
+std::string_view XmlWriter::replacement(char byte, bool in_attribute) const {
+  switch (byte) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    // A carriage return can only have come from a character reference; written raw it
+    // would be read back as a line feed.
+    case '\r': return "&#13;";
+    case '"': return "&quot;";
+    case '\t': return "&#09;";
+    default: return in_attribute ? std::string_view("&#10;") : std::string_view(line_break_);
+  }
+}
+
 void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
   const ByteSet& specials = in_attribute ? attribute_specials
                             : line_break_is_line_feed_ ? text_specials_keeping_line_feeds
                                                        : text_specials;
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (!specials[static_cast<unsigned char>(data[i])]) continue;
-    std::string_view replacement;
-    switch (data[i]) {
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      // A carriage return can only have come from a character reference; written raw it
-      // would be read back as a line feed.
-      case '\r': replacement = "&#13;"; break;
-      case '"': replacement = "&quot;"; break;
-      case '\t': replacement = "&#09;"; break;
-      default: replacement = in_attribute ? std::string_view("&#10;") : std::string_view(line_break_); break;
-    }
-    put(data.substr(run_start, i - run_start));
-    put(replacement);
-    run_start = i + 1;
+  const char* run = data.data();
+  const char* const end = run + data.size();
+  for (const char* p = run; p != end; ++p) {
+    if (!specials[static_cast<unsigned char>(*p)]) continue;
+    put({run, static_cast<std::size_t>(p - run)});
+    put(replacement(*p, in_attribute));
+    run = p + 1;
   }
-  put(data.substr(run_start));
+  put({run, static_cast<std::size_t>(end - run)});
 }
 
 void write_subtree(XmlWriter& writer, const ElementTree& tree, std::size_t index) {

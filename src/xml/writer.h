@@ -50,17 +50,16 @@ class XmlWriter {
  private:
   // Output is gathered here and reaches the sink in large pieces.
   void put(std::string_view bytes) {
-    if (bytes.size() > buffer_capacity - buffered_) {
-      flush();
-      if (bytes.size() > buffer_capacity) return sink_.write(bytes);
-    }
+    if (bytes.size() > buffer_capacity - buffered_) return put_through(bytes);
     std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
     buffered_ += bytes.size();
   }
+  void put_through(std::string_view bytes);
   void flush();
   void close_start_tag();
   void write_name(NameView name);
   void write_escaped(std::string_view data, bool in_attribute);
+  std::string_view replacement(char byte, bool in_attribute) const;
 
   Sink& sink_;
   const DocumentPrefixes& prefixes_;
