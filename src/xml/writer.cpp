@@ -27,9 +27,11 @@ void XmlWriter::declaration() {
 void XmlWriter::start_element(NameView name) {
   close_start_tag();
   put("<");
-  std::size_t start = open_names_.size();
-  write_name(name);
+  const std::size_t start = open_names_.size();
   open_name_starts_.push_back(start);
+  if (std::string_view prefix = prefix_of(name); !prefix.empty()) open_names_.append(prefix).push_back(':');
+  open_names_.append(name.local);
+  put(std::string_view(open_names_).substr(start));
   start_tag_open_ = true;
 }
 
@@ -47,9 +49,11 @@ void XmlWriter::namespace_declarations() {
 
 void XmlWriter::attribute(NameView name, std::string_view value) {
   put(" ");
-  std::size_t mark = open_names_.size();
-  write_name(name);
-  open_names_.resize(mark);  // an attribute's name is not an open element's
+  if (std::string_view prefix = prefix_of(name); !prefix.empty()) {
+    put(prefix);
+    put(":");
+  }
+  put(name.local);
   put("=\"");
   write_escaped(value, true);
   put("\"");
@@ -82,18 +86,9 @@ void XmlWriter::close_start_tag() {
   start_tag_open_ = false;
 }
 
-// Writes the qualified name and leaves it at the end of open_names_.
-void XmlWriter::write_name(NameView name) {
-  std::size_t start = open_names_.size();
-  if (!name.ns.empty()) {
-    std::string_view prefix = name.ns == xml_namespace ? std::string_view("xml") : prefixes_.prefix_of(name.ns);
-    if (!prefix.empty()) {
-      open_names_.append(prefix);
-      open_names_.push_back(':');
-    }
-  }
-  open_names_.append(name.local);
-  put(std::string_view(open_names_).substr(start));
+std::string_view XmlWriter::prefix_of(NameView name) const {
+  if (name.ns.empty()) return {};
+  return name.ns == xml_namespace ? std::string_view("xml") : prefixes_.prefix_of(name.ns);
 }
 
 namespace {

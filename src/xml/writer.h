@@ -57,7 +57,8 @@ class XmlWriter {
   void put_through(std::string_view bytes);
   void flush();
   void close_start_tag();
-  void write_name(NameView name);
+  // The prefix a name is written with; empty for no prefix.
+  std::string_view prefix_of(NameView name) const;
   void write_escaped(std::string_view data, bool in_attribute);
   std::string_view replacement(char byte, bool in_attribute) const;
 
