@@ -34,7 +34,7 @@ TrackCopier::TrackCopier(const SourceSummary& source, std::vector<std::string> s
 TrackCopier::~TrackCopier() = default;
 
 void TrackCopier::start_element(xml::NameView name, xml::Attributes attributes) {
-  finish_ended_outputs();
+  if (!ended_.empty()) finish_ended_outputs();
   if (depth_ > 0 && name.local == "trk" && name.ns == root_ns_) open_output(tracks_seen_++, depth_);
   for (auto& output : inside_) {
     output->writer.start_element(name);
@@ -44,7 +44,7 @@ void TrackCopier::start_element(xml::NameView name, xml::Attributes attributes) 
 }
 
 void TrackCopier::end_element() {
-  finish_ended_outputs();
+  if (!ended_.empty()) finish_ended_outputs();
   --depth_;
   for (auto& output : inside_) output->writer.end_element();
   if (!inside_.empty() && inside_.back()->depth == depth_) {
