@@ -23,6 +23,7 @@ struct ParseState {
   XML_Parser parser;
   ReadHandler& handler;
   std::exception_ptr failure;  // thrown by the handler; expat is stopped and it is rethrown
+  bool reporting_text = false;  // whether expat has the character data handler now
 };
 
 // Runs one handler call; an exception must not unwind through expat's C frames.
@@ -42,7 +43,10 @@ void XMLCALL character_data(void* user_data, const XML_Char* data, int length);
 
 // After each tag: text is reported only while the handler wants it.
 void ask_for_text(ParseState& state) {
-  XML_SetCharacterDataHandler(state.parser, state.handler.wants_text() ? character_data : nullptr);
+  bool wanted = state.handler.wants_text();
+  if (wanted == state.reporting_text) return;
+  XML_SetCharacterDataHandler(state.parser, wanted ? character_data : nullptr);
+  state.reporting_text = wanted;
 }
 
 void XMLCALL start_element(void* user_data, const XML_Char* name, const XML_Char** attributes) {

@@ -127,18 +127,24 @@ void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
   const ByteSet& specials = in_attribute ? attribute_specials
                             : line_break_is_line_feed_ ? text_specials_keeping_line_feeds
                                                        : text_specials;
-  // Most pieces have nothing to replace: they are copied as they are.
+  // Most pieces are short with nothing to replace: each byte is copied as it is checked.
   std::size_t first = 0;
-  while (first < data.size() && !specials[static_cast<unsigned char>(data[first])]) ++first;
-  if (first == data.size()) return put(data);
-  write_replacing(data, first, specials, in_attribute);
+  if (data.size() <= buffer_capacity - buffered_) {
+    char* out = buffer_.get() + buffered_;
+    while (first < data.size() && !specials[static_cast<unsigned char>(data[first])]) {
+      out[first] = data[first];
+      ++first;
+    }
+    buffered_ += first;
+    if (first == data.size()) return;
+  }
+  write_replacing(data.substr(first), specials, in_attribute);
 }
 
-void XmlWriter::write_replacing(std::string_view data, std::size_t first, const std::array<bool, 256>& specials,
-                                bool in_attribute) {
+void XmlWriter::write_replacing(std::string_view data, const std::array<bool, 256>& specials, bool in_attribute) {
   const char* run = data.data();
   const char* const end = run + data.size();
-  for (const char* p = run + first; p != end; ++p) {
+  for (const char* p = run; p != end; ++p) {
     if (!specials[static_cast<unsigned char>(*p)]) continue;
     put({run, static_cast<std::size_t>(p - run)});
     put(replacement(*p, in_attribute));

@@ -61,10 +61,9 @@ class XmlWriter {
   // The prefix a name is written with; empty for no prefix.
   std::string_view prefix_of(NameView name) const;
   void write_escaped(std::string_view data, bool in_attribute);
-  // The rest of write_escaped from the first byte to replace, kept apart so the common
-  // case stays small.
-  [[gnu::noinline]] void write_replacing(std::string_view data, std::size_t first,
-                                         const std::array<bool, 256>& specials, bool in_attribute);
+  // The rest of write_escaped, kept apart so the common case stays small.
+  [[gnu::noinline]] void write_replacing(std::string_view data, const std::array<bool, 256>& specials,
+                                         bool in_attribute);
   std::string_view replacement(char byte, bool in_attribute) const;
 
   Sink& sink_;
