@@ -26,6 +26,14 @@ std::FILE* open_for_reading(const std::filesystem::path& path) {
 #endif
 }
 
+bool seek(std::FILE* file, std::uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
 std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
 #ifdef _WIN32
   int fd = -1;

@@ -1,7 +1,8 @@
 // The program's only platform-specific calls: the UTF-8 boundary of paths, opening files,
-// exclusive creation and the native line break. Everything else uses std::filesystem.
+// seeking in them, exclusive creation and the native line break. Everything else uses std::filesystem.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,10 @@ std::string path_to_utf8(const std::filesystem::path& path);
 
 // Opens an existing file for binary reading; nullptr with errno set on failure.
 std::FILE* open_for_reading(const std::filesystem::path& path);
+
+// Moves to byte `offset` of a file opened for reading, also beyond 2 GiB; false with errno
+// set on failure.
+bool seek(std::FILE* file, std::uint64_t offset);
 
 // Creates a new file for binary writing, never opening an existing entry of any kind
 // (a dangling link included). On failure returns nullptr and sets `error` to errno.

@@ -60,4 +60,9 @@ OutputNamer::Created OutputNamer::create(std::string stem) {
   }
 }
 
+void OutputNamer::remove(const std::string& filename) const {
+  std::error_code ignored;
+  std::filesystem::remove(folder_ / platform::path_from_utf8(filename), ignored);
+}
+
 }  // namespace split

@@ -46,6 +46,8 @@ class OutputNamer {
     std::string error;                   // the platform's message when it failed
   };
   Created create(std::string stem);
+  // Removes a file that create() made, given its name.
+  void remove(const std::string& filename) const;
 
  private:
   std::filesystem::path folder_;

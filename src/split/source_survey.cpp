@@ -20,7 +20,9 @@ xml::Element copy_element(xml::NameView name, xml::Attributes attributes, std::s
 void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes) {
   name_capture_.reset();
   head_text_element_.reset();
+  if (!tracks_ending_.empty()) end_track_ranges();
   if (depth_ == 0) {
+    summary.root_start_tag_end = current_tag().end;
     root_ns_ = name.ns;
     summary.head.elements.push_back(copy_element(name, attributes, 0, summary.head_usage));
     ++depth_;
@@ -40,7 +42,8 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
   }
   if (in_root_namespace(name, "trk")) {
     open_tracks_.push_back({summary.tracks.size(), depth_});
-    summary.tracks.emplace_back();
+    summary.tracks.emplace_back().bytes.begin = current_tag().begin;
+    if (depth_ != 1) summary.tracks_stand_alone = false;
   }
   for (const OpenTrack& open : open_tracks_) {
     xml::NamespaceUsage& usage = summary.tracks[open.index].usage;
@@ -60,13 +63,23 @@ void SourceSurvey::record_metadata_element(xml::NameView name, xml::Attributes a
 void SourceSurvey::end_element() {
   name_capture_.reset();
   head_text_element_.reset();
+  if (!tracks_ending_.empty()) end_track_ranges();
   --depth_;
+  if (depth_ == 0) summary.root_end_tag_begin = current_tag().begin;
   if (!open_metadata_.empty()) {
     head_text_element_ = open_metadata_.back();
     head_text_trailing_ = true;
     open_metadata_.pop_back();
   }
-  if (!open_tracks_.empty() && open_tracks_.back().depth == depth_) open_tracks_.pop_back();
+  if (!open_tracks_.empty() && open_tracks_.back().depth == depth_) {
+    tracks_ending_.push_back(open_tracks_.back().index);
+    open_tracks_.pop_back();
+  }
+}
+
+void SourceSurvey::end_track_ranges() {
+  for (std::size_t track : tracks_ending_) summary.tracks[track].bytes.end = current_tag().begin;
+  tracks_ending_.clear();
 }
 
 void SourceSurvey::text(std::string_view data) {

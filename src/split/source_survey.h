@@ -19,6 +19,8 @@ struct TrackSummary {
   std::optional<std::string> name;
   // Namespaces used inside the track, itself included.
   xml::NamespaceUsage usage;
+  // From its start tag up to the first tag after its end tag: the track and its trailing text.
+  xml::ByteRange bytes{0, 0};
 };
 
 struct SourceSummary {
@@ -30,6 +32,14 @@ struct SourceSummary {
   xml::NamespaceUsage head_usage;
   // Every trk element of the root's namespace below the root, in document order.
   std::vector<TrackSummary> tracks;
+
+  // Whether each track reads the same in a document of its own made of the source's bytes
+  // up to the end of the root's start tag, the track's bytes and the source from the
+  // root's end tag on: true when every track is a child of the root and no document type
+  // declaration can change how bytes read.
+  bool tracks_stand_alone = true;
+  std::uint64_t root_start_tag_end = 0;
+  std::uint64_t root_end_tag_begin = 0;
 };
 
 class SourceSurvey final : public xml::ReadHandler {
@@ -42,6 +52,7 @@ class SourceSurvey final : public xml::ReadHandler {
   void text(std::string_view data) override;
   bool wants_text() const override { return name_capture_ || head_text_element_; }
   void namespace_declaration(std::string_view prefix, std::string_view uri) override;
+  void document_type_declaration() override { summary.tracks_stand_alone = false; }
 
   SourceSummary summary;
 
@@ -56,12 +67,14 @@ class SourceSurvey final : public xml::ReadHandler {
     return name.local == local && name.ns == root_ns_;
   }
   void record_metadata_element(xml::NameView name, xml::Attributes attributes);
+  void end_track_ranges();
 
   DeclarationListener on_declaration_;
   std::string root_ns_;
   std::size_t depth_ = 0;  // elements open now
   std::vector<OpenTrack> open_tracks_;
   std::optional<std::size_t> name_capture_;  // track whose name text is being read
+  std::vector<std::size_t> tracks_ending_;    // tracks whose byte range ends at the next tag
 
   // Where the metadata's text goes: the leading or trailing text of one head element.
   std::vector<std::size_t> open_metadata_;  // head indices of the open metadata elements

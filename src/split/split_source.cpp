@@ -1,12 +1,28 @@
 #include "split/split_source.h"
 
+#include <cstdint>
 #include <optional>
+#include <system_error>
 
+#include "split/copy_passes.h"
 #include "split/output_files.h"
 #include "split/source_survey.h"
 #include "xml/reader.h"
 
 namespace split {
+namespace {
+
+// Reading tracks apart reads the bytes around the tracks again for each one: they must be few.
+constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
+
+bool can_copy_tracks_apart(const std::filesystem::path& source, const SourceSummary& summary) {
+  std::error_code error;
+  const std::uint64_t size = std::filesystem::file_size(source, error);
+  return summary.tracks_stand_alone && !error && summary.root_start_tag_end <= most_bytes_around_tracks &&
+         size >= summary.root_end_tag_begin && size - summary.root_end_tag_begin <= most_bytes_around_tracks;
+}
+
+}  // namespace
 
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry, std::string_view line_break,
@@ -42,9 +58,14 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     stems.push_back(stem_of(name ? *name : "track_" + std::to_string(i + 1)));
   }
   OutputNamer namer(folder);
-  TrackCopier copier(summary, std::move(stems), namer, registry, std::string(line_break),
-                     [&](std::size_t, const TrackResult& result) { listener.track_done(result); });
-  xml::read_file(source, copier, between_chunks);
+  const std::string line_break_text(line_break);
+  const CopyJob job{source, summary, stems, namer, registry, line_break_text,
+                    [&](const TrackResult& result) { listener.track_done(result); }, between_chunks};
+  if (can_copy_tracks_apart(source, summary)) {
+    copy_tracks_apart(job);
+  } else {
+    copy_in_one_read(job);
+  }
 }
 
 }  // namespace split

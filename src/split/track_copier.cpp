@@ -20,22 +20,21 @@ struct TrackCopier::Output {
   xml::XmlWriter writer;
 };
 
-TrackCopier::TrackCopier(const SourceSummary& source, std::vector<std::string> stems, OutputNamer& namer,
+TrackCopier::TrackCopier(const SourceSummary& source, std::size_t first_track, FileCreator create_file,
                          const xml::PrefixRegistry& registry, std::string line_break, ResultListener on_result)
     : source_(source),
-      stems_(std::move(stems)),
-      namer_(namer),
+      create_file_(std::move(create_file)),
       registry_(registry),
       line_break_(std::move(line_break)),
       on_result_(std::move(on_result)),
       root_ns_(source.head.elements.at(0).name.ns),
-      results_(source.tracks.size()) {}
+      next_track_(first_track) {}
 
 TrackCopier::~TrackCopier() = default;
 
 void TrackCopier::start_element(xml::NameView name, xml::Attributes attributes) {
   if (!ended_.empty()) finish_ended_outputs();
-  if (depth_ > 0 && name.local == "trk" && name.ns == root_ns_) open_output(tracks_seen_++, depth_);
+  if (depth_ > 0 && name.local == "trk" && name.ns == root_ns_) open_output(next_track_++, depth_);
   for (auto& output : inside_) {
     output->writer.start_element(name);
     for (xml::AttributeView a : attributes) output->writer.attribute(a.name, a.value);
@@ -59,9 +58,9 @@ void TrackCopier::text(std::string_view data) {
 }
 
 void TrackCopier::open_output(std::size_t track, std::size_t depth) {
-  OutputNamer::Created created = namer_.create(stems_.at(track));
+  OutputNamer::Created created = create_file_(track);
   if (!created.file) {
-    report(track, {std::move(created.filename), std::move(created.error)});
+    on_result_(track, {std::move(created.filename), std::move(created.error)});
     return;
   }
   xml::NamespaceUsage usage = source_.head_usage;
@@ -83,17 +82,9 @@ void TrackCopier::finish_ended_outputs() {
   for (auto& output : ended_) {
     output->writer.end_element();
     std::optional<std::string> error = output->file->finish();
-    report(output->track, {std::move(output->filename), std::move(error)});
+    on_result_(output->track, {std::move(output->filename), std::move(error)});
   }
   ended_.clear();
-}
-
-void TrackCopier::report(std::size_t track, TrackResult result) {
-  results_.at(track) = std::move(result);
-  while (next_to_report_ < results_.size() && results_[next_to_report_]) {
-    on_result_(next_to_report_, *results_[next_to_report_]);
-    ++next_to_report_;
-  }
 }
 
 }  // namespace split

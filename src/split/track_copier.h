@@ -23,13 +23,17 @@ struct TrackResult {
 
 class TrackCopier final : public xml::ReadHandler {
  public:
-  // Called once per track, in document order, when its file is complete or has failed.
+  // Creates the file of a track, given its index among the source's tracks.
+  using FileCreator = std::function<OutputNamer::Created(std::size_t track)>;
+  // Called once per track when its file is complete or has failed; a track nested in
+  // another is done before it.
   using ResultListener = std::function<void(std::size_t track, const TrackResult& result)>;
 
-  // `stems` holds the file-name stem of every track of `source`.
-  TrackCopier(const SourceSummary& source, std::vector<std::string> stems, OutputNamer& namer,
+  // The first track this read meets is `first_track` of `source`, the next one the one
+  // after it, and so on.
+  TrackCopier(const SourceSummary& source, std::size_t first_track, FileCreator create_file,
               const xml::PrefixRegistry& registry, std::string line_break, ResultListener on_result);
-  // Outputs still open (the pass was interrupted) are removed.
+  // Outputs still open (the read was interrupted) are removed.
   ~TrackCopier();
 
   void start_element(xml::NameView name, xml::Attributes attributes) override;
@@ -42,23 +46,18 @@ class TrackCopier final : public xml::ReadHandler {
 
   void open_output(std::size_t track, std::size_t depth);
   void finish_ended_outputs();
-  void report(std::size_t track, TrackResult result);
 
   const SourceSummary& source_;
-  std::vector<std::string> stems_;
-  OutputNamer& namer_;
+  FileCreator create_file_;
   const xml::PrefixRegistry& registry_;
   std::string line_break_;
   ResultListener on_result_;
 
   std::string root_ns_;
   std::size_t depth_ = 0;
-  std::size_t tracks_seen_ = 0;
+  std::size_t next_track_;
   std::vector<std::unique_ptr<Output>> inside_;  // outputs whose track is open, outermost first
   std::vector<std::unique_ptr<Output>> ended_;   // outputs taking their track's trailing text
-  // Results wait here until every earlier track has been reported.
-  std::vector<std::optional<TrackResult>> results_;
-  std::size_t next_to_report_ = 0;
 };
 
 }  // namespace split

@@ -1,6 +1,8 @@
 #include "xml/reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -67,6 +69,10 @@ void XMLCALL character_data(void* user_data, const XML_Char* data, int length) {
   guarded(user_data, [&](ParseState& state) { state.handler.text({data, static_cast<std::size_t>(length)}); });
 }
 
+void XMLCALL document_type_declaration(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  guarded(user_data, [](ParseState& state) { state.handler.document_type_declaration(); });
+}
+
 void XMLCALL namespace_declaration(void* user_data, const XML_Char* prefix, const XML_Char* uri) {
   guarded(user_data, [&](ParseState& state) { state.handler.namespace_declaration(prefix ? prefix : "", uri ? uri : ""); });
 }
@@ -83,6 +89,7 @@ ParserPtr create_parser() {
   if (!parser) throw std::bad_alloc();
   XML_SetElementHandler(parser.get(), start_element, end_element);
   XML_SetStartNamespaceDeclHandler(parser.get(), namespace_declaration);
+  XML_SetStartDoctypeDeclHandler(parser.get(), document_type_declaration);
   XML_SetExternalEntityRefHandler(parser.get(), skip_external_entity);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
   return parser;
@@ -94,12 +101,29 @@ ParserPtr create_parser() {
                   std::to_string(XML_GetCurrentColumnNumber(parser) + 1));
 }
 
+}  // namespace
+
+// Lets the handler ask the parser where its events lie, for as long as it is alive.
+class Reading {
+ public:
+  Reading(ReadHandler& handler, XML_Parser parser) : handler_(handler) { handler_.parser_ = parser; }
+  ~Reading() { handler_.parser_ = nullptr; }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+ private:
+  ReadHandler& handler_;
+};
+
+namespace {
+
 // Drives the parser over chunks that `fill(buffer, capacity)` supplies; it returns the
 // number of bytes it wrote, 0 at the end.
 void parse(ReadHandler& handler, std::size_t buffer_size, const std::function<std::size_t(char*, std::size_t)>& fill) {
   ParserPtr parser = create_parser();
   ParseState state{parser.get(), handler, nullptr};
   XML_SetUserData(parser.get(), &state);
+  Reading reading(handler, parser.get());
   ask_for_text(state);
   for (;;) {
     void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(buffer_size));
@@ -120,13 +144,37 @@ NameView split_name(const char* name) {
   return {std::string_view(name, separator - name), separator + 1};
 }
 
+ByteRange ReadHandler::current_tag() const {
+  const auto begin = static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_));
+  return {begin, begin + XML_GetCurrentByteCount(parser_)};
+}
+
 void read_file(const std::filesystem::path& path, ReadHandler& handler, const std::function<void()>& between_chunks) {
+  read_file_ranges(path, {{0, UINT64_MAX}}, handler, between_chunks);
+}
+
+void read_file_ranges(const std::filesystem::path& path, const std::vector<ByteRange>& ranges, ReadHandler& handler,
+                      const std::function<void()>& between_chunks) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(platform::open_for_reading(path), &std::fclose);
   if (!file) throw ReadError(platform::error_text(errno));
-  parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) {
+  auto range = ranges.begin();
+  std::uint64_t position = 0;  // where the file will be read next
+  bool in_range = false;       // whether position lies in *range already
+  parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) -> std::size_t {
     if (between_chunks) between_chunks();
-    std::size_t length = std::fread(buffer, 1, capacity, file.get());
+    for (;; ++range, in_range = false) {
+      if (range == ranges.end()) return 0;
+      if (!in_range && position != range->begin) {
+        if (!platform::seek(file.get(), range->begin)) throw ReadError(platform::error_text(errno));
+        position = range->begin;
+      }
+      in_range = true;
+      if (position < range->end) break;
+    }
+    std::size_t length = std::fread(buffer, 1, std::min<std::uint64_t>(capacity, range->end - position), file.get());
     if (length == 0 && std::ferror(file.get())) throw ReadError(platform::error_text(errno));
+    if (length == 0) range = ranges.end();  // the file ends early
+    position += length;
     return length;
   });
 }

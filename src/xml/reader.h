@@ -5,14 +5,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "xml/element_tree.h"
 
+struct XML_ParserStruct;  // expat's parser
+
 namespace xml {
+
+// Bytes [begin, end) of a source.
+struct ByteRange {
+  std::uint64_t begin;
+  std::uint64_t end;
+};
 
 // Splits an expat name "uri\nlocal" (or "local" in no namespace).
 NameView split_name(const char* name);
@@ -55,9 +65,17 @@ class ReadHandler {
   virtual bool wants_text() const { return true; }
   // A declaration, in document order; an undeclared default namespace comes as ("", "").
   virtual void namespace_declaration(std::string_view /*prefix*/, std::string_view /*uri*/) {}
+  // The document has a document type declaration; called before the root starts.
+  virtual void document_type_declaration() {}
 
  protected:
   ~ReadHandler() = default;
+  // Where the tag now reported to start_element() or end_element() lies in what is read.
+  ByteRange current_tag() const;
+
+ private:
+  friend class Reading;
+  XML_ParserStruct* parser_ = nullptr;  // set while a read reports to this handler
 };
 
 // A failure to read: the reader's message with line and column, or the platform's message
@@ -71,6 +89,11 @@ class ReadError : public std::runtime_error {
 // `between_chunks`, when given, runs after each buffer of the file has been parsed.
 void read_file(const std::filesystem::path& path, ReadHandler& handler,
                const std::function<void()>& between_chunks = nullptr);
+
+// Reads the bytes of `ranges` of the file, one after the other, as one document. A range
+// that reaches past the end of the file ends the document there.
+void read_file_ranges(const std::filesystem::path& path, const std::vector<ByteRange>& ranges, ReadHandler& handler,
+                      const std::function<void()>& between_chunks = nullptr);
 
 // Reads a document held in memory, feeding it to the parser `chunk_size` bytes at a time.
 void read_text(std::string_view document, ReadHandler& handler, std::size_t chunk_size = 1 << 20);

@@ -1,0 +1,39 @@
+// The second pass over a source, in one of two ways that write the same files under the same
+// names and report the same results in the same order.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "split/output_files.h"
+#include "split/source_survey.h"
+#include "split/track_copier.h"
+#include "xml/prefix_registry.h"
+
+namespace split {
+
+struct CopyJob {
+  const std::filesystem::path& source;
+  const SourceSummary& summary;
+  const std::vector<std::string>& stems;  // the file-name stem of every track
+  OutputNamer& namer;
+  const xml::PrefixRegistry& registry;
+  const std::string& line_break;
+  // Both run on the calling thread: each track's result in document order, and the
+  // keeping of the window after each buffer of the source.
+  std::function<void(const TrackResult&)> on_result;
+  std::function<void()> between_chunks;
+};
+
+// One read of the whole source that copies every track on the way.
+void copy_in_one_read(const CopyJob& job);
+
+// Reads each track on its own, with the source's bytes before and after it, on as many
+// threads as there are cores (at most four), so that tracks are parsed side by side. Files
+// are still created in document order. Only for a summary whose tracks stand alone.
+// A failure of one track's read is thrown once the tracks before it are done.
+void copy_tracks_apart(const CopyJob& job);
+
+}  // namespace split
