@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 
 #ifdef _WIN32
 #include <io.h>
@@ -52,6 +53,11 @@ std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
 #endif
 }
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(int error) {
+  // strerror may share one buffer between threads; the copy is made while no other call can write it.
+  static std::mutex strerror_buffer;
+  std::lock_guard<std::mutex> lock(strerror_buffer);
+  return std::strerror(error);
+}
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "split_property.h"
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,35 @@ struct Recorder final : split::SplitListener {
   std::vector<split::TrackResult> results;
 };
 
+std::string read_bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Whether copying in one read writes what `split` wrote into `out`.
+std::string compare_with_one_read(const fs::path& source, const fs::path& out, const Recorder& split) {
+  fs::path other = out;
+  other += "-one-read";
+  fs::remove_all(other);
+  fs::create_directory(other);
+  Recorder recorder;
+  xml::PrefixRegistry registry;
+  split::split_source(source, other, registry, "\n", QuillmereApp::sanitize_filename, recorder,
+                      split::CopyWay::one_read);
+  std::string difference;
+  if (recorder.results.size() != split.results.size()) difference = "one read reported other tracks";
+  for (std::size_t i = 0; difference.empty() && i < split.results.size(); ++i) {
+    const split::TrackResult &a = split.results[i], &b = recorder.results[i];
+    if (a.filename != b.filename || a.error != b.error) {
+      difference = "track " + std::to_string(i + 1) + " is " + a.filename + " but " + b.filename + " in one read";
+    } else if (!a.error && read_bytes(out / a.filename) != read_bytes(other / b.filename)) {
+      difference = a.filename + " differs from the one written in one read";
+    }
+  }
+  fs::remove_all(other);
+  return difference;
+}
+
 }  // namespace
 
 std::string check_split_property(const fs::path& source, const fs::path& out) {
@@ -30,6 +61,7 @@ std::string check_split_property(const fs::path& source, const fs::path& out) {
   xml::PrefixRegistry registry;
   try {
     split::split_source(source, out, registry, "\n", QuillmereApp::sanitize_filename, recorder);
+    if (std::string difference = compare_with_one_read(source, out, recorder); !difference.empty()) return difference;
   } catch (const std::exception& e) {
     return std::string("the split failed: ") + e.what();
   }

@@ -84,6 +84,22 @@ TEST_F(SplitRunTest, NamesTracksByNameOrPosition) {
   EXPECT_EQ(log_texts().at(4 + 2 + 8), " 성공: 산책 💥 [x] $y {z}.gpx 저장됨");
 }
 
+TEST_F(SplitRunTest, TracksReadSideBySideAreNamedAndReportedInDocumentOrder) {
+  // Long and short tracks of one name mixed, so that tracks finish out of order.
+  std::string tracks, expected_log;
+  for (int i = 0; i < 120; ++i) {
+    std::string points(i % 7 == 0 ? 4000 : 1, ' ');
+    for (std::size_t p = 0; p < points.size(); p += 40) points.replace(p, 1, "<trkpt lat='1' lon='2'/>");
+    tracks += "<trk><name>Run</name><number>" + std::to_string(i) + "</number><trkseg>" + points + "</trkseg></trk>\n";
+  }
+  const std::vector<std::string> log = split(gpx(tracks));
+  for (int i = 0; i < 120; ++i) {
+    const std::string file = i == 0 ? "Run.gpx" : "Run_" + std::to_string(i) + ".gpx";
+    EXPECT_EQ(log.at(2 + i), " 성공: " + file + " 저장됨");
+    EXPECT_NE(read_file(out() / file).find("<number>" + std::to_string(i) + "</number>"), std::string::npos) << file;
+  }
+}
+
 TEST_F(SplitRunTest, FindsTracksOnlyInTheRootNamespaceAtAnyDepth) {
   std::vector<std::string> log = split(
       gpx("<trk xmlns=''><name>plain</name></trk><extensions><trk><name>deep</name></trk></extensions>"

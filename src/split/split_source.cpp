@@ -26,7 +26,8 @@ bool can_copy_tracks_apart(const std::filesystem::path& source, const SourceSumm
 
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry, std::string_view line_break,
-                  const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener) {
+                  const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
+                  CopyWay way) {
   const std::function<void()> between_chunks = [&] { listener.between_chunks(); };
 
   // Namespace declarations are recorded in document order until the first one that
@@ -61,7 +62,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   const std::string line_break_text(line_break);
   const CopyJob job{source, summary, stems, namer, registry, line_break_text,
                     [&](const TrackResult& result) { listener.track_done(result); }, between_chunks};
-  if (can_copy_tracks_apart(source, summary)) {
+  if (way == CopyWay::fastest && can_copy_tracks_apart(source, summary)) {
     copy_tracks_apart(job);
   } else {
     copy_in_one_read(job);

@@ -32,10 +32,15 @@ class SplitListener {
   ~SplitListener() = default;
 };
 
+// How the tracks are copied: reading them apart when the source allows it, or always in
+// one read. Both write the same files; the second is there to check the first against.
+enum class CopyWay { fastest, one_read };
+
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that
 // is not one file's (the source changing in between, say) is thrown.
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry, std::string_view line_break,
-                  const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener);
+                  const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
+                  CopyWay way = CopyWay::fastest);
 
 }  // namespace split
