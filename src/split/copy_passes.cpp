@@ -1,15 +1,20 @@
 #include "split/copy_passes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include "platform.h"
 #include "split/result_order.h"
 #include "xml/reader.h"
 
@@ -35,38 +40,45 @@ constexpr auto waiting_interval = std::chrono::milliseconds(20);
 // Ends the read of a track that a failure of an earlier track has made pointless.
 struct Abandoned {};
 
+using SourceFile = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+SourceFile open_source(const std::filesystem::path& path) {
+  SourceFile file(platform::open_for_reading(path), &std::fclose);
+  if (!file) throw xml::ReadError(platform::error_text(errno));
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // reads are large or few
+  return file;
+}
+
+// The bytes [begin, end) of a file, fewer where it ends sooner.
+std::string read_bytes(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
+  if (!platform::seek(file, begin)) throw xml::ReadError(platform::error_text(errno));
+  std::string bytes;
+  char buffer[1 << 14];
+  while (bytes.size() < end - begin) {
+    std::size_t length = std::fread(buffer, 1, std::min<std::uint64_t>(sizeof buffer, end - begin - bytes.size()), file);
+    if (length == 0 && std::ferror(file)) throw xml::ReadError(platform::error_text(errno));
+    if (length == 0) break;
+    bytes.append(buffer, length);
+  }
+  return bytes;
+}
+
 // What the threads of one copy share.
 class SharedCopy {
  public:
-  explicit SharedCopy(std::size_t tracks) : tracks_(tracks), order_(tracks) {}
+  SharedCopy(const CopyJob& job) : job_(job), order_(job.summary.tracks.size()) {}
 
-  // The next track that no thread has taken, while there is one and nothing has failed.
-  std::optional<std::size_t> take_track() {
+  struct Taken {
+    std::size_t track;
+    OutputNamer::Created file;
+  };
+  // The next track that no thread has taken, with its file: files are created as tracks
+  // are taken, so in document order. None once all are taken or one has failed.
+  std::optional<Taken> take_track() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (failure_ || next_track_ == tracks_) return std::nullopt;
-    return next_track_++;
-  }
-
-  // Creates the file of `track` once the files of all earlier tracks have been created,
-  // so that names are given in document order. `while_waiting`, if given, runs every few
-  // milliseconds meanwhile.
-  OutputNamer::Created create_file(std::size_t track, OutputNamer& namer, const std::string& stem,
-                                   const std::function<void()>& while_waiting) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      if (abandons(track)) throw Abandoned();
-      if (next_to_create_ == track) break;
-      changed_.wait_for(lock, waiting_interval);
-      if (while_waiting) {
-        lock.unlock();
-        while_waiting();
-        lock.lock();
-      }
-    }
-    OutputNamer::Created created = namer.create(stem);
-    ++next_to_create_;
-    changed_.notify_all();
-    return created;
+    if (failure_ || next_track_ == job_.summary.tracks.size()) return std::nullopt;
+    const std::size_t track = next_track_++;
+    return Taken{track, job_.namer.create(job_.stems.at(track))};
   }
 
   void add_result(std::size_t track, const TrackResult& result) {
@@ -74,24 +86,18 @@ class SharedCopy {
     order_.add(track, result);
   }
 
-  // The read of `track` has ended without an exception: it must have created its file.
-  void track_read(std::size_t track) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (next_to_create_ <= track) {
-      fail(track, std::make_exception_ptr(xml::ReadError("the source changed while it was being split")));
-    }
-  }
-
   // Tracks after `track` are abandoned; the earliest failure is the one thrown at the end.
   void track_failed(std::size_t track, std::exception_ptr failure) {
     std::lock_guard<std::mutex> lock(mutex_);
-    fail(track, failure);
+    if (!failure_ || track < failed_track_) {
+      failure_ = failure;
+      failed_track_ = track;
+    }
   }
 
-  bool abandons(std::size_t track) const { return failure_ && track > failed_track_; }
   void throw_if_abandoned(std::size_t track) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (abandons(track)) throw Abandoned();
+    if (failure_ && track > failed_track_) throw Abandoned();
   }
 
   std::vector<TrackResult> take_ready() {
@@ -99,95 +105,93 @@ class SharedCopy {
     return order_.take_ready();
   }
 
+  void helpers_started(unsigned count) { helpers_running_ = count; }
   void helper_done() {
     std::lock_guard<std::mutex> lock(mutex_);
     --helpers_running_;
-    changed_.notify_all();
+    helpers_changed_.notify_all();
   }
-  void helpers_started(unsigned count) { helpers_running_ = count; }
   // Waits a little for the helper threads; true once they are all done.
   bool wait_for_helpers() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, waiting_interval, [&] { return helpers_running_ == 0; });
+    return helpers_changed_.wait_for(lock, waiting_interval, [&] { return helpers_running_ == 0; });
   }
 
   // After a failure: the files that tracks after the failed one completed are removed, as
   // a read in one go would not have reached them; then the failure is thrown.
-  void rethrow_failure(const OutputNamer& namer) {
+  void rethrow_failure() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!failure_) return;
     for (const TrackResult& written : order_.take_after(failed_track_)) {
-      if (!written.error) namer.remove(written.filename);
+      if (!written.error) job_.namer.remove(written.filename);
     }
     std::rethrow_exception(failure_);
   }
 
  private:
-  void fail(std::size_t track, std::exception_ptr failure) {
-    if (!failure_ || track < failed_track_) {
-      failure_ = failure;
-      failed_track_ = track;
-    }
-    changed_.notify_all();
-  }
-
-  const std::size_t tracks_;
+  const CopyJob& job_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable helpers_changed_;
   std::size_t next_track_ = 0;
-  std::size_t next_to_create_ = 0;
   unsigned helpers_running_ = 0;
   ResultOrder order_;
   std::exception_ptr failure_;
   std::size_t failed_track_ = 0;
 };
 
-// Reads one track from the source's bytes around it; `between_chunks` runs after each buffer.
-void copy_track(const CopyJob& job, SharedCopy& shared, std::size_t track,
-                const std::function<void()>& between_chunks, const std::function<void()>& while_waiting) {
-  const SourceSummary& summary = job.summary;
+// The source's bytes around the tracks, which every track's read begins and ends with.
+struct Frame {
+  std::string before;
+  std::string after;
+};
+
+// Reads one track as a document of its own; `between_chunks` runs after each buffer.
+void copy_track(const CopyJob& job, SharedCopy& shared, const Frame& frame, std::FILE* source,
+                SharedCopy::Taken& taken, const std::function<void()>& between_chunks) {
+  bool file_taken = false;
   TrackCopier copier(
-      summary, track,
-      [&](std::size_t opened) {
+      job.summary, taken.track,
+      [&](std::size_t) {
         // A second track in a track's bytes: the source is not what the survey read.
-        if (opened != track) throw xml::ReadError("the source changed while it was being split");
-        return shared.create_file(track, job.namer, job.stems.at(track), while_waiting);
+        if (file_taken) throw xml::ReadError("the source changed while it was being split");
+        file_taken = true;
+        return std::move(taken.file);
       },
       job.registry, job.line_break,
       [&](std::size_t done, const TrackResult& result) { shared.add_result(done, result); });
-  xml::read_file_ranges(job.source,
-                        {{0, summary.root_start_tag_end},
-                         summary.tracks.at(track).bytes,
-                         {summary.root_end_tag_begin, UINT64_MAX}},
-                        copier, between_chunks);
+  xml::read_framed_range(frame.before, source, job.summary.tracks.at(taken.track).bytes, frame.after, copier,
+                         between_chunks);
+  if (!file_taken) throw xml::ReadError("the source changed while it was being split");
 }
 
 // Takes tracks until none is left, on any thread.
-void copy_taken_tracks(const CopyJob& job, SharedCopy& shared, const std::function<void()>& after_chunk,
-                       const std::function<void()>& while_waiting) {
-  while (std::optional<std::size_t> track = shared.take_track()) {
-    try {
-      copy_track(
-          job, shared, *track,
-          [&] {
-            shared.throw_if_abandoned(*track);
-            if (after_chunk) after_chunk();
-          },
-          while_waiting);
-      shared.track_read(*track);
-    } catch (const Abandoned&) {
-      return;
-    } catch (...) {
-      shared.track_failed(*track, std::current_exception());
-      return;
+void copy_taken_tracks(const CopyJob& job, SharedCopy& shared, const Frame& frame,
+                       const std::function<void()>& after_chunk) {
+  std::optional<SharedCopy::Taken> taken;
+  try {
+    SourceFile source = open_source(job.source);
+    while ((taken = shared.take_track())) {
+      copy_track(job, shared, frame, source.get(), *taken, [&] {
+        shared.throw_if_abandoned(taken->track);
+        if (after_chunk) after_chunk();
+      });
     }
+  } catch (const Abandoned&) {
+  } catch (...) {
+    shared.track_failed(taken ? taken->track : 0, std::current_exception());
   }
 }
 
 }  // namespace
 
 void copy_tracks_apart(const CopyJob& job) {
-  SharedCopy shared(job.summary.tracks.size());
+  SharedCopy shared(job);
+  Frame frame;
+  {
+    SourceFile source = open_source(job.source);
+    frame = {read_bytes(source.get(), 0, job.summary.root_start_tag_end),
+             read_bytes(source.get(), job.summary.root_end_tag_begin, UINT64_MAX)};
+  }
   auto report_ready = [&] {
     for (const TrackResult& result : shared.take_ready()) job.on_result(result);
   };
@@ -210,7 +214,7 @@ void copy_tracks_apart(const CopyJob& job) {
   for (unsigned i = 0; i < helpers; ++i) {
     try {
       helper_threads.emplace_back([&] {
-        copy_taken_tracks(job, shared, nullptr, nullptr);
+        copy_taken_tracks(job, shared, frame, nullptr);
         shared.helper_done();
       });
     } catch (const std::system_error&) {
@@ -218,10 +222,10 @@ void copy_tracks_apart(const CopyJob& job) {
     }
   }
 
-  copy_taken_tracks(job, shared, keep_up, keep_up);
+  copy_taken_tracks(job, shared, frame, keep_up);
   while (!shared.wait_for_helpers()) keep_up();
   report_ready();
-  shared.rethrow_failure(job.namer);
+  shared.rethrow_failure();
 }
 
 }  // namespace split

@@ -101,6 +101,14 @@ ParserPtr create_parser() {
                   std::to_string(XML_GetCurrentColumnNumber(parser) + 1));
 }
 
+// Moves up to `capacity` bytes from the front of `text` into `buffer`.
+std::size_t take_front(std::string_view& text, char* buffer, std::size_t capacity) {
+  const std::size_t length = std::min(capacity, text.size());
+  std::memcpy(buffer, text.data(), length);
+  text.remove_prefix(length);
+  return length;
+}
+
 }  // namespace
 
 // Lets the handler ask the parser where its events lie, for as long as it is alive.
@@ -150,43 +158,35 @@ ByteRange ReadHandler::current_tag() const {
 }
 
 void read_file(const std::filesystem::path& path, ReadHandler& handler, const std::function<void()>& between_chunks) {
-  read_file_ranges(path, {{0, UINT64_MAX}}, handler, between_chunks);
-}
-
-void read_file_ranges(const std::filesystem::path& path, const std::vector<ByteRange>& ranges, ReadHandler& handler,
-                      const std::function<void()>& between_chunks) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(platform::open_for_reading(path), &std::fclose);
   if (!file) throw ReadError(platform::error_text(errno));
-  auto range = ranges.begin();
-  std::uint64_t position = 0;  // where the file will be read next
-  bool in_range = false;       // whether position lies in *range already
+  parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) {
+    if (between_chunks) between_chunks();
+    std::size_t length = std::fread(buffer, 1, capacity, file.get());
+    if (length == 0 && std::ferror(file.get())) throw ReadError(platform::error_text(errno));
+    return length;
+  });
+}
+
+void read_framed_range(std::string_view before, std::FILE* file, ByteRange range, std::string_view after,
+                       ReadHandler& handler, const std::function<void()>& between_chunks) {
+  if (!platform::seek(file, range.begin)) throw ReadError(platform::error_text(errno));
+  std::uint64_t position = range.begin;
   parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) -> std::size_t {
     if (between_chunks) between_chunks();
-    for (;; ++range, in_range = false) {
-      if (range == ranges.end()) return 0;
-      if (!in_range && position != range->begin) {
-        if (!platform::seek(file.get(), range->begin)) throw ReadError(platform::error_text(errno));
-        position = range->begin;
-      }
-      in_range = true;
-      if (position < range->end) break;
+    if (!before.empty()) return take_front(before, buffer, capacity);
+    if (position < range.end) {
+      std::size_t length = std::fread(buffer, 1, std::min<std::uint64_t>(capacity, range.end - position), file);
+      if (length == 0 && std::ferror(file)) throw ReadError(platform::error_text(errno));
+      position = length == 0 ? range.end : position + length;
+      if (length > 0) return length;
     }
-    std::size_t length = std::fread(buffer, 1, std::min<std::uint64_t>(capacity, range->end - position), file.get());
-    if (length == 0 && std::ferror(file.get())) throw ReadError(platform::error_text(errno));
-    if (length == 0) range = ranges.end();  // the file ends early
-    position += length;
-    return length;
+    return take_front(after, buffer, capacity);
   });
 }
 
 void read_text(std::string_view document, ReadHandler& handler, std::size_t chunk_size) {
-  std::size_t offset = 0;
-  parse(handler, chunk_size, [&](char* buffer, std::size_t capacity) {
-    std::size_t length = std::min(capacity, document.size() - offset);
-    std::memcpy(buffer, document.data() + offset, length);
-    offset += length;
-    return length;
-  });
+  parse(handler, chunk_size, [&](char* buffer, std::size_t capacity) { return take_front(document, buffer, capacity); });
 }
 
 }  // namespace xml

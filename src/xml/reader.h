@@ -6,11 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "xml/element_tree.h"
 
@@ -90,10 +90,10 @@ class ReadError : public std::runtime_error {
 void read_file(const std::filesystem::path& path, ReadHandler& handler,
                const std::function<void()>& between_chunks = nullptr);
 
-// Reads the bytes of `ranges` of the file, one after the other, as one document. A range
-// that reaches past the end of the file ends the document there.
-void read_file_ranges(const std::filesystem::path& path, const std::vector<ByteRange>& ranges, ReadHandler& handler,
-                      const std::function<void()>& between_chunks = nullptr);
+// Reads as one document `before`, then the bytes of `range` of `file` (open for reading,
+// unbuffered), then `after`. Where the file ends inside the range, the document ends there.
+void read_framed_range(std::string_view before, std::FILE* file, ByteRange range, std::string_view after,
+                       ReadHandler& handler, const std::function<void()>& between_chunks = nullptr);
 
 // Reads a document held in memory, feeding it to the parser `chunk_size` bytes at a time.
 void read_text(std::string_view document, ReadHandler& handler, std::size_t chunk_size = 1 << 20);
