@@ -33,7 +33,8 @@ void copy_in_one_read(const CopyJob& job);
 // Reads each track on its own, with the source's bytes before and after it, on as many
 // threads as there are cores (at most four), so that tracks are parsed side by side. Files
 // are still created in document order. Only for a summary whose tracks stand alone.
-// A failure of one track's read is thrown once the tracks before it are done.
+// A failure of one track's read is thrown once the tracks before it are done; files that
+// later tracks completed meanwhile are removed, as a single read would not have reached them.
 void copy_tracks_apart(const CopyJob& job);
 
 }  // namespace split

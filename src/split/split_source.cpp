@@ -12,7 +12,8 @@
 namespace split {
 namespace {
 
-// Reading tracks apart reads the bytes around the tracks again for each one: they must be few.
+// Reading tracks apart parses the bytes around the tracks again for each one, and keeps
+// them in memory meanwhile: they must be few.
 constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
 
 bool can_copy_tracks_apart(const std::filesystem::path& source, const SourceSummary& summary) {

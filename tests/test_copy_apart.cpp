@@ -1,0 +1,70 @@
+// Tracks read apart on several threads, when the source changes under them.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "split/split_source.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  std::string pattern = (fs::temp_directory_path() / "quillmere-apart-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path temp = pattern, source = temp / "source.gpx", out = temp / "out";
+  fs::create_directory(out);
+  // A and C are short, B long: A and C are done while B is still being read. Then the
+  // source is cut inside B.
+  const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
+  const std::string a = "<trk><name>A</name></trk>";
+  std::string b = "<trk><name>B</name><trkseg>";
+  for (int i = 0; i < 250000; ++i) b += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  b += "</trkseg></trk>";
+  std::ofstream(source, std::ios::binary) << head << a << b << "<trk><name>C</name></trk></gpx>";
+
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const std::string&) override {}
+    void tracks_counted(std::size_t) override {}
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void between_chunks() override {
+      const std::string c = read_all(out / "C.gpx");
+      if (!cut && c.size() > 6 && c.compare(c.size() - 6, 6, "</gpx>") == 0) {
+        fs::resize_file(source, cut_at);
+        cut = true;
+      }
+    }
+    fs::path source, out;
+    std::uintmax_t cut_at = 0;
+    bool cut = false;
+    std::vector<std::string> done;
+  } listener;
+  listener.source = source;
+  listener.out = out;
+  listener.cut_at = head.size() + a.size() + 1000;
+
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, "\n", [](std::string_view name) { return std::string(name); },
+                                   listener),
+               xml::ReadError);
+  EXPECT_TRUE(listener.cut);
+  EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"A.gpx"});
+  fs::remove_all(temp);
+}
