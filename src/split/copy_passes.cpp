@@ -6,11 +6,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <string>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -33,7 +33,8 @@ void copy_in_one_read(const CopyJob& job) {
 
 namespace {
 
-constexpr unsigned most_threads = 4;  // beyond this the disk, not the parsing, sets the pace
+// Each thread holds a parser and buffers of its own; a few are enough to keep the cores busy.
+constexpr unsigned most_threads = 4;
 // While it waits for the other threads, the calling thread comes up this often.
 constexpr auto waiting_interval = std::chrono::milliseconds(20);
 
