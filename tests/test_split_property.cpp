@@ -1,4 +1,5 @@
-// Every fuzzing seed and every input the fuzzer ever found wrong, split and checked.
+// Every fuzzing seed, every input the fuzzer ever found wrong and every real file of the
+// shared corpus, split and checked.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -21,5 +22,21 @@ TEST(SplitProperty, HoldsForEverySeedAndFoundInput) {
     }
   }
   EXPECT_GT(checked, 5);
+  fs::remove_all(temp);
+}
+
+TEST(SplitProperty, HoldsForEveryCorpusFile) {
+  if (!fs::exists(QUILLMERE_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << QUILLMERE_CORPUS_DIR << " beside this clone";
+  std::string pattern = (fs::temp_directory_path() / "quillmere-corpus-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path temp = pattern;
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(QUILLMERE_CORPUS_DIR)) {
+    if (entry.path().extension() != ".gpx") continue;
+    const fs::path out = temp / std::to_string(checked++);
+    fs::create_directory(out);
+    EXPECT_EQ(check_split_property(entry.path(), out), "") << entry.path();
+  }
+  EXPECT_GT(checked, 20);
   fs::remove_all(temp);
 }
