@@ -67,7 +67,7 @@ std::string read_bytes(std::FILE* file, std::uint64_t begin, std::uint64_t end) 
 // What the threads of one copy share.
 class SharedCopy {
  public:
-  SharedCopy(const CopyJob& job) : job_(job), order_(job.summary.tracks.size()) {}
+  explicit SharedCopy(const CopyJob& job) : job_(job), order_(job.summary.tracks.size()) {}
 
   struct Taken {
     std::size_t track;
@@ -146,6 +146,9 @@ struct Frame {
   std::string after;
 };
 
+// What a track's bytes turn out to hold when the source is not what the survey read.
+xml::ReadError source_changed() { return xml::ReadError("the source changed while it was being split"); }
+
 // Reads one track as a document of its own; `between_chunks` runs after each buffer.
 void copy_track(const CopyJob& job, SharedCopy& shared, const Frame& frame, std::FILE* source,
                 SharedCopy::Taken& taken, const std::function<void()>& between_chunks) {
@@ -153,8 +156,7 @@ void copy_track(const CopyJob& job, SharedCopy& shared, const Frame& frame, std:
   TrackCopier copier(
       job.summary, taken.track,
       [&](std::size_t) {
-        // A second track in a track's bytes: the source is not what the survey read.
-        if (file_taken) throw xml::ReadError("the source changed while it was being split");
+        if (file_taken) throw source_changed();  // a second track in one track's bytes
         file_taken = true;
         return std::move(taken.file);
       },
@@ -162,7 +164,7 @@ void copy_track(const CopyJob& job, SharedCopy& shared, const Frame& frame, std:
       [&](std::size_t done, const TrackResult& result) { shared.add_result(done, result); });
   xml::read_framed_range(frame.before, source, job.summary.tracks.at(taken.track).bytes, frame.after, copier,
                          between_chunks);
-  if (!file_taken) throw xml::ReadError("the source changed while it was being split");
+  if (!file_taken) throw source_changed();  // no track in its bytes
 }
 
 // Takes tracks until none is left, on any thread.
