@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh -DQUILLMERE_BENCH=ON
 data="${BENCH_DATA:-build/bench-data}"
 mkdir -p "$data"
 cases=("${@:-a b c}")

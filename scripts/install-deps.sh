@@ -3,9 +3,10 @@
 # asking apt only when one of them is missing.
 set -euo pipefail
 
+# tcl-dev and tk-dev give pkg-config the names tcl and tk that CMakeLists.txt asks for.
 packages=(
   build-essential cmake pkg-config
-  tcl8.6-dev tk8.6-dev libexpat1-dev libutf8proc-dev
+  tcl8.6-dev tk8.6-dev tcl-dev tk-dev libexpat1-dev libutf8proc-dev
   googletest libgtest-dev
   fonts-nanum
   xvfb xauth

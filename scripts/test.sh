@@ -13,9 +13,9 @@ run_ctest() {
   local dir=$1
   shift
   if [ -n "${DISPLAY:-}" ]; then
-    ctest --test-dir "$dir" --output-on-failure "$@"
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
   else
-    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure "$@"
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
   fi
 }
 

@@ -69,9 +69,10 @@ bool AppTest::mount_tmpfs(const fs::path& folder, const char* options) {
 void AppTest::expect_written_files_match(const fs::path& source, const fs::path& out) {
   const xml::ElementTree tree = parse_tree_file(source);
   const SourceParts parts = find_source_parts(tree);
-  const std::string success = " 성공: ", saved = " 저장됨";
+  const std::string success = " 성공: ", saved = " 저장됨", failure = " 실패: ";
   std::size_t track = 0;
   for (const std::string& line : log_texts()) {
+    if (line.rfind(failure, 0) == 0) ++track;
     if (line.rfind(success, 0) != 0) continue;
     const std::string written = line.substr(success.size(), line.size() - success.size() - saved.size());
     ASSERT_LT(track, parts.tracks.size());

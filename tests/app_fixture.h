@@ -42,7 +42,7 @@ class AppTest : public ::testing::Test {
   // false where mounting is not allowed (it needs root).
   bool mount_tmpfs(const std::filesystem::path& folder, const char* options);
   // Checks every file that the log reports written against its source's root, metadata
-  // and track, in order, and that every track was written.
+  // and track, in order, and that every track was reported written or failed.
   void expect_written_files_match(const std::filesystem::path& source, const std::filesystem::path& out);
 
   std::filesystem::path temp;  // an empty folder of this test's own

@@ -35,15 +35,6 @@ std::string random_bytes(std::size_t count) {
   return bytes;
 }
 
-std::string nested(std::size_t depth) {
-  std::string open, close;
-  open.reserve(depth * 3);
-  close.reserve(depth * 4);
-  for (std::size_t i = 0; i < depth; ++i) open += "<e>";
-  for (std::size_t i = 0; i < depth; ++i) close += "</e>";
-  return open + close;
-}
-
 std::string billion_laughs() {
   std::string doctype = "<!DOCTYPE gpx [<!ENTITY l0 'lol'>";
   for (int i = 1; i < 10; ++i) {
@@ -115,9 +106,6 @@ TEST_F(HostileInputTest, OddButReadableSourcesAreSplitExactly) {
       {"external entity and DTD", "<!DOCTYPE gpx SYSTEM '" + secret.string() + "' [<!ENTITY x SYSTEM '" + secret.string() +
            "'>]>" + gpx_open + tracks_named({"&x;", "B&x;"}) + "</gpx>",
        {"B.gpx", "track_1.gpx"}},
-      {"a million nested elements", gpx_open + "<trk><name>deep</name><extensions>" + nested(1000000) +
-           "</extensions></trk>" + tracks_named({"B"}) + "</gpx>",
-       {"B.gpx", "deep.gpx"}},
   };
   int run = 0;
   for (const Case& c : cases) {

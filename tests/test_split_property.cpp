@@ -1,9 +1,11 @@
-// Every fuzzing seed, every input the fuzzer ever found wrong and every real file of the
-// shared corpus, split and checked.
+// Every fuzzing seed, every input the fuzzer ever found wrong, every real file of the
+// shared corpus and a deeply nested source, split and checked.
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "small_stack.h"
 #include "split_property.h"
 
 namespace fs = std::filesystem;
@@ -38,5 +40,21 @@ TEST(SplitProperty, HoldsForEveryCorpusFile) {
     EXPECT_EQ(check_split_property(entry.path(), out), "") << entry.path();
   }
   EXPECT_GT(checked, 20);
+  fs::remove_all(temp);
+}
+
+TEST(SplitProperty, HoldsForDeepNestingOnASmallStack) {
+  std::string pattern = (fs::temp_directory_path() / "quillmere-deep-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path temp = pattern;
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<e>";
+  for (int i = 0; i < 100000; ++i) deep += "</e>";
+  std::ofstream(temp / "source.gpx", std::ios::binary)
+      << "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>deep</name><extensions>" << deep
+      << "</extensions></trk><trk><name>B</name></trk></gpx>";
+  fs::create_directory(temp / "out");
+  run_on_small_stack([&] { EXPECT_EQ(check_split_property(temp / "source.gpx", temp / "out"), ""); });
+  EXPECT_TRUE(fs::exists(temp / "out" / "deep.gpx"));
   fs::remove_all(temp);
 }

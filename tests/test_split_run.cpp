@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -208,15 +209,29 @@ TEST_F(SplitRunTest, ATrackNamedLikeTheSourceInItsFolderLeavesTheSourceAlone) {
 }
 
 TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn) {
-  // A file system of 64 KiB fills up inside the second track.
+  // A file system of 64 KiB fills up inside the second track. Tracks are copied side by
+  // side, so whether the first and the third still fit depends on timing; what is checked
+  // here holds whatever the timing.
   if (!mount_tmpfs(out(), "size=64k")) {
     GTEST_SKIP() << "cannot mount a small file system here (needs root): " << std::strerror(errno);
   }
   std::string points;
   for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>";
   std::vector<std::string> log = split(gpx(track("A") + "<trk><name>B</name><trkseg>" + points + "</trkseg></trk>" + track("C")));
-  EXPECT_EQ(log[3], " 실패: B.gpx 저장 실패 (No space left on device)");
-  EXPECT_EQ(log_lines()[4 + 3].tag, "error");
-  EXPECT_EQ(log.back(), "작업 완료! (성공: 2 / 전체: 3)");
-  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "C.gpx"}));
+  ASSERT_EQ(log.size(), 7u);
+  const std::vector<LogLine> lines = log_lines();
+  std::vector<std::string> written;
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = std::string(1, static_cast<char>('A' + i)) + ".gpx";
+    if (log[2 + i] == " 성공: " + file + " 저장됨") {
+      written.push_back(file);
+    } else {
+      EXPECT_EQ(log[2 + i], " 실패: " + file + " 저장 실패 (No space left on device)");
+      EXPECT_EQ(lines[4 + 2 + i].tag, "error");
+    }
+  }
+  EXPECT_EQ(std::find(written.begin(), written.end(), "B.gpx"), written.end());  // B alone is larger than the disk
+  EXPECT_EQ(log.back(), "작업 완료! (성공: " + std::to_string(written.size()) + " / 전체: 3)");
+  EXPECT_EQ(files_in(out()), written);  // no partial file is left
+  expect_written_files_match(temp / "source.gpx", out());
 }

@@ -96,9 +96,15 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
 
 TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
   tcl->set_var(app->file_path_var, "something typed");
+  // Were the button to do nothing, this timer would end the loop and the test would fail.
+  bool timed_out = false;
+  tcl->define_command("::test::time_out", [&] {
+    timed_out = true;
+    tcl->stop_event_loop();
+  });
   tcl->call({"after", "0", app->exit_btn + " invoke"});
-  tcl->call({"after", "5000", "set ::test::timed_out 1"});
+  tcl->call({"after", "5000", "::test::time_out"});
   tcl->run_event_loop();
-  EXPECT_EQ(tcl->eval("info exists ::test::timed_out"), "0");
+  EXPECT_FALSE(timed_out);
   EXPECT_TRUE(boxes().empty());
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "small_stack.h"
 #include "xml/reader.h"
 
 namespace {
@@ -101,12 +102,12 @@ TEST(XmlReader, RefusesExponentialEntityExpansion) {
   EXPECT_NE(read_error(document).find("amplification"), std::string::npos) << read_error(document);
 }
 
-TEST(XmlReader, HandlesAMillionNestedElements) {
-  const std::size_t depth = 1000000;
+TEST(XmlReader, ReadsDeepNestingOnASmallStack) {
+  const std::size_t depth = 100000;
   std::string document;
   for (std::size_t i = 0; i < depth; ++i) document += "<a>";
   for (std::size_t i = 0; i < depth; ++i) document += "</a>";
-  EXPECT_EQ(read_events(document).size(), 2 * depth);
+  run_on_small_stack([&] { EXPECT_EQ(read_events(document).size(), 2 * depth); });
 }
 
 TEST(XmlReader, HandlerExceptionsStopTheParseAndComeThrough) {
