@@ -1,8 +1,11 @@
-// Times the real split of one source in a real window against the floor: one bare
+// Times the real split of one source in a real window, from the click to the final box,
+// against the floor: one bare
 // namespace-aware expat pass over the same file. Run under an X display (or xvfb-run).
 //   split_benchmark SOURCE EMPTY_OUTPUT_FOLDER
 // Prints: source size, tracks, split seconds, floor seconds, split/floor, the same in CPU
-// seconds, and the peak resident memory of the process.
+// seconds, the peak resident memory of the process, and how late at most a 50 ms timer of
+// the window fired during the run.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -61,9 +64,24 @@ int main(int argc, char** argv) {
   QuillmereApp app(tcl, ".");
   tcl.call({"update"});  // the window is on screen before the run starts
 
-  auto start = std::chrono::steady_clock::now();
+  // A 50 ms timer beside the run: how late it fires tells how well the window answers.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point tick_due = Clock::now() + std::chrono::milliseconds(50);
+  double largest_delay = 0;
+  tcl.define_command("::bench::tick", [&] {
+    largest_delay = std::max(largest_delay, std::chrono::duration<double>(Clock::now() - tick_due).count());
+    tick_due = Clock::now() + std::chrono::milliseconds(50);
+    tcl.call({"after", "50", "::bench::tick"});
+  });
+  tcl.call({"after", "50", "::bench::tick"});
+
+  // From the click on the split button to the box that ends the run.
+  auto start = Clock::now();
   double cpu_start = cpu_seconds();
-  app.perform_split(source, output);
+  tcl.set_var(app.file_path_var, source);
+  tcl.set_var(app.output_dir_var, output);
+  tcl.call({app.split_btn, "invoke"});
+  while (app.run_in_progress()) tcl.handle_one_event();
   const double split = seconds_since(start), split_cpu = cpu_seconds() - cpu_start;
   cpu_start = cpu_seconds();
   const double floor = floor_seconds(source), floor_cpu = cpu_seconds() - cpu_start;
@@ -73,8 +91,9 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%-12s %7.1f MB %6zu tracks  split %6.2f s  floor %5.2f s  ratio %4.2f  "
-              "(cpu %6.2f / %5.2f = %4.2f)  peak %5.1f MiB\n",
+              "(cpu %6.2f / %5.2f = %4.2f)  peak %5.1f MiB  timer late %3.0f ms\n",
               std::filesystem::path(source).filename().c_str(), std::filesystem::file_size(source) / 1e6, files,
-              split, floor, split / floor, split_cpu, floor_cpu, split_cpu / floor_cpu, usage.ru_maxrss / 1024.0);
+              split, floor, split / floor, split_cpu, floor_cpu, split_cpu / floor_cpu, usage.ru_maxrss / 1024.0,
+              largest_delay * 1000);
   return 0;
 }

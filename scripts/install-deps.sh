@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   tcl8.6-dev tk8.6-dev tcl-dev tk-dev libexpat1-dev libutf8proc-dev
   googletest libgtest-dev
-  fonts-nanum
+  fonts-nanum tkdnd
   xvfb xauth
   clang
 )

@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto log_redraw_interval = std::chrono::milliseconds(30);
-constexpr auto window_paint_interval = std::chrono::milliseconds(100);
 
 std::string child(const std::string& parent, const char* name) {
   return (parent == "." ? "" : parent) + "." + name;
@@ -39,10 +38,20 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       log_frame(child(main_frame, "log_frame")),
       log_area(child(child(log_frame, "log_box"), "log_area")),
       actions_frame(child(main_frame, "actions_frame")),
+      progress_frame(child(actions_frame, "progress_frame")),
+      progress_bar(child(progress_frame, "progress_bar")),
+      progress_label(child(progress_frame, "progress_label")),
+      open_folder_btn(child(progress_frame, "open_folder_btn")),
       split_btn(child(actions_frame, "split_btn")),
       exit_btn(child(actions_frame, "exit_btn")),
       tcl_(tcl) {
+  open_in_file_manager = platform::open_in_file_manager;
   build_window();
+}
+
+QuillmereApp::~QuillmereApp() {
+  run_.reset();
+  if (!run_timer_.empty()) tcl_.call({"after", "cancel", run_timer_});
 }
 
 void QuillmereApp::build_window() {
@@ -64,7 +73,14 @@ void QuillmereApp::build_window() {
   t.define_command("::quillmere::start_split", [this] { start_split(); });
   t.define_command("::quillmere::browse_file", [this] { browse_file(); });
   t.define_command("::quillmere::browse_directory", [this] { browse_directory(); });
-  t.define_command("::quillmere::exit", [this] { tcl_.stop_event_loop(); });
+  t.define_command("::quillmere::stop_split", [this] { stop_split(); });
+  t.define_command("::quillmere::close", [this] { close(); });
+  t.define_command("::quillmere::open_results", [this] { open_results(); });
+  t.define_command("::quillmere::take_run_events", [this] { take_run_events(); });
+  t.define_command("::quillmere::drop", [this](const std::vector<std::string>& arguments) {
+    drop(arguments.empty() ? std::vector<std::string>() : tcl_.list_elements(arguments[0]));
+    return std::string("copy");
+  });
   t.define_command("::quillmere::show_log_end", [this] {
     if (!waiting_lines_.empty()) show_log_end();
   });
@@ -93,6 +109,10 @@ void QuillmereApp::build_window() {
            "::quillmere::browse_file");
   path_row("3", "0 20", "output_label", "저장할 폴더:", output_entry, output_dir_var, browse_dir_btn, "폴더 선택...",
            "::quillmere::browse_directory");
+  for (const std::string& entry : {file_entry, output_entry}) {
+    t.call({"bind", entry, "<Return>", "::quillmere::start_split"});
+    t.call({"bind", entry, "<KP_Enter>", "::quillmere::start_split"});
+  }
 
   t.call({"ttk::labelframe", log_frame, "-text", " 진행 상황 ", "-padding", "10"});
   t.call({"grid", log_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
@@ -116,13 +136,34 @@ void QuillmereApp::build_window() {
   t.call({"ttk::frame", actions_frame});
   t.call({"grid", actions_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
   t.call({"grid", "columnconfigure", actions_frame, "0", "-weight", "1"});
+  // The empty stretching column holds the progress of a run and the way to its results.
+  t.call({"ttk::frame", progress_frame});
+  t.call({"grid", progress_frame, "-row", "0", "-column", "0", "-sticky", "ew"});
+  t.call({"grid", "columnconfigure", progress_frame, "1", "-weight", "1"});
+  t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", "160"});
+  t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "w"});
+  t.call({"ttk::label", progress_label, "-font", "{Malgun Gothic} 9"});
+  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "w", "-padx", "10 10"});
+  t.call({"ttk::button", open_folder_btn, "-text", "폴더 열기", "-command", "::quillmere::open_results"});
+  t.call({"grid", open_folder_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
+  t.call({open_folder_btn, "state", "disabled"});
   t.call({"ttk::button", split_btn, "-text", "트랙 분리 실행", "-style", "Accent.TButton", "-command",
           "::quillmere::start_split"});
   t.call({"grid", split_btn, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "0 10"});
-  t.call({"ttk::button", exit_btn, "-text", "닫기", "-command", "::quillmere::exit"});
+  t.call({"ttk::button", exit_btn, "-text", "닫기", "-command", "::quillmere::close"});
   t.call({"grid", exit_btn, "-row", "0", "-column", "2", "-sticky", "e"});
 
   t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
+
+  t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
+  // Files dragged from the file manager, where TkDND is there to receive them.
+  try {
+    t.call({"package", "require", "tkdnd"});
+    t.call({"tkdnd::drop_target", "register", root, "DND_Files"});
+    t.call({"bind", root, "<<Drop:DND_Files>>", "::quillmere::drop %D"});
+  } catch (const TclError&) {
+    // Without TkDND the window works as before, only without drops.
+  }
 }
 
 void QuillmereApp::log(std::string_view message, const char* tag) {
@@ -132,7 +173,6 @@ void QuillmereApp::log(std::string_view message, const char* tag) {
   if (Clock::now() - log_shown_at_ >= log_redraw_interval) {
     show_log_end();
   } else if (first_waiting) {
-    // During a run keep_window_painted() shows them; between runs the event loop does.
     tcl_.call({"after", "30", "::quillmere::show_log_end"});
   }
 }
@@ -158,17 +198,7 @@ void QuillmereApp::show_log_end() {
   }
   tcl_.call({log_area, "see", "end"});
   tcl_.call({"update", "idletasks"});
-  log_shown_at_ = window_painted_at_ = Clock::now();
-}
-
-void QuillmereApp::keep_window_painted() {
-  const Clock::time_point now = Clock::now();
-  if (!waiting_lines_.empty() && now - log_shown_at_ >= log_redraw_interval) {
-    show_log_end();
-  } else if (now - window_painted_at_ >= window_paint_interval) {
-    tcl_.call({"update", "idletasks"});
-    window_painted_at_ = now;
-  }
+  log_shown_at_ = Clock::now();
 }
 
 void QuillmereApp::show_message(const char* icon, const char* title, std::string_view text) {
@@ -176,9 +206,24 @@ void QuillmereApp::show_message(const char* icon, const char* title, std::string
   tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
 }
 
+namespace {
+
+// A path as people paste it: trimmed, and without the double quotes that Windows puts
+// around a path it copies (no Windows file name can hold one).
+std::string pasted_path(const std::string& typed) {
+  std::string_view path = text::trim_white_space(typed);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+    path = text::trim_white_space(path.substr(1, path.size() - 2));
+  }
+  return std::string(path);
+}
+
+}  // namespace
+
 void QuillmereApp::start_split() {
-  const std::string file_path(text::trim_white_space(tcl_.get_var(file_path_var)));
-  const std::string output_dir(text::trim_white_space(tcl_.get_var(output_dir_var)));
+  if (run_) return;  // Return in an entry while a run works
+  const std::string file_path = pasted_path(tcl_.get_var(file_path_var));
+  const std::string output_dir = pasted_path(tcl_.get_var(output_dir_var));
   std::error_code status_error;
   if (file_path.empty()) return show_error("분리할 원본 GPX 파일을 선택해주세요.");
   if (!fs::exists(platform::path_from_utf8(file_path), status_error)) {
@@ -196,35 +241,112 @@ void QuillmereApp::start_split() {
   log("작업을 시작합니다...");
   log("대상 파일: " + file_path);
   log("저장 폴더: " + output_dir + "\n");
-
-  // The split button comes back however the run ends.
-  struct ReenableSplitButton {
-    TclInterp& tcl;
-    const std::string& button;
-    ~ReenableSplitButton() {
-      try {
-        tcl.call({button, "state", "!disabled"});
-      } catch (const TclError&) {
-        // The window is gone: there is no button left to enable.
-      }
-    }
-  } reenable{tcl_, split_btn};
-  tcl_.call({split_btn, "state", "disabled"});
-
+  results_folder_ = output_path;
+  files_written_ = 0;
+  set_running(true);
   try {
     perform_split(file_path, output_dir);
   } catch (const std::exception& e) {
+    set_running(false);
     log(std::string("작업 도중 치명적인 오류가 발생했습니다: ") + e.what(), "error");
     show_error(std::string("트랙 분리 실패: ") + e.what());
-  } catch (...) {
-    log("작업 도중 치명적인 오류가 발생했습니다: unknown failure", "error");
-    show_error("트랙 분리 실패: unknown failure");
+  }
+}
+
+void QuillmereApp::stop_split() {
+  if (!run_) return;
+  run_->request_stop();
+  tcl_.call({split_btn, "state", "disabled"});  // pressed once is enough
+}
+
+void QuillmereApp::set_running(bool running) {
+  const char* state = running ? "disabled" : "!disabled";
+  for (const std::string& widget : {file_entry, output_entry, browse_file_btn, browse_dir_btn, open_folder_btn}) {
+    tcl_.call({widget, "state", state});
+  }
+  tcl_.call({split_btn, "state", "!disabled"});
+  tcl_.call({split_btn, "configure", "-text", running ? "중지" : "트랙 분리 실행", "-command",
+             running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  if (running) show_progress({});
+}
+
+void QuillmereApp::show_progress(const split::Progress& progress) {
+  tcl_.call({progress_bar, "configure", "-value", std::to_string(100 * progress.share)});
+  std::string text;
+  if (progress.saving) {
+    text = "저장 중 " + std::to_string(progress.done) + " / " + std::to_string(progress.total);
+  } else if (progress.total > 0) {
+    text = "확인 중 " + std::to_string(100 * progress.done / progress.total) + "%";
+  }
+  tcl_.call({progress_label, "configure", "-text", text});
+}
+
+void QuillmereApp::take_run_events() {
+  run_timer_.clear();
+  if (!run_) return;
+  if (asking_to_close_) {  // the run's ending waits until the question is answered
+    run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
+    return;
+  }
+  BackgroundRun::Taken taken = run_->take();
+  for (const BackgroundRun::Action& action : taken.actions) action();
+  if (progress_) show_progress(*progress_);
+  progress_.reset();
+  if (!taken.finished) {
+    run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
+    return;
+  }
+  run_.reset();
+  set_running(false);
+  if (files_written_ == 0) tcl_.call({open_folder_btn, "state", "disabled"});
+  if (ending_) {
+    const Ending ending = *ending_;
+    ending_.reset();
+    show_message(ending.icon, ending.title, ending.text);
+  }
+}
+
+void QuillmereApp::close() {
+  if (run_) {
+    asking_to_close_ = true;
+    const std::string answer = tcl_.call({"tk_messageBox", "-icon", "warning", "-title", "경고", "-message",
+                                          "작업이 진행 중입니다. 중지하고 닫을까요?", "-type", "yesno"});
+    asking_to_close_ = false;
+    if (answer != "yes") return;
+    run_.reset();  // stops within a buffer and removes the unfinished file
+  }
+  tcl_.stop_event_loop();
+}
+
+void QuillmereApp::open_results() {
+  try {
+    open_in_file_manager(results_folder_);
+  } catch (const std::exception& e) {
+    show_error(std::string("폴더를 열 수 없습니다:\n") + e.what());
   }
 }
 
 void QuillmereApp::browse_file() {
-  const std::string chosen = tcl_.call({"tk_getOpenFile", "-title", "GPX 파일 선택", "-filetypes",
-                                        "{{GPX Files} {*.gpx}} {{All Files} {*.*}}"});
+  choose_file(tcl_.call({"tk_getOpenFile", "-title", "GPX 파일 선택", "-filetypes",
+                         "{{GPX Files} {*.gpx}} {{All Files} {*.*}}"}));
+}
+
+void QuillmereApp::browse_directory() {
+  choose_directory(tcl_.call({"tk_chooseDirectory", "-title", "저장할 폴더 선택", "-initialdir",
+                              tcl_.get_var(output_dir_var)}));
+}
+
+void QuillmereApp::drop(const std::vector<std::string>& paths) {
+  if (run_ || paths.empty()) return;
+  std::error_code ignored;
+  if (fs::is_directory(platform::path_from_utf8(paths.front()), ignored)) {
+    choose_directory(paths.front());
+  } else {
+    choose_file(paths.front());
+  }
+}
+
+void QuillmereApp::choose_file(const std::string& chosen) {
   if (chosen.empty()) return;
   const fs::path path = normalize(chosen);
   const std::string shown = platform::path_to_utf8(path);
@@ -233,9 +355,7 @@ void QuillmereApp::browse_file() {
   log("선택된 파일: " + shown);
 }
 
-void QuillmereApp::browse_directory() {
-  const std::string chosen = tcl_.call({"tk_chooseDirectory", "-title", "저장할 폴더 선택", "-initialdir",
-                                        tcl_.get_var(output_dir_var)});
+void QuillmereApp::choose_directory(const std::string& chosen) {
   if (chosen.empty()) return;
   const std::string shown = platform::path_to_utf8(normalize(chosen));
   tcl_.set_var(output_dir_var, shown);

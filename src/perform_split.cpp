@@ -1,53 +1,111 @@
-// The split run as the window shows it: every step of split::split_source becomes a log
-// line, and each way the run can end, a message box.
+// The split run as the window shows it: split::split_source works on a thread of its own,
+// and every step it reports becomes an action for the main thread: a log line, the
+// progress, and at the end the message box of the way the run ended.
 #include "QuillmereApp.h"
 #include "platform.h"
 #include "split/split_source.h"
 
-void QuillmereApp::perform_split(const std::string& file_path, const std::string& output_dir) {
-  struct Report final : split::SplitListener {
-    QuillmereApp& app;
-    std::size_t total = 0, success_count = 0;
-    bool finished_early = true;
+namespace {
 
-    explicit Report(QuillmereApp& app) : app(app) {}
-    void namespace_warning(const std::string& reason) override {
-      app.log("네임스페이스 파싱 경고: " + reason, "warning");
+std::string counts(std::size_t ok, std::size_t total) {
+  return "(성공: " + std::to_string(ok) + " / 전체: " + std::to_string(total) + ")";
+}
+
+}  // namespace
+
+void QuillmereApp::perform_split(const std::string& file_path, const std::string& output_dir) {
+  // Runs on the split's thread: it touches nothing of the window, only posts.
+  class Report final : public split::SplitListener {
+   public:
+    Report(QuillmereApp& app, BackgroundRun& run) : app_(app), run_(run) {}
+
+    void log(std::string text, const char* tag = "info") {
+      run_.post([&app = app_, text = std::move(text), tag] { app.log(text, tag); });
     }
+    void end(const char* icon, const char* title, std::string text) {
+      run_.post([&app = app_, icon, title, text = std::move(text)] { app.ending_ = Ending{icon, title, text}; });
+    }
+
+    void namespace_warning(const std::string& reason) override { log("네임스페이스 파싱 경고: " + reason, "warning"); }
     void read_failed(const std::string& error) override {
-      app.log("XML 파싱 실패: " + error, "error");
-      app.show_error("GPX 파일을 읽을 수 없습니다.\n" + error);
+      log("XML 파싱 실패: " + error, "error");
+      end("error", "오류", "GPX 파일을 읽을 수 없습니다.\n" + error);
     }
     void tracks_counted(std::size_t count) override {
       total = count;
       if (count == 0) {
-        app.log("파일 내에서 트랙(<trk>)을 찾을 수 없습니다.", "error");
-        app.show_message("warning", "경고", "해당 GPX 파일에 트랙 정보가 없습니다.");
+        log("파일 내에서 트랙(<trk>)을 찾을 수 없습니다.", "error");
+        end("warning", "경고", "해당 GPX 파일에 트랙 정보가 없습니다.");
       } else if (count == 1) {
-        app.log("해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다.", "warning");
-        app.show_message("info", "알림", "해당 파일은 단일 트랙 파일입니다.");
+        log("해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다.", "warning");
+        end("info", "알림", "해당 파일은 단일 트랙 파일입니다.");
       } else {
-        app.log("총 " + std::to_string(count) + "개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.\n");
-        finished_early = false;
+        log("총 " + std::to_string(count) + "개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.\n");
+        copying = true;
       }
     }
     void track_done(const split::TrackResult& result) override {
       if (result.error) {
-        app.log(" 실패: " + result.filename + " 저장 실패 (" + *result.error + ")", "error");
+        log(" 실패: " + result.filename + " 저장 실패 (" + *result.error + ")", "error");
       } else {
-        app.log(" 성공: " + result.filename + " 저장됨", "success");
+        log(" 성공: " + result.filename + " 저장됨", "success");
         ++success_count;
+        run_.post([&app = app_] { ++app.files_written_; });
       }
     }
-    void between_chunks() override { app.keep_window_painted(); }
-  } report(*this);
+    void progress(const split::Progress& progress) override {
+      run_.post([&app = app_, progress] { app.progress_ = progress; });
+    }
+    void between_chunks() override {
+      if (app_.between_chunks_of_run) app_.between_chunks_of_run(run_, copying);
+    }
+    bool stop_requested() const override { return run_.stop_requested(); }
 
-  split::split_source(platform::path_from_utf8(file_path), platform::path_from_utf8(output_dir),
-                      xml::prefix_registry(), platform::native_line_break, sanitize_filename, report);
-  if (report.finished_early) return;
+    // The summary of a run that copied its tracks: a failure is not reported as success.
+    void summarise() {
+      if (success_count == total) {
+        log("\n작업 완료! " + counts(success_count, total), "success");
+        end("info", "완료", "트랙 분리가 완료되었습니다!\n" + counts(success_count, total));
+      } else if (success_count > 0) {
+        log("\n작업 완료! " + counts(success_count, total), "warning");
+        end("warning", "완료", "트랙 분리가 끝났지만 일부 트랙을 저장하지 못했습니다.\n" + counts(success_count, total));
+      } else {
+        log("\n작업 완료! " + counts(success_count, total), "error");
+        end("error", "오류", "트랙을 하나도 저장하지 못했습니다.\n" + counts(success_count, total));
+      }
+    }
+    void stopped() {
+      log("사용자가 작업을 중지했습니다.", "warning");
+      end("warning", "중지됨", "작업을 중지했습니다.\n" + counts(success_count, total));
+    }
+    void failed(const std::string& error) {
+      log("작업 도중 치명적인 오류가 발생했습니다: " + error, "error");
+      end("error", "오류", "트랙 분리 실패: " + error);
+    }
 
-  const std::string counts =
-      "(성공: " + std::to_string(report.success_count) + " / 전체: " + std::to_string(report.total) + ")";
-  log("\n작업 완료! " + counts, "success");
-  show_message("info", "완료", "트랙 분리가 완료되었습니다!\n" + counts);
+    bool copying = false;
+
+   private:
+    QuillmereApp& app_;
+    BackgroundRun& run_;
+    std::size_t total = 0, success_count = 0;
+  };
+
+  const std::filesystem::path source = platform::path_from_utf8(file_path);
+  const std::filesystem::path folder = platform::path_from_utf8(output_dir);
+  run_ = std::make_unique<BackgroundRun>([this, source, folder](BackgroundRun& run) {
+    Report report(*this, run);
+    try {
+      split::split_source(source, folder, xml::prefix_registry(), platform::native_line_break, sanitize_filename,
+                          report);
+      if (report.copying) report.summarise();
+    } catch (const split::Stopped&) {
+      report.stopped();
+    } catch (const std::exception& e) {
+      report.failed(e.what());
+    } catch (...) {
+      report.failed("unknown failure");
+    }
+  });
+  run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
 }

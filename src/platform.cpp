@@ -5,12 +5,20 @@
 #include <fcntl.h>
 #include <mutex>
 
+#include <system_error>
+#include <thread>
+
 #ifdef _WIN32
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
+#include <shellapi.h>
 #else
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
 #endif
 
 namespace platform {
@@ -50,6 +58,23 @@ std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
   std::FILE* file = ::fdopen(fd, "wb");
   if (!file) { error = errno; ::close(fd); }
   return file;
+#endif
+}
+
+void open_in_file_manager(const std::filesystem::path& folder) {
+#ifdef _WIN32
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"explore", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+#else
+  // The folder is one word of its own: no shell ever reads it.
+  const std::string path = folder.string();
+  char* const arguments[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path.c_str()), nullptr};
+  pid_t child = 0;
+  if (int error = ::posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ)) {
+    throw std::system_error(error, std::generic_category());
+  }
+  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();  // reaped whenever it ends
 #endif
 }
 

@@ -1,5 +1,5 @@
 // The program's only platform-specific calls: the UTF-8 boundary of paths, opening files,
-// seeking in them, exclusive creation and the native line break. Everything else uses std::filesystem.
+// seeking in them, exclusive creation, the native line break and the file manager. Everything else uses std::filesystem.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,10 @@ bool seek(std::FILE* file, std::uint64_t offset);
 // Creates a new file for binary writing, never opening an existing entry of any kind
 // (a dangling link included). On failure returns nullptr and sets `error` to errno.
 std::FILE* create_new_file(const std::filesystem::path& path, int& error);
+
+// Shows `folder` in the desktop's file manager (Explorer on Windows, xdg-open elsewhere)
+// without waiting for it; throws std::system_error when it cannot be started.
+void open_in_file_manager(const std::filesystem::path& folder);
 
 // The platform's description of an errno value.
 std::string error_text(int error);

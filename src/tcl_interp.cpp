@@ -41,9 +41,12 @@ std::string from_tcl(Tcl_Obj* object) {
   return text;
 }
 
-int run_command(ClientData client_data, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+int run_command(ClientData client_data, Tcl_Interp* interp, int count, Tcl_Obj* const words[]) {
   try {
-    (*static_cast<std::function<void()>*>(client_data))();
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(from_tcl(words[i]));
+    const std::string result = (*static_cast<TclInterp::CommandWithArguments*>(client_data))(arguments);
+    Tcl_SetObjResult(interp, to_tcl(result));
     return TCL_OK;
   } catch (const std::exception& e) {
     Tcl_SetObjResult(interp, to_tcl(e.what()));
@@ -92,9 +95,29 @@ std::string TclInterp::eval(const char* script) {
 }
 
 void TclInterp::define_command(const std::string& name, std::function<void()> action) {
+  define_command(name, [action = std::move(action)](const std::vector<std::string>&) {
+    action();
+    return std::string();
+  });
+}
+
+void TclInterp::define_command(const std::string& name, CommandWithArguments action) {
   auto& slot = commands_[name];
-  slot = std::make_unique<std::function<void()>>(std::move(action));
+  slot = std::make_unique<CommandWithArguments>(std::move(action));
   Tcl_CreateObjCommand(interp_, name.c_str(), run_command, slot.get(), nullptr);
+}
+
+std::vector<std::string> TclInterp::list_elements(std::string_view list) {
+  Tcl_Obj* object = to_tcl(list);
+  Tcl_IncrRefCount(object);
+  int count = 0;
+  Tcl_Obj** elements = nullptr;
+  std::vector<std::string> items;
+  const int status = Tcl_ListObjGetElements(interp_, object, &count, &elements);
+  for (int i = 0; status == TCL_OK && i < count; ++i) items.push_back(from_tcl(elements[i]));
+  Tcl_DecrRefCount(object);
+  if (status != TCL_OK) throw TclError(from_tcl(Tcl_GetObjResult(interp_)));
+  return items;
 }
 
 std::string TclInterp::get_var(const std::string& name) {
@@ -108,6 +131,8 @@ void TclInterp::set_var(const std::string& name, std::string_view value) {
     throw TclError(Tcl_GetStringResult(interp_));
   }
 }
+
+void TclInterp::handle_one_event() { Tcl_DoOneEvent(0); }
 
 void TclInterp::run_event_loop() {
   event_loop_stopped_ = false;

@@ -35,12 +35,20 @@ class TclInterp {
 
   // Makes `name` a Tcl command that runs `action`. Exceptions become Tcl errors.
   void define_command(const std::string& name, std::function<void()> action);
+  // The same for a command that takes arguments and gives a result.
+  using CommandWithArguments = std::function<std::string(const std::vector<std::string>& arguments)>;
+  void define_command(const std::string& name, CommandWithArguments action);
+
+  // The elements of a Tcl list; throws TclError when `list` is not one.
+  std::vector<std::string> list_elements(std::string_view list);
 
   std::string get_var(const std::string& name);
   void set_var(const std::string& name, std::string_view value);
 
   // Handles events until stop_event_loop() or until the main window is destroyed.
   void run_event_loop();
+  // Handles one event, waiting for it if none is there.
+  void handle_one_event();
   void stop_event_loop() { event_loop_stopped_ = true; }
 
  private:
@@ -48,5 +56,5 @@ class TclInterp {
 
   Tcl_Interp* interp_;
   bool event_loop_stopped_ = false;
-  std::map<std::string, std::unique_ptr<std::function<void()>>> commands_;
+  std::map<std::string, std::unique_ptr<CommandWithArguments>> commands_;
 };

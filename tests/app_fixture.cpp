@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <sys/mount.h>
 
@@ -21,7 +22,11 @@ proc ::test::record {command arguments} {
   if {[dict exists $::test::answers $command]} { return [dict get $::test::answers $command] }
   return ""
 }
-proc tk_messageBox {args} { ::test::record tk_messageBox $args; return ok }
+proc tk_messageBox {args} {
+  set answer [::test::record tk_messageBox $args]
+  if {$answer eq ""} { return ok }
+  return $answer
+}
 proc tk_getOpenFile {args} { ::test::record tk_getOpenFile $args }
 proc tk_chooseDirectory {args} { ::test::record tk_chooseDirectory $args }
 )tcl";
@@ -43,6 +48,7 @@ void AppTest::SetUp() {
   tcl = std::make_unique<TclInterp>();
   tcl->eval(fake_dialogs);
   app = std::make_unique<QuillmereApp>(*tcl, ".");
+  app->open_in_file_manager = [this](const fs::path& folder) { opened_folders.push_back(folder); };
 }
 
 void AppTest::TearDown() {
@@ -54,9 +60,31 @@ void AppTest::TearDown() {
 }
 
 void AppTest::run_split(const std::string& source, const std::string& destination) {
+  start_run(source, destination);
+  wait_for_run();
+}
+
+void AppTest::start_run(const std::string& source, const std::string& destination) {
   tcl->set_var(app->file_path_var, source);
   tcl->set_var(app->output_dir_var, destination);
   tcl->call({app->split_btn, "invoke"});
+}
+
+void AppTest::wait_for_run() {
+  while (app->run_in_progress()) tcl->handle_one_event();
+}
+
+void AppTest::pause_run(bool copying) {
+  run_paused_ = run_resumed_ = false;
+  app->between_chunks_of_run = [this, copying](const BackgroundRun& run, bool now_copying) {
+    if (now_copying != copying || run_paused_) return;
+    run_paused_ = true;
+    while (!run_resumed_ && !run.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+}
+
+void AppTest::wait_until_paused() {
+  while (!run_paused_) tcl->handle_one_event();
 }
 
 bool AppTest::mount_tmpfs(const fs::path& folder, const char* options) {
@@ -66,7 +94,7 @@ bool AppTest::mount_tmpfs(const fs::path& folder, const char* options) {
   return true;
 }
 
-void AppTest::expect_written_files_match(const fs::path& source, const fs::path& out) {
+void AppTest::expect_written_files_match(const fs::path& source, const fs::path& out, bool every_track_reported) {
   const xml::ElementTree tree = parse_tree_file(source);
   const SourceParts parts = find_source_parts(tree);
   const std::string success = " 성공: ", saved = " 저장됨", failure = " 실패: ";
@@ -80,7 +108,7 @@ void AppTest::expect_written_files_match(const fs::path& source, const fs::path&
         << written;
     ++track;
   }
-  EXPECT_EQ(track, parts.tracks.size());
+  if (every_track_reported) EXPECT_EQ(track, parts.tracks.size());
 }
 
 std::vector<std::vector<std::string>> AppTest::dialog_calls(const char* command) {

@@ -2,6 +2,7 @@
 // Tcl procedures that record how they were called and answer at once.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,8 +27,17 @@ class AppTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Types the two paths into the entries and presses the split button.
+  // Types the two paths into the entries, presses the split button and lets the event
+  // loop run until the run has ended.
   void run_split(const std::string& source, const std::string& destination);
+  // The same without waiting for the end; wait_for_run() waits.
+  void start_run(const std::string& source, const std::string& destination);
+  void wait_for_run();
+  // The next run holds still at its first buffer of the check (or of the copy) until
+  // resume_run() or until it is asked to stop; wait_until_paused() handles events till then.
+  void pause_run(bool copying);
+  void wait_until_paused();
+  void resume_run() { run_resumed_ = true; }
   // Lets the event loop show log lines still waiting, as a person would see them 30 ms on.
   void wait_for_log();
   std::vector<MessageBox> boxes();
@@ -42,15 +52,19 @@ class AppTest : public ::testing::Test {
   // false where mounting is not allowed (it needs root).
   bool mount_tmpfs(const std::filesystem::path& folder, const char* options);
   // Checks every file that the log reports written against its source's root, metadata
-  // and track, in order, and that every track was reported written or failed.
-  void expect_written_files_match(const std::filesystem::path& source, const std::filesystem::path& out);
+  // and track, in order, and that every track was reported written or failed (unless the
+  // run was stopped).
+  void expect_written_files_match(const std::filesystem::path& source, const std::filesystem::path& out,
+                                  bool every_track_reported = true);
 
   std::filesystem::path temp;  // an empty folder of this test's own
   std::unique_ptr<TclInterp> tcl;
   std::unique_ptr<QuillmereApp> app;
+  std::vector<std::filesystem::path> opened_folders;  // shown in the file manager
 
  private:
   std::vector<std::filesystem::path> mounts_;
+  std::atomic<bool> run_paused_{false}, run_resumed_{false};
 };
 
 void write_file(const std::filesystem::path& path, const std::string& content);

@@ -56,32 +56,19 @@ TEST_F(RunCommandTest, TrimsPathsCreatesMissingFoldersAndWritesTheHeader) {
   EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
 }
 
-TEST_F(RunCommandTest, DisablesTheSplitButtonWhileTheRunWorks) {
-  write_file(temp / "two.gpx", two_tracks);
-  // The summary box comes while the run still works; it records the button's state.
-  tcl->eval("proc tk_messageBox {args} { lappend ::test::states [.main_frame.actions_frame.split_btn instate disabled] }");
-  run_split((temp / "two.gpx").string(), temp.string());
-  run_split((temp / "missing.gpx").string(), temp.string());
-  EXPECT_EQ(tcl->eval("set ::test::states"), "1 0");  // checks of the input come before it is disabled
-  EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
-}
-
 TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile) {
-  // Once the count line reaches the log, the source is cut inside its first track: the copy
-  // has then begun that track's file, or begins it and meets the cut.
+  // The document type declaration makes the copy read the source in one go; just before its
+  // first buffer the source is cut inside its first track.
   const fs::path source = temp / "changing.gpx";
   std::string points;
-  for (int i = 0; i < 250000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
-  write_file(source, "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name><trkseg>\n" + points +
-                         "</trkseg></trk><trk><name>B</name></trk></gpx>");
-  tcl->set_var("::test::source", source.string());
-  tcl->eval("rename update ::test::update\n"
-            "proc update {args} {\n"
-            "  if {[string match *트랙이* [.main_frame.log_frame.log_box.log_area get 1.0 end]]} {\n"
-            "    set f [open $::test::source r+]; chan truncate $f 1000; close $f\n"
-            "  }\n"
-            "  ::test::update {*}$args\n"
-            "}");
+  for (int i = 0; i < 1000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  write_file(source, "<!DOCTYPE gpx><gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name><trkseg>\n" +
+                         points + "</trkseg></trk><trk><name>B</name></trk></gpx>");
+  bool cut = false;
+  app->between_chunks_of_run = [&](const BackgroundRun&, bool copying) {
+    if (copying && !cut) fs::resize_file(source, 1000);
+    cut = cut || copying;
+  };
   const fs::path destination = temp / "out";
   run_split(source.string(), destination.string());
   const std::string fatal = "작업 도중 치명적인 오류가 발생했습니다: ";

@@ -186,8 +186,11 @@ TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {
                                       " 실패: A.gpx 저장 실패 (Not a directory)", " 실패: B.gpx 저장 실패 (Not a directory)", "",
                                       "작업 완료! (성공: 0 / 전체: 2)"}));
   EXPECT_EQ(log_lines()[6].tag, "error");
+  EXPECT_EQ(log_lines().back().tag, "error");  // a run that wrote nothing does not end in green
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].message, "트랙 분리가 완료되었습니다!\n(성공: 0 / 전체: 2)");
+  EXPECT_EQ(boxes()[0].icon, "error");
+  EXPECT_EQ(boxes()[0].title, "오류");
+  EXPECT_EQ(boxes()[0].message, "트랙을 하나도 저장하지 못했습니다.\n(성공: 0 / 전체: 2)");
 }
 
 TEST_F(SplitRunTest, TakenNamesOfAnyKindAreSkipped) {
@@ -231,7 +234,18 @@ TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn)
     }
   }
   EXPECT_EQ(std::find(written.begin(), written.end(), "B.gpx"), written.end());  // B alone is larger than the disk
-  EXPECT_EQ(log.back(), "작업 완료! (성공: " + std::to_string(written.size()) + " / 전체: 3)");
+  const std::string count = "(성공: " + std::to_string(written.size()) + " / 전체: 3)";
+  EXPECT_EQ(log.back(), "작업 완료! " + count);
+  ASSERT_EQ(boxes().size(), 1u);
+  if (written.empty()) {
+    EXPECT_EQ(boxes()[0].icon, "error");
+    EXPECT_EQ(boxes()[0].message, "트랙을 하나도 저장하지 못했습니다.\n" + count);
+  } else {
+    EXPECT_EQ(boxes()[0].icon, "warning");
+    EXPECT_EQ(boxes()[0].title, "완료");
+    EXPECT_EQ(boxes()[0].message, "트랙 분리가 끝났지만 일부 트랙을 저장하지 못했습니다.\n" + count);
+    EXPECT_EQ(lines.back().tag, "warning");
+  }
   EXPECT_EQ(files_in(out()), written);  // no partial file is left
   expect_written_files_match(temp / "source.gpx", out());
 }

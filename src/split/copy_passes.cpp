@@ -28,7 +28,10 @@ void copy_in_one_read(const CopyJob& job) {
         order.add(track, result);
         for (const TrackResult& ready : order.take_ready()) job.on_result(ready);
       });
-  xml::read_file(job.source, copier, job.between_chunks);
+  xml::read_file(job.source, copier, [&](std::uint64_t) {
+    if (job.stop_requested()) throw Stopped();
+    job.between_chunks();
+  });
 }
 
 namespace {
@@ -96,7 +99,9 @@ class SharedCopy {
     }
   }
 
+  // A stop ends every thread's track, and so counts as the failure of the earliest one.
   void throw_if_abandoned(std::size_t track) {
+    if (job_.stop_requested()) throw Stopped();
     std::lock_guard<std::mutex> lock(mutex_);
     if (failure_ && track > failed_track_) throw Abandoned();
   }
@@ -199,7 +204,7 @@ void copy_tracks_apart(const CopyJob& job) {
     for (const TrackResult& result : shared.take_ready()) job.on_result(result);
   };
   auto keep_up = [&] {
-    if (job.between_chunks) job.between_chunks();
+    job.between_chunks();
     report_ready();
   };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "split/output_files.h"
+#include "split/progress.h"
 #include "split/source_survey.h"
 #include "split/track_copier.h"
 #include "xml/prefix_registry.h"
@@ -25,6 +26,8 @@ struct CopyJob {
   // keeping of the window after each buffer of the source.
   std::function<void(const TrackResult&)> on_result;
   std::function<void()> between_chunks;
+  // Asked after each buffer on every thread; true ends the copy with Stopped.
+  std::function<bool()> stop_requested;
 };
 
 // One read of the whole source that copies every track on the way.

@@ -1,5 +1,6 @@
 #include "split/split_source.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <system_error>
@@ -29,7 +30,14 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                   xml::PrefixRegistry& registry, std::string_view line_break,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
                   CopyWay way) {
-  const std::function<void()> between_chunks = [&] { listener.between_chunks(); };
+  // Until the survey knows the tracks' bytes, the copy is reckoned as large as the source.
+  std::error_code size_error;
+  const std::uint64_t source_size = std::filesystem::file_size(source, size_error);
+  Progress progress;
+  auto report_progress = [&](double share) {
+    progress.share = std::clamp(share, progress.share, 1.0);
+    listener.progress(progress);
+  };
 
   // Namespace declarations are recorded in document order until the first one that
   // cannot be; the survey itself goes on.
@@ -41,7 +49,13 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   });
   std::optional<std::string> read_error;
   try {
-    xml::read_file(source, survey, between_chunks);
+    xml::read_file(source, survey, [&](std::uint64_t bytes_read) {
+      if (listener.stop_requested()) throw Stopped();
+      listener.between_chunks();
+      progress.done = bytes_read;
+      progress.total = source_size;
+      if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
+    });
   } catch (const xml::ReadError& e) {
     read_error = e.what();
   }
@@ -55,14 +69,34 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
 
   std::vector<std::string> stems;
   stems.reserve(summary.tracks.size());
+  std::uint64_t track_bytes = 0;
   for (std::size_t i = 0; i < summary.tracks.size(); ++i) {
     const std::optional<std::string>& name = summary.tracks[i].name;
     stems.push_back(stem_of(name ? *name : "track_" + std::to_string(i + 1)));
+    track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
   }
+  progress = {true, progress.share, 0, summary.tracks.size()};
+  std::uint64_t bytes_done = 0;
+  const double checked = static_cast<double>(source_size);
+  auto on_result = [&](const TrackResult& result) {
+    const xml::ByteRange& bytes = summary.tracks.at(progress.done).bytes;
+    bytes_done += bytes.end - bytes.begin;
+    ++progress.done;
+    listener.track_done(result);
+    report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
+  };
+
   OutputNamer namer(folder);
   const std::string line_break_text(line_break);
-  const CopyJob job{source, summary, stems, namer, registry, line_break_text,
-                    [&](const TrackResult& result) { listener.track_done(result); }, between_chunks};
+  const CopyJob job{source,
+                    summary,
+                    stems,
+                    namer,
+                    registry,
+                    line_break_text,
+                    on_result,
+                    [&] { listener.between_chunks(); },
+                    [&] { return listener.stop_requested(); }};
   if (way == CopyWay::fastest && can_copy_tracks_apart(source, summary)) {
     copy_tracks_apart(job);
   } else {

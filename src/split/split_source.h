@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "split/progress.h"
 #include "split/track_copier.h"
 #include "xml/prefix_registry.h"
 
@@ -27,6 +28,9 @@ class SplitListener {
   virtual void track_done(const TrackResult& result) = 0;
   // Runs after each buffer of the source, during both passes.
   virtual void between_chunks() {}
+  virtual void progress(const Progress&) {}
+  // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
+  virtual bool stop_requested() const { return false; }
 
  protected:
   ~SplitListener() = default;

@@ -157,13 +157,16 @@ ByteRange ReadHandler::current_tag() const {
   return {begin, begin + XML_GetCurrentByteCount(parser_)};
 }
 
-void read_file(const std::filesystem::path& path, ReadHandler& handler, const std::function<void()>& between_chunks) {
+void read_file(const std::filesystem::path& path, ReadHandler& handler,
+               const std::function<void(std::uint64_t bytes_read)>& between_chunks) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(platform::open_for_reading(path), &std::fclose);
   if (!file) throw ReadError(platform::error_text(errno));
+  std::uint64_t bytes_read = 0;
   parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) {
-    if (between_chunks) between_chunks();
+    if (between_chunks) between_chunks(bytes_read);
     std::size_t length = std::fread(buffer, 1, capacity, file.get());
     if (length == 0 && std::ferror(file.get())) throw ReadError(platform::error_text(errno));
+    bytes_read += length;
     return length;
   });
 }

@@ -86,9 +86,10 @@ class ReadError : public std::runtime_error {
 };
 
 // Reads the whole file into `handler`; throws ReadError, or whatever the handler throws.
-// `between_chunks`, when given, runs after each buffer of the file has been parsed.
+// `between_chunks`, when given, runs after each buffer of the file has been parsed, with
+// the number of bytes read so far.
 void read_file(const std::filesystem::path& path, ReadHandler& handler,
-               const std::function<void()>& between_chunks = nullptr);
+               const std::function<void(std::uint64_t bytes_read)>& between_chunks = nullptr);
 
 // Reads as one document `before`, then the bytes of `range` of `file` (open for reading,
 // unbuffered), then `after`. Where the file ends inside the range, the document ends there.

@@ -1,0 +1,234 @@
+// The window while a split works beside the event loop: it answers, shows progress, keeps
+// its inputs locked, can stop the run or close, and takes paths as people paste or drop them.
+#include <filesystem>
+
+#include "app_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A source of a few MB: three tracks of many points.
+std::string three_long_tracks() {
+  std::string points;
+  for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>\n";
+  std::string source = "<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>";
+  for (const char* name : {"A", "B", "C"}) source += "<trk><name>" + std::string(name) + "</name><trkseg>" + points + "</trkseg></trk>";
+  return source + "</gpx>";
+}
+
+}  // namespace
+
+class WindowDuringRunTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    write_file(source(), three_long_tracks());
+  }
+  fs::path source() const { return temp / "source.gpx"; }
+  fs::path out() const { return temp / "out"; }
+  bool disabled(const std::string& widget) { return tcl->call({widget, "instate", "disabled"}) == "1"; }
+  // Records every value the progress bar and its text are given.
+  void record_progress() {
+    tcl->eval("namespace eval ::test { variable progress {} }");
+    for (const std::string& widget : {app->progress_bar, app->progress_label}) {
+      tcl->call({"rename", widget, "::test::widget" + widget});
+      tcl->call({"proc", widget, "args",
+                 "if {[lindex $args 0] eq \"configure\"} { lappend ::test::progress [lindex $args 2] }\n"
+                 "::test::widget" + widget + " {*}$args"});
+    }
+  }
+};
+
+TEST_F(WindowDuringRunTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
+  EXPECT_TRUE(disabled(app->open_folder_btn));  // nothing written yet
+  for (bool copying : {false, true}) {
+    SCOPED_TRACE(copying ? "while copying" : "while checking");
+    tcl->eval("set ::test::calls [dict create]");
+    pause_run(copying);
+    start_run(source().string(), out().string());
+    wait_until_paused();
+    // The split holds still on its thread; the event loop goes on: a timer fires.
+    tcl->eval("set ::test::fired 0; after 10 {set ::test::fired 1}");
+    while (tcl->eval("set ::test::fired") != "1") tcl->handle_one_event();
+    EXPECT_TRUE(app->run_in_progress());
+    for (const std::string& widget : {app->file_entry, app->output_entry, app->browse_file_btn, app->browse_dir_btn,
+                                      app->open_folder_btn}) {
+      EXPECT_TRUE(disabled(widget)) << widget;
+    }
+    EXPECT_FALSE(disabled(app->split_btn));
+    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "중지");
+    tcl->call({"event", "generate", app->file_entry, "<Return>"});  // no second run
+    EXPECT_TRUE(boxes().empty());
+
+    resume_run();
+    wait_for_run();
+    for (const std::string& widget : {app->file_entry, app->output_entry, app->browse_file_btn, app->browse_dir_btn,
+                                      app->open_folder_btn, app->split_btn}) {
+      EXPECT_FALSE(disabled(widget)) << widget;
+    }
+    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "완료");
+  }
+  tcl->call({app->open_folder_btn, "invoke"});
+  EXPECT_EQ(opened_folders, std::vector<fs::path>{out()});
+}
+
+TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndInDocumentOrder) {
+  record_progress();
+  run_split(source().string(), out().string());
+  std::vector<std::string> shown;
+  for (const std::string& value : tcl->list_elements(tcl->eval("set ::test::progress"))) shown.push_back(value);
+  ASSERT_GE(shown.size(), 4u);
+  double last_share = -1;
+  std::vector<std::string> saving;
+  for (const std::string& value : shown) {
+    if (value.empty() || value.rfind("확인 중 ", 0) == 0) continue;
+    if (value.rfind("저장 중 ", 0) == 0) {
+      saving.push_back(value);
+      continue;
+    }
+    const double share = std::stod(value);
+    EXPECT_GE(share, last_share) << value;
+    last_share = share;
+  }
+  EXPECT_DOUBLE_EQ(last_share, 100);
+  EXPECT_EQ(saving.back(), "저장 중 3 / 3");
+  for (std::size_t i = 1; i < saving.size(); ++i) EXPECT_LE(saving[i - 1], saving[i]);
+}
+
+TEST_F(WindowDuringRunTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
+  struct Case { const char* moment; bool copying; };
+  for (const Case& c : {Case{"while checking", false}, Case{"while copying", true}}) {
+    SCOPED_TRACE(c.moment);
+    tcl->eval("set ::test::calls [dict create]");
+    fs::remove_all(out());
+    pause_run(c.copying);
+    start_run(source().string(), out().string());
+    wait_until_paused();
+    tcl->call({app->split_btn, "invoke"});
+    wait_for_run();
+
+    std::vector<std::string> log = log_texts(4);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "사용자가 작업을 중지했습니다.");
+    EXPECT_EQ(log_lines().back().tag, "warning");
+    std::vector<std::string> written;
+    for (const std::string& line : log) {
+      if (line.rfind(" 성공: ", 0) == 0) written.push_back(line.substr(8, line.size() - 8 - 10));
+    }
+    EXPECT_LT(written.size(), 3u);  // the track being read when the stop came is not written
+    const std::string total = c.copying ? "3" : "0";
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].icon, "warning");
+    EXPECT_EQ(boxes()[0].title, "중지됨");
+    EXPECT_EQ(boxes()[0].message, "작업을 중지했습니다.\n(성공: " + std::to_string(written.size()) + " / 전체: " + total + ")");
+    EXPECT_EQ(files_in(out()), written);
+    expect_written_files_match(source(), out(), false);
+    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+    EXPECT_FALSE(disabled(app->file_entry));
+  }
+}
+
+TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
+  // No: the question goes away and the run goes on to its end.
+  answer_dialog("tk_messageBox", "no");
+  pause_run(true);
+  start_run(source().string(), out().string());
+  wait_until_paused();
+  tcl->call({app->exit_btn, "invoke"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].icon, "warning");
+  EXPECT_EQ(boxes()[0].message, "작업이 진행 중입니다. 중지하고 닫을까요?");
+  EXPECT_EQ(dialog_calls("tk_messageBox")[0].back(), "yesno");
+  resume_run();
+  wait_for_run();
+  EXPECT_EQ(log_texts().back(), "작업 완료! (성공: 3 / 전체: 3)");
+
+  // Yes, through the window's close box: the run stops, no unfinished file stays, the loop ends.
+  answer_dialog("tk_messageBox", "yes");
+  fs::remove_all(out());
+  pause_run(true);
+  start_run(source().string(), out().string());
+  wait_until_paused();
+  bool timed_out = false;
+  tcl->define_command("::test::time_out", [&] {
+    timed_out = true;
+    tcl->stop_event_loop();
+  });
+  tcl->call({"after", "0", tcl->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
+  tcl->call({"after", "5000", "::test::time_out"});
+  tcl->run_event_loop();
+  EXPECT_FALSE(timed_out);
+  EXPECT_FALSE(app->run_in_progress());
+  std::vector<std::string> written;
+  for (const std::string& line : log_texts()) {
+    if (line.rfind(" 성공: ", 0) == 0) written.push_back(line.substr(8, line.size() - 8 - 10));
+  }
+  EXPECT_EQ(files_in(out()), written);
+  EXPECT_LT(written.size(), 3u);
+}
+
+TEST_F(WindowDuringRunTest, QuotedPathsArePastedPaths) {
+  struct Case { std::string source, destination; std::string box; };
+  const std::string quoted_dest = "  \"" + (temp / "quoted dest").string() + " \" ";
+  const Case cases[] = {
+      {"\"" + source().string() + "\"", quoted_dest, "트랙 분리가 완료되었습니다!\n(성공: 3 / 전체: 3)"},
+      {"\"" + source().string(), out().string(), "선택한 파일이 존재하지 않습니다:\n\"" + source().string()},
+      {"\"  \"", out().string(), "분리할 원본 GPX 파일을 선택해주세요."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    tcl->eval("set ::test::calls [dict create]");
+    run_split(c.source, c.destination);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].message, c.box);
+  }
+  EXPECT_EQ(files_in(temp / "quoted dest"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
+  EXPECT_EQ(files_in(temp), (std::vector<std::string>{"quoted dest", "source.gpx"}));
+}
+
+TEST_F(WindowDuringRunTest, ReturnInEitherEntryStartsTheRun) {
+  for (const std::string& entry : {app->file_entry, app->output_entry}) {
+    SCOPED_TRACE(entry);
+    tcl->eval("set ::test::calls [dict create]");
+    tcl->set_var(app->file_path_var, source().string());
+    tcl->set_var(app->output_dir_var, out().string());
+    tcl->call({"focus", "-force", entry});
+    tcl->call({"update"});
+    tcl->call({"event", "generate", entry, "<Return>"});
+    wait_for_run();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "완료");
+  }
+  EXPECT_EQ(files_in(out()).size(), 6u);
+}
+
+TEST_F(WindowDuringRunTest, DroppedFilesAndFoldersFillTheirEntries) {
+  const std::string binding = tcl->call({"bind", ".", "<<Drop:DND_Files>>"});
+  if (binding.empty()) GTEST_SKIP() << "TkDND is not installed here, so the window takes no drops";
+  // As TkDND delivers a drop: the binding's %D replaced by the list of dropped paths.
+  auto drop = [&](const std::vector<std::string>& paths) {
+    std::vector<std::string_view> list = {"list"};
+    for (const std::string& path : paths) list.push_back(path);
+    const std::string data = tcl->call(list);
+    tcl->call({"uplevel", "#0", tcl->call({"string", "map", tcl->call({"list", "%D", tcl->call({"list", data})}), binding})});
+  };
+  const fs::path odd = temp / "[exec touch pwned] {x} $y";
+  fs::create_directories(odd);
+  write_file(odd / "a b.gpx", three_long_tracks());
+
+  drop({(odd / "a b.gpx").string(), (temp / "other.gpx").string()});
+  EXPECT_EQ(tcl->get_var(app->file_path_var), (odd / "a b.gpx").string());
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), odd.string());
+  fs::create_directories(out());
+  drop({(temp / "." / "out").string()});
+  EXPECT_EQ(tcl->get_var(app->file_path_var), (odd / "a b.gpx").string());
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), out().string());
+  wait_for_log();
+  EXPECT_EQ(log_texts(), (std::vector<std::string>{"선택된 파일: " + (odd / "a b.gpx").string(),
+                                                   "저장 폴더 변경됨: " + out().string()}));
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(odd / "pwned"));
+}
