@@ -74,10 +74,10 @@ void AppTest::wait_for_run() {
   while (app->run_in_progress()) tcl->handle_one_event();
 }
 
-void AppTest::pause_run(bool copying) {
+void AppTest::pause_run(bool copying, int buffer) {
   run_paused_ = run_resumed_ = false;
-  app->between_chunks_of_run = [this, copying](const BackgroundRun& run, bool now_copying) {
-    if (now_copying != copying || run_paused_) return;
+  app->between_chunks_of_run = [this, copying, buffer, seen = 0](const BackgroundRun& run, bool now_copying) mutable {
+    if (now_copying != copying || run_paused_ || ++seen < buffer) return;
     run_paused_ = true;
     while (!run_resumed_ && !run.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };

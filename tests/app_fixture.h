@@ -33,9 +33,9 @@ class AppTest : public ::testing::Test {
   // The same without waiting for the end; wait_for_run() waits.
   void start_run(const std::string& source, const std::string& destination);
   void wait_for_run();
-  // The next run holds still at its first buffer of the check (or of the copy) until
+  // The next run holds still at its `buffer`-th buffer of the check (or of the copy) until
   // resume_run() or until it is asked to stop; wait_until_paused() handles events till then.
-  void pause_run(bool copying);
+  void pause_run(bool copying, int buffer = 1);
   void wait_until_paused();
   void resume_run() { run_resumed_ = true; }
   // Lets the event loop show log lines still waiting, as a person would see them 30 ms on.

@@ -1,4 +1,5 @@
-// Tracks read apart on several threads, when the source changes under them.
+// Tracks read apart on several threads, when the source changes under them or a stop comes.
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,5 +67,38 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"A.gpx"});
+  fs::remove_all(temp);
+}
+
+TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
+  std::string pattern = (fs::temp_directory_path() / "quillmere-apart-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path temp = pattern, source = temp / "source.gpx", out = temp / "out";
+  fs::create_directory(out);
+  std::string points;
+  for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  std::ofstream file(source, std::ios::binary);
+  file << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
+  for (int i = 0; i < 8; ++i) file << "<trk><name>T" << i << "</name><trkseg>" << points << "</trkseg></trk>";
+  file << "</gpx>";
+  file.close();
+
+  // Asked to stop as soon as the tracks are counted: every thread stops at its track's
+  // first buffer, and no file is left or reported.
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const std::string&) override {}
+    void tracks_counted(std::size_t) override { stop = true; }
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    bool stop_requested() const override { return stop; }
+    std::atomic<bool> stop{false};
+    std::vector<std::string> done;
+  } listener;
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, "\n", [](std::string_view name) { return std::string(name); },
+                                   listener),
+               split::Stopped);
+  EXPECT_TRUE(listener.done.empty());
+  EXPECT_TRUE(fs::is_empty(out));
   fs::remove_all(temp);
 }

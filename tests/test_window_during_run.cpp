@@ -8,11 +8,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A source of a few MB: three tracks of many points.
+// A source of a few MB: three tracks of many points. Its document type declaration makes
+// the copy read it in one go on the run's own thread, so that a pause at the n-th buffer
+// of the copy always falls at the same place (inside the second track from the 25th on).
 std::string three_long_tracks() {
   std::string points;
   for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>\n";
-  std::string source = "<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>";
+  std::string source = "<!DOCTYPE gpx><gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>";
   for (const char* name : {"A", "B", "C"}) source += "<trk><name>" + std::string(name) + "</name><trkseg>" + points + "</trkseg></trk>";
   return source + "</gpx>";
 }
@@ -27,6 +29,15 @@ class WindowDuringRunTest : public AppTest {
   }
   fs::path source() const { return temp / "source.gpx"; }
   fs::path out() const { return temp / "out"; }
+  // The files that the log's success lines name, in order.
+  std::vector<std::string> files_logged_written() {
+    const std::string success = " 성공: ", saved = " 저장됨";
+    std::vector<std::string> written;
+    for (const std::string& line : log_texts()) {
+      if (line.rfind(success, 0) == 0) written.push_back(line.substr(success.size(), line.size() - success.size() - saved.size()));
+    }
+    return written;
+  }
   bool disabled(const std::string& widget) { return tcl->call({widget, "instate", "disabled"}) == "1"; }
   // Records every value the progress bar and its text are given.
   void record_progress() {
@@ -99,12 +110,12 @@ TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndInDocumentOrder) {
 }
 
 TEST_F(WindowDuringRunTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
-  struct Case { const char* moment; bool copying; };
-  for (const Case& c : {Case{"while checking", false}, Case{"while copying", true}}) {
+  struct Case { const char* moment; bool copying; std::size_t written; };
+  for (const Case& c : {Case{"while checking", false, 0}, Case{"inside the second track", true, 1}}) {
     SCOPED_TRACE(c.moment);
     tcl->eval("set ::test::calls [dict create]");
     fs::remove_all(out());
-    pause_run(c.copying);
+    pause_run(c.copying, 30);
     start_run(source().string(), out().string());
     wait_until_paused();
     tcl->call({app->split_btn, "invoke"});
@@ -114,11 +125,8 @@ TEST_F(WindowDuringRunTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "사용자가 작업을 중지했습니다.");
     EXPECT_EQ(log_lines().back().tag, "warning");
-    std::vector<std::string> written;
-    for (const std::string& line : log) {
-      if (line.rfind(" 성공: ", 0) == 0) written.push_back(line.substr(8, line.size() - 8 - 10));
-    }
-    EXPECT_LT(written.size(), 3u);  // the track being read when the stop came is not written
+    const std::vector<std::string> written = files_logged_written();
+    EXPECT_EQ(written.size(), c.written);  // the track being read when the stop came is not written
     const std::string total = c.copying ? "3" : "0";
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].icon, "warning");
@@ -162,10 +170,7 @@ TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
   tcl->run_event_loop();
   EXPECT_FALSE(timed_out);
   EXPECT_FALSE(app->run_in_progress());
-  std::vector<std::string> written;
-  for (const std::string& line : log_texts()) {
-    if (line.rfind(" 성공: ", 0) == 0) written.push_back(line.substr(8, line.size() - 8 - 10));
-  }
+  const std::vector<std::string> written = files_logged_written();
   EXPECT_EQ(files_in(out()), written);
   EXPECT_LT(written.size(), 3u);
 }
