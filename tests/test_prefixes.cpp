@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "xml/namespace_prefixes.h"
 #include "xml/prefix_registry.h"
 
@@ -36,6 +39,31 @@ TEST(PrefixRegistry, LaterDeclarationsReplaceEarlierOnesOfTheSameUriOrPrefix) {
   EXPECT_EQ(registry.prefix_of("urn:2"), "b");
   EXPECT_TRUE(registry.register_binding("", ""));  // an undeclared default namespace
   EXPECT_EQ(registry.prefix_of(""), "");
+}
+
+// Many registrations over a few prefixes and URIs, so that each replaces bindings of both
+// kinds, checked against the rule written out plainly: a new binding removes every binding
+// of its URI or its prefix.
+TEST(PrefixRegistry, KeepsOnlyTheLatestBindingOfEachUriAndPrefix) {
+  const std::string prefixes[] = {"", "a", "b", "c"};
+  const std::string uris[] = {"", "urn:1", "urn:2", "urn:3", "urn:4"};
+  xml::PrefixRegistry registry;
+  std::vector<std::pair<std::string, std::string>> expected;  // prefix, URI
+  std::mt19937 generator(11);
+  for (int step = 0; step < 500; ++step) {
+    const std::string& prefix = prefixes[generator() % std::size(prefixes)];
+    const std::string& uri = uris[generator() % std::size(uris)];
+    ASSERT_TRUE(registry.register_binding(prefix, uri));
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [&](const auto& b) { return b.first == prefix || b.second == uri; }),
+                   expected.end());
+    expected.emplace_back(prefix, uri);
+    for (const std::string& u : uris) {
+      auto bound = std::find_if(expected.begin(), expected.end(), [&](const auto& b) { return b.second == u; });
+      EXPECT_EQ(registry.prefix_of(u), bound == expected.end() ? std::nullopt : std::optional<std::string>(bound->first))
+          << "after binding '" << prefix << "' to '" << uri << "' in step " << step << ", URI '" << u << "'";
+    }
+  }
 }
 
 TEST(PrefixRegistry, RefusesTheFormOfGeneratedPrefixes) {
