@@ -24,4 +24,10 @@ inline constexpr std::size_t longest_stem = 240;
 // 5. "unnamed_track" when nothing is left.
 std::string file_stem(std::string_view name);
 
+// The part of `name` that decides its stem, at most a few times longest_stem bytes
+// however long the name: file_stem gives the same for it as for `name`, and so does
+// name_part_for_stem(name_part_for_stem(a) + b) for a + b, which lets a name read in
+// pieces be cut short as it grows. The pieces must end at character boundaries.
+std::string name_part_for_stem(std::string_view name);
+
 }  // namespace split
