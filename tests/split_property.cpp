@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "QuillmereApp.h"
+#include "split/file_names.h"
 #include "split/split_source.h"
 #include "xml/reader.h"
 #include "xml_compare.h"
@@ -38,7 +38,7 @@ std::string compare_with_one_read(const fs::path& source, const fs::path& out, c
   fs::create_directory(other);
   Recorder recorder;
   xml::PrefixRegistry registry;
-  split::split_source(source, other, registry, "\n", QuillmereApp::sanitize_filename, recorder,
+  split::split_source(source, other, registry, "\n", split::file_stem, recorder,
                       split::CopyWay::one_read);
   std::string difference;
   if (recorder.results.size() != split.results.size()) difference = "one read reported other tracks";
@@ -60,7 +60,7 @@ std::string check_split_property(const fs::path& source, const fs::path& out) {
   Recorder recorder;
   xml::PrefixRegistry registry;
   try {
-    split::split_source(source, out, registry, "\n", QuillmereApp::sanitize_filename, recorder);
+    split::split_source(source, out, registry, "\n", split::file_stem, recorder);
     if (std::string difference = compare_with_one_read(source, out, recorder); !difference.empty()) return difference;
   } catch (const std::exception& e) {
     return std::string("the split failed: ") + e.what();

@@ -1,5 +1,6 @@
 // Every kind of input a user may feed the program: each ends in its proper report, writes
 // nothing wrong, loses nothing and evaluates nothing.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -99,8 +100,9 @@ TEST_F(HostileInputTest, OddButReadableSourcesAreSplitExactly) {
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + gpx_open + tracks_named({"가", "나"}) + "</gpx>", {"가.gpx", "나.gpx"}},
       {"UTF-16", utf16le_with_bom("<?xml version='1.0' encoding='UTF-16'?>" + gpx_open + tracks_named({"A", "B"}) + "</gpx>"),
        {"A.gpx", "B.gpx"}},
-      {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?>" + gpx_open + tracks_named({"Caf\xE9", "B"}) + "</gpx>",
-       {"B.gpx", "Café.gpx"}},
+      {"ISO-8859-1 with C1 controls", "<?xml version='1.0' encoding='ISO-8859-1'?>" + gpx_open +
+           tracks_named({"Caf\xE9", "B\x80\x85\x9F" "C"}) + "</gpx>",
+       {"B___C.gpx", "Café.gpx"}},
       {"internal entities", "<!DOCTYPE gpx [<!ENTITY n 'Named'>]>" + gpx_open + tracks_named({"&n;", "&n; &amp; co"}) + "</gpx>",
        {"Named & co.gpx", "Named.gpx"}},
       {"external entity and DTD", "<!DOCTYPE gpx SYSTEM '" + secret.string() + "' [<!ENTITY x SYSTEM '" + secret.string() +
@@ -127,16 +129,21 @@ TEST_F(HostileInputTest, AnyTrackNameGivesAFileOfItsOwn) {
   for (int i = 0; i < 100; ++i) hangul_name += "한";  // 300 bytes
   split(gpx_open +
             tracks_named({"a\\b/c*d?e:f&quot;g&lt;h&gt;i|j", "tab\there", "line&#13;&#10;break", "...", "   ", ". .",
-                          "CON", "NUL", "COM1", megabyte_name, hangul_name, "[exec touch pwned] $env(HOME) {x} \\; \"q\""}) +
+                          "CON", "NUL", "COM1", megabyte_name, hangul_name, "[exec touch pwned] $env(HOME) {x} \\; \"q\"",
+                          "x.gpx 저장됨&#10; 성공: IMPORTANT.gpx", "a&#x202E;exe.gpx"}) +
             "</gpx>",
         temp / "out");
   std::string cut_hangul;
   for (int i = 0; i < 80; ++i) cut_hangul += "한";  // 240 bytes, a character boundary
   EXPECT_EQ(files_in(temp / "out"),
             (std::vector<std::string>{" .gpx", "COM1.gpx", "CON.gpx", "NUL.gpx", "[exec touch pwned] $env(HOME) {x} _; _q_.gpx",
-                                      "a_b_c_d_e_f_g_h_i_j.gpx", std::string(240, 'a') + ".gpx", "line\r\nbreak.gpx",
-                                      "tab\there.gpx", "unnamed_track.gpx", "unnamed_track_1.gpx", cut_hangul + ".gpx"}));
-  EXPECT_EQ(log_texts().back(), "작업 완료! (성공: 12 / 전체: 12)");
+                                      "a_b_c_d_e_f_g_h_i_j.gpx", "a_exe.gpx.gpx", std::string(240, 'a') + ".gpx",
+                                      "line__break.gpx", "tab_here.gpx", "unnamed_track.gpx", "unnamed_track_1.gpx",
+                                      "x.gpx 저장됨_ 성공_ IMPORTANT.gpx.gpx", cut_hangul + ".gpx"}));
+  // A line break in a name must not make a log line that reads as another file's.
+  const std::vector<std::string> log = log_texts();
+  EXPECT_NE(std::find(log.begin(), log.end(), " 성공: x.gpx 저장됨_ 성공_ IMPORTANT.gpx.gpx 저장됨"), log.end());
+  EXPECT_EQ(log.back(), "작업 완료! (성공: 14 / 전체: 14)");
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(temp / "pwned"));
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include "xml/namespace_prefixes.h"
 #include "xml/prefix_registry.h"
 
@@ -36,6 +40,31 @@ TEST(PrefixRegistry, LaterDeclarationsReplaceEarlierOnesOfTheSameUriOrPrefix) {
   EXPECT_EQ(registry.prefix_of("urn:2"), "b");
   EXPECT_TRUE(registry.register_binding("", ""));  // an undeclared default namespace
   EXPECT_EQ(registry.prefix_of(""), "");
+}
+
+// Many registrations over a few prefixes and URIs, so that each replaces bindings of both
+// kinds, checked against the rule written out plainly: a new binding removes every binding
+// of its URI or its prefix.
+TEST(PrefixRegistry, KeepsOnlyTheLatestBindingOfEachUriAndPrefix) {
+  const std::string prefixes[] = {"", "a", "b", "c"};
+  const std::string uris[] = {"", "urn:1", "urn:2", "urn:3", "urn:4"};
+  xml::PrefixRegistry registry;
+  std::vector<std::pair<std::string, std::string>> expected;  // prefix, URI
+  std::mt19937 generator(11);
+  for (int step = 0; step < 500; ++step) {
+    const std::string& prefix = prefixes[generator() % std::size(prefixes)];
+    const std::string& uri = uris[generator() % std::size(uris)];
+    ASSERT_TRUE(registry.register_binding(prefix, uri));
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [&](const auto& b) { return b.first == prefix || b.second == uri; }),
+                   expected.end());
+    expected.emplace_back(prefix, uri);
+    for (const std::string& u : uris) {
+      auto bound = std::find_if(expected.begin(), expected.end(), [&](const auto& b) { return b.second == u; });
+      EXPECT_EQ(registry.prefix_of(u), bound == expected.end() ? std::nullopt : std::optional<std::string>(bound->first))
+          << "after binding '" << prefix << "' to '" << uri << "' in step " << step << ", URI '" << u << "'";
+    }
+  }
 }
 
 TEST(PrefixRegistry, RefusesTheFormOfGeneratedPrefixes) {
@@ -85,4 +114,37 @@ TEST(ChoosePrefixes, KeepsTheDefaultNamespaceEmptyWhereUnprefixedNamesWouldChang
   with_attribute.add_attribute(gpx);
   EXPECT_EQ(chosen(with_attribute, registry),
             (std::vector<std::string>{"ns0=urn:other", "ns1=" + std::string(gpx)}));
+}
+
+TEST(ChoosePrefixes, NamesEachOfManyNamespacesInOrderOfFirstUse) {
+  // Names return to earlier namespaces, in elements and in attributes, and a track's uses
+  // are joined to its source head's, checked against the rule written out plainly.
+  xml::NamespaceUsage head, track;
+  std::vector<std::string> expected_order;
+  std::set<std::string> by_attribute;
+  auto expect_use = [&](const std::string& uri) {
+    if (std::find(expected_order.begin(), expected_order.end(), uri) == expected_order.end()) {
+      expected_order.push_back(uri);
+    }
+  };
+  for (int i = 0; i < 300; ++i) {
+    const std::string element = "urn:" + std::to_string(i % 100), attribute = "urn:" + std::to_string(i * 7 % 150);
+    head.add_element(element);
+    head.add_attribute(attribute);
+    expect_use(element);
+    expect_use(attribute);
+    by_attribute.insert(attribute);
+  }
+  for (int i = 299; i >= 0; --i) track.add_element("urn:" + std::to_string(i));
+  for (int i = 299; i >= 0; --i) expect_use("urn:" + std::to_string(i));
+  head.append(track);
+
+  ASSERT_EQ(head.uses().size(), expected_order.size());
+  const xml::DocumentPrefixes prefixes = xml::choose_prefixes(head, xml::PrefixRegistry());
+  for (std::size_t i = 0; i < expected_order.size(); ++i) {
+    const std::string& uri = expected_order[i];
+    EXPECT_EQ(head.uses()[i].uri, uri);
+    EXPECT_EQ(head.uses()[i].by_attribute, by_attribute.count(uri) == 1) << uri;
+    EXPECT_EQ(prefixes.prefix_of(uri), "ns" + std::to_string(i)) << uri;
+  }
 }

@@ -1,7 +1,13 @@
 #include "split/source_survey.h"
 
+#include "split/file_names.h"
+
 namespace split {
 namespace {
+
+// A name longer than this is cut to the part that decides its file name: often enough
+// that a name of any length takes little memory, seldom enough that cutting costs little.
+constexpr std::size_t longest_uncut_name = 4 * longest_stem;
 
 // A copy of the element's name and attributes, whose namespaces are added to `usage`.
 xml::Element copy_element(xml::NameView name, xml::Attributes attributes, std::size_t depth,
@@ -87,6 +93,7 @@ void SourceSurvey::text(std::string_view data) {
     std::optional<std::string>& name = summary.tracks[*name_capture_].name;
     if (!name) name.emplace();
     name->append(data);
+    if (name->size() > longest_uncut_name) *name = name_part_for_stem(*name);
   }
   if (head_text_element_) {
     xml::Element& element = summary.head.elements[*head_text_element_];

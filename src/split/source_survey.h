@@ -15,7 +15,8 @@
 namespace split {
 
 struct TrackSummary {
-  // The leading text of the track's first name child, when there is one and it is not empty.
+  // The leading text of the track's first name child, when there is one and it is not
+  // empty; of a long text only the part that decides the file name (name_part_for_stem).
   std::optional<std::string> name;
   // Namespaces used inside the track, itself included.
   xml::NamespaceUsage usage;

@@ -7,11 +7,14 @@
 namespace xml {
 
 NamespaceUsage::Use& NamespaceUsage::use(std::string_view ns) {
-  // Searched from the end: the namespace just used is the likeliest again.
-  for (auto it = uses_.rbegin(); it != uses_.rend(); ++it) {
-    if (it->uri == ns) return *it;
+  if (last_used_ < uses_.size() && uses_[last_used_].uri == ns) return uses_[last_used_];
+  auto found = index_.find(ns);
+  if (found == index_.end()) {
+    found = index_.emplace(ns, uses_.size()).first;
+    uses_.push_back({std::string(ns), false});
   }
-  return uses_.emplace_back(Use{std::string(ns), false});
+  last_used_ = found->second;
+  return uses_[last_used_];
 }
 
 void NamespaceUsage::add_element(std::string_view ns) {
@@ -32,20 +35,20 @@ void NamespaceUsage::append(const NamespaceUsage& other) {
 }
 
 DocumentPrefixes::DocumentPrefixes(std::vector<PrefixBinding> bindings) : bindings_(std::move(bindings)) {
-  for (const PrefixBinding& binding : bindings_) declarations_.push_back(&binding);
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    declarations_.push_back(&bindings_[i]);
+    index_.emplace(bindings_[i].uri, i);
+  }
   std::sort(declarations_.begin(), declarations_.end(),
             [](const PrefixBinding* a, const PrefixBinding* b) { return a->prefix < b->prefix; });
 }
 
 std::string_view DocumentPrefixes::prefix_of(std::string_view uri) const {
   if (last_hit_ < bindings_.size() && bindings_[last_hit_].uri == uri) return bindings_[last_hit_].prefix;
-  for (std::size_t i = 0; i < bindings_.size(); ++i) {
-    if (bindings_[i].uri == uri) {
-      last_hit_ = i;
-      return bindings_[i].prefix;
-    }
-  }
-  return {};
+  auto found = index_.find(uri);
+  if (found == index_.end()) return {};
+  last_hit_ = found->second;
+  return bindings_[last_hit_].prefix;
 }
 
 DocumentPrefixes choose_prefixes(const NamespaceUsage& usage, const PrefixRegistry& registry) {

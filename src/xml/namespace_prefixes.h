@@ -1,6 +1,7 @@
 // Choosing the prefixes of one written document from the namespaces its names use.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ class NamespaceUsage {
   Use& use(std::string_view ns);
 
   std::vector<Use> uses_;
+  std::map<std::string, std::size_t, std::less<>> index_;  // of each URI in uses_
+  std::size_t last_used_ = 0;  // most names in a row share one namespace
   bool element_in_no_namespace_ = false;
 };
 
@@ -54,6 +57,7 @@ class DocumentPrefixes {
  private:
   std::vector<PrefixBinding> bindings_;
   std::vector<const PrefixBinding*> declarations_;
+  std::map<std::string, std::size_t, std::less<>> index_;  // of each URI in bindings_
   mutable std::size_t last_hit_ = 0;  // most names in a row share one namespace
 };
 

@@ -1,5 +1,7 @@
 // The process-wide record of which prefix each namespace URI was last declared with, so
 // that written files use their source's prefixes. It only grows or replaces bindings.
+// It holds at most one prefix per URI and one URI per prefix, indexed both ways so that a
+// source declaring many namespaces costs no more per declaration than one declaring few.
 #pragma once
 
 #include <map>
@@ -23,7 +25,9 @@ class PrefixRegistry {
   std::optional<std::string_view> prefix_of(std::string_view uri) const;
 
  private:
+  // Each the inverse of the other.
   std::map<std::string, std::string, std::less<>> prefix_by_uri_;
+  std::map<std::string, std::string, std::less<>> uri_by_prefix_;
 };
 
 // Whether `prefix` is "ns" followed by one or more decimal digits of any script.

@@ -1,0 +1,33 @@
+// The stem of each track's file name, made from the track's name: a name any common file
+// system accepts, that shows as what it is in a file manager and in the progress log, and
+// leaves room for a counter and ".gpx" within the 255 bytes a file name may take.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace split {
+
+// The longest stem in bytes: 255 less "_", ten digits and ".gpx".
+inline constexpr std::size_t longest_stem = 240;
+
+// The stem for a track named `name`:
+// 1. each of \ / * ? : " < > | becomes "_";
+// 2. white space, then full stops, are trimmed from both ends (so white space inside
+//    the full stops stays);
+// 3. every control character and every bidirectional control left becomes "_": a line
+//    break in a name would start a log line of its own, and a right-to-left override
+//    would make "a<RLO>exe.gpx" show as ending in "exe";
+// 4. a stem longer than longest_stem is cut to it at a character boundary, and the
+//    white space and full stops the cut leaves at its end are trimmed;
+// 5. "unnamed_track" when nothing is left.
+std::string file_stem(std::string_view name);
+
+// The part of `name` that decides its stem, at most a few times longest_stem bytes
+// however long the name: file_stem gives the same for it as for `name`, and so does
+// name_part_for_stem(name_part_for_stem(a) + b) for a + b, which lets a name read in
+// pieces be cut short as it grows. The pieces must end at character boundaries.
+std::string name_part_for_stem(std::string_view name);
+
+}  // namespace split
