@@ -48,6 +48,13 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-text"}), " 진행 상황 ");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10");
   EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "0", "-weight"}), "1");
+  // The stretching column of the actions row holds the progress and the button to the results.
+  EXPECT_NE(tcl->call({"grid", "info", app->progress_frame}).find("-column 0 -row 0"), std::string::npos);
+  EXPECT_EQ(tcl->call({"winfo", "class", app->progress_bar}), "TProgressbar");
+  EXPECT_EQ(tcl->call({app->progress_bar, "cget", "-mode"}), "determinate");
+  EXPECT_EQ(tcl->call({app->progress_label, "cget", "-text"}), "");
+  EXPECT_EQ(tcl->call({app->open_folder_btn, "cget", "-text"}), "폴더 열기");
+  EXPECT_EQ(tcl->call({app->open_folder_btn, "instate", "disabled"}), "1");
 
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-wrap"}), "word");
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-height"}), "12");
