@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program on Debian and leaves it ready to ship:
+#   build-windows/dist/Quillmere/       bin/quillmere.exe with Tcl/Tk's script libraries in lib/
+#   build-windows/Quillmere-windows-x64.zip
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+wanted=()
+for p in g++-mingw-w64-x86-64-posix cmake dpkg-dev tcl8.6 zip; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
+done
+if [ ${#wanted[@]} -gt 0 ]; then
+  echo "Installing: ${wanted[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}"
+fi
+
+deps=$(scripts/build-windows-deps.sh)
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DQUILLMERE_WINDOWS_DEPS="$deps" \
+  -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF >/dev/null
+cmake --build build-windows -j"$(nproc)" --target quillmere
+
+# Tcl looks for its scripts in <program folder>/../lib/tcl8.6.
+dist=build-windows/dist/Quillmere
+rm -rf "$dist"
+mkdir -p "$dist/bin" "$dist/lib"
+x86_64-w64-mingw32-strip -o "$dist/bin/quillmere.exe" build-windows/quillmere.exe
+cp -r "$deps/lib/tcl8.6" "$deps/lib/tk8.6" "$dist/lib/"
+rm -f build-windows/Quillmere-windows-x64.zip
+(cd build-windows/dist && zip -qr ../Quillmere-windows-x64.zip Quillmere)
+echo "build-windows/dist/Quillmere and build-windows/Quillmere-windows-x64.zip"
