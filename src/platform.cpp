@@ -16,6 +16,7 @@
 #include <shellapi.h>
 #else
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -43,23 +44,100 @@ bool seek(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
-std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
 #ifdef _WIN32
+namespace {
+
+// The errno value closest to a Windows error, for error_text.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
+}
+
+}  // namespace
+
+Folder::Folder(const std::filesystem::path& path)
+    : path_(path),
+      handle_(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE) open_error_ = errno_of(GetLastError());
+}
+
+Folder::~Folder() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+std::FILE* Folder::create_new_file(const std::string& name, int& error) const {
+  if ((error = open_error_)) return nullptr;
   int fd = -1;
-  error = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
-                    _S_IREAD | _S_IWRITE);
+  error = _wsopen_s(&fd, (path_ / path_from_utf8(name)).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                    _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (error != 0) return nullptr;
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) { error = errno; _close(fd); }
   return file;
+}
+
+int Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
+  if (open_error_) return open_error_;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where any entry holds the name.
+  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return 0;
+  return errno_of(GetLastError());
+}
+
+bool Folder::holds(const std::string& name) const {
+  return !open_error_ && GetFileAttributesW((path_ / path_from_utf8(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Folder::remove(const std::string& name) const {
+  if (!open_error_) DeleteFileW((path_ / path_from_utf8(name)).c_str());
+}
 #else
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+Folder::Folder(const std::filesystem::path& path)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (descriptor_ < 0) open_error_ = errno;
+}
+
+Folder::~Folder() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::FILE* Folder::create_new_file(const std::string& name, int& error) const {
+  if ((error = open_error_)) return nullptr;
+  int fd = ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) { error = errno; return nullptr; }
   std::FILE* file = ::fdopen(fd, "wb");
   if (!file) { error = errno; ::close(fd); }
   return file;
-#endif
 }
+
+int Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
+  if (open_error_) return open_error_;
+  if (::renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new link fails just as well where any entry
+  // holds the name, and the temporary name is removed once the file has its own.
+  if (::linkat(descriptor_, from.c_str(), descriptor_, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(descriptor_, from.c_str(), 0);
+  return 0;
+}
+
+bool Folder::holds(const std::string& name) const {
+  struct stat status;
+  return !open_error_ && ::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void Folder::remove(const std::string& name) const {
+  if (!open_error_) ::unlinkat(descriptor_, name.c_str(), 0);
+}
+#endif
 
 void open_in_file_manager(const std::filesystem::path& folder) {
 #ifdef _WIN32

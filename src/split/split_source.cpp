@@ -78,7 +78,10 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   progress = {true, progress.share, 0, summary.tracks.size()};
   std::uint64_t bytes_done = 0;
   const double checked = static_cast<double>(source_size);
-  auto on_result = [&](const TrackResult& result) {
+  OutputFolder output_folder(folder);
+  // Files are named here, one after another in document order.
+  auto on_output = [&](TrackOutput output) {
+    const TrackResult result = output_folder.give_name(std::move(output), stems.at(progress.done));
     const xml::ByteRange& bytes = summary.tracks.at(progress.done).bytes;
     bytes_done += bytes.end - bytes.begin;
     ++progress.done;
@@ -86,15 +89,13 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
   };
 
-  OutputNamer namer(folder);
   const std::string line_break_text(line_break);
   const CopyJob job{source,
                     summary,
-                    stems,
-                    namer,
+                    output_folder,
                     registry,
                     line_break_text,
-                    on_result,
+                    on_output,
                     [&] { listener.between_chunks(); },
                     [&] { return listener.stop_requested(); }};
   if (way == CopyWay::fastest && can_copy_tracks_apart(source, summary)) {
