@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,22 +29,6 @@ std::filesystem::path path_from_utf8(const std::string& text) { return std::file
 
 std::string path_to_utf8(const std::filesystem::path& path) { return path.u8string(); }
 
-std::FILE* open_for_reading(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
-}
-
-bool seek(std::FILE* file, std::uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
 #ifdef _WIN32
 namespace {
 
@@ -63,6 +48,76 @@ int errno_of(DWORD error) {
 
 }  // namespace
 
+SourceFile::SourceFile(const std::filesystem::path& path)
+    : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    failure_ = error_text(errno_of(GetLastError()));
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    failure_ = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? error_text(EISDIR) : "Not a regular file";
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+}
+
+SourceFile::~SourceFile() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD length = 0;
+  if (ReadFile(handle_, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &length, &at)) return length;
+  if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+  errno = errno_of(GetLastError());
+  return -1;
+}
+
+SourceFile::Stamp SourceFile::stamp() const {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle_, &information)) return {};
+  return {(static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
+          static_cast<std::int64_t>((static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                                    information.ftLastWriteTime.dwLowDateTime)};
+}
+#else
+SourceFile::SourceFile(const std::filesystem::path& path)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+  struct stat status;
+  if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
+    failure_ = error_text(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    failure_ = S_ISDIR(status.st_mode) ? error_text(EISDIR) : "Not a regular file";
+  } else {
+    return;
+  }
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+}
+
+SourceFile::~SourceFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
+  return ::pread(descriptor_, buffer, size, static_cast<off_t>(offset));
+}
+
+SourceFile::Stamp SourceFile::stamp() const {
+  struct stat status;
+  if (::fstat(descriptor_, &status) != 0) return {};
+  return {static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+#endif
+
+#ifdef _WIN32
 Folder::Folder(const std::filesystem::path& path)
     : path_(path),
       handle_(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

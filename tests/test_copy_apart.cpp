@@ -66,7 +66,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   xml::PrefixRegistry registry;
   EXPECT_THROW(split::split_source(source, out, registry, "\n", [](std::string_view name) { return std::string(name); },
                                    listener),
-               xml::ReadError);
+               split::SourceChanged);
   EXPECT_TRUE(listener.cut);
   EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
   std::vector<std::string> files;

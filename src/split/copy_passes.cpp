@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
-#include "platform.h"
 #include "split/result_order.h"
 #include "xml/reader.h"
 
@@ -45,28 +41,6 @@ constexpr auto waiting_interval = std::chrono::milliseconds(20);
 // Ends the read of a track that a failure of an earlier track, or the end of the copy, has
 // made pointless.
 struct Abandoned {};
-
-using SourceFile = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
-SourceFile open_source(const std::filesystem::path& path) {
-  SourceFile file(platform::open_for_reading(path), &std::fclose);
-  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);  // reads are large or few
-  return file;
-}
-
-// The bytes [begin, end) of a file, fewer where it ends sooner.
-std::string read_bytes(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
-  if (!platform::seek(file, begin)) throw xml::ReadError(platform::error_text(errno));
-  std::string bytes;
-  char buffer[1 << 14];
-  while (bytes.size() < end - begin) {
-    std::size_t length = std::fread(buffer, 1, std::min<std::uint64_t>(sizeof buffer, end - begin - bytes.size()), file);
-    if (length == 0 && std::ferror(file)) throw xml::ReadError(platform::error_text(errno));
-    if (length == 0) break;
-    bytes.append(buffer, length);
-  }
-  return bytes;
-}
 
 // The tracks of one copy, handed out to its threads one at a time, and what became of them.
 class TrackQueue {
@@ -148,7 +122,7 @@ struct Frame {
 xml::ReadError source_changed() { return xml::ReadError("the source changed while it was being split"); }
 
 // Reads one track as a document of its own; `between_chunks` runs after each buffer.
-void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::FILE* source, std::size_t track,
+void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::size_t track,
                 const std::function<void()>& between_chunks) {
   bool file_taken = false;
   TrackCopier copier(
@@ -160,18 +134,18 @@ void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::
       },
       job.registry, job.line_break,
       [&](std::size_t done, TrackOutput output) { queue.add_output(done, std::move(output)); });
-  xml::read_framed_range(frame.before, source, job.summary.tracks.at(track).bytes, frame.after, copier,
+  xml::read_framed_range(frame.before, job.source, job.summary.tracks.at(track).bytes, frame.after, copier,
                          between_chunks);
   if (!file_taken) throw source_changed();  // no track in its bytes
 }
 
 // Takes tracks until none is left, on any thread.
-void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::FILE* source,
+void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame,
                        const std::function<void()>& after_chunk) {
   std::optional<std::size_t> track;
   try {
     while ((track = queue.take())) {
-      copy_track(job, queue, frame, source, *track, [&] {
+      copy_track(job, queue, frame, *track, [&] {
         if (job.stop_requested()) throw Stopped();  // ends every thread's track, as a failure of the earliest
         queue.throw_if_abandoned(*track);
         if (after_chunk) after_chunk();
@@ -187,10 +161,8 @@ void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame
 
 void copy_tracks_apart(const CopyJob& job) {
   TrackQueue queue(job.summary.tracks.size());
-  SourceFile source = open_source(job.source);
-  if (!source) throw xml::ReadError(platform::error_text(errno));
-  const Frame frame{read_bytes(source.get(), 0, job.summary.root_start_tag_end),
-                    read_bytes(source.get(), job.summary.root_end_tag_begin, UINT64_MAX)};
+  const Frame frame{xml::read_bytes(job.source, 0, job.summary.root_start_tag_end),
+                    xml::read_bytes(job.source, job.summary.root_end_tag_begin, UINT64_MAX)};
   auto report_ready = [&] {
     for (TrackOutput& output : queue.take_ready()) job.on_output(std::move(output));
   };
@@ -215,8 +187,7 @@ void copy_tracks_apart(const CopyJob& job) {
   for (unsigned i = 0; i < helpers; ++i) {
     try {
       helper_threads.emplace_back([&] {
-        // A helper that cannot open the source leaves its tracks to the others.
-        if (SourceFile own = open_source(job.source)) copy_taken_tracks(job, queue, frame, own.get(), nullptr);
+        copy_taken_tracks(job, queue, frame, nullptr);
         queue.helper_done();
       });
     } catch (const std::system_error&) {
@@ -224,7 +195,7 @@ void copy_tracks_apart(const CopyJob& job) {
     }
   }
 
-  copy_taken_tracks(job, queue, frame, source.get(), keep_up);
+  copy_taken_tracks(job, queue, frame, keep_up);
   while (!queue.wait_for_helpers()) keep_up();
   report_ready();
   queue.rethrow_failure();

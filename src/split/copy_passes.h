@@ -2,10 +2,10 @@
 // names and report the same results in the same order.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform.h"
 #include "split/output_files.h"
 #include "split/progress.h"
 #include "split/source_survey.h"
@@ -15,7 +15,7 @@
 namespace split {
 
 struct CopyJob {
-  const std::filesystem::path& source;
+  const platform::SourceFile& source;  // read at given offsets by every thread
   const SourceSummary& summary;
   OutputFolder& folder;  // where each track's temporary file is made
   const xml::PrefixRegistry& registry;
@@ -33,7 +33,7 @@ void copy_in_one_read(const CopyJob& job);
 
 // Reads each track on its own, with the source's bytes before and after it, on as many
 // threads as there are cores (at most four), so that tracks are parsed side by side; a
-// helper thread that cannot start or open the source leaves its tracks to the others.
+// helper thread that cannot start leaves its tracks to the others.
 // Only for a summary whose tracks stand alone. A failure of one track's read is thrown
 // once the tracks before it are handed on; what later tracks wrote meanwhile is never
 // handed on, as a single read would not have reached them.
