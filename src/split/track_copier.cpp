@@ -32,7 +32,7 @@ TrackCopier::~TrackCopier() = default;
 
 void TrackCopier::start_element(xml::NameView name, xml::Attributes attributes) {
   if (!ended_.empty()) finish_ended_outputs();
-  if (depth_ > 0 && name.local == "trk" && name.ns == root_ns_) open_output(next_track_++, depth_);
+  if (is_track(name, depth_, root_ns_)) open_output(next_track_++, depth_);
   for (auto& output : inside_) {
     output->writer.start_element(name);
     for (xml::AttributeView a : attributes) output->writer.attribute(a.name, a.value);
