@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <shellapi.h>
 #else
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -27,39 +29,170 @@ std::filesystem::path path_from_utf8(const std::string& text) { return std::file
 
 std::string path_to_utf8(const std::filesystem::path& path) { return path.u8string(); }
 
-std::FILE* open_for_reading(const std::filesystem::path& path) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
+namespace {
+
+// The errno value closest to a Windows error, for error_text.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
 }
 
-bool seek(std::FILE* file, std::uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
+}  // namespace
+
+SourceFile::SourceFile(const std::filesystem::path& path)
+    : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    failure_ = error_text(errno_of(GetLastError()));
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    failure_ = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? error_text(EISDIR) : "Not a regular file";
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
 }
 
-std::FILE* create_new_file(const std::filesystem::path& path, int& error) {
+SourceFile::~SourceFile() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD length = 0;
+  if (ReadFile(handle_, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &length, &at)) return length;
+  if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+  errno = errno_of(GetLastError());
+  return -1;
+}
+
+SourceFile::Stamp SourceFile::stamp() const {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle_, &information)) return {};
+  return {(static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
+          static_cast<std::int64_t>((static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                                    information.ftLastWriteTime.dwLowDateTime)};
+}
+#else
+SourceFile::SourceFile(const std::filesystem::path& path)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+  struct stat status;
+  if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
+    failure_ = error_text(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    failure_ = S_ISDIR(status.st_mode) ? error_text(EISDIR) : "Not a regular file";
+  } else {
+    return;
+  }
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+}
+
+SourceFile::~SourceFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
+  return ::pread(descriptor_, buffer, size, static_cast<off_t>(offset));
+}
+
+SourceFile::Stamp SourceFile::stamp() const {
+  struct stat status;
+  if (::fstat(descriptor_, &status) != 0) return {};
+  return {static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+#endif
+
 #ifdef _WIN32
+Folder::Folder(const std::filesystem::path& path)
+    : path_(path),
+      handle_(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+  if (handle_ == INVALID_HANDLE_VALUE) open_error_ = errno_of(GetLastError());
+}
+
+Folder::~Folder() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+std::FILE* Folder::create_new_file(const std::string& name, int& error) const {
+  if ((error = open_error_)) return nullptr;
   int fd = -1;
-  error = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
-                    _S_IREAD | _S_IWRITE);
+  error = _wsopen_s(&fd, (path_ / path_from_utf8(name)).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                    _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (error != 0) return nullptr;
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) { error = errno; _close(fd); }
   return file;
+}
+
+int Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
+  if (open_error_) return open_error_;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where any entry holds the name.
+  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return 0;
+  return errno_of(GetLastError());
+}
+
+bool Folder::holds(const std::string& name) const {
+  return !open_error_ && GetFileAttributesW((path_ / path_from_utf8(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Folder::remove(const std::string& name) const {
+  if (!open_error_) DeleteFileW((path_ / path_from_utf8(name)).c_str());
+}
 #else
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+Folder::Folder(const std::filesystem::path& path)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (descriptor_ < 0) open_error_ = errno;
+}
+
+Folder::~Folder() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::FILE* Folder::create_new_file(const std::string& name, int& error) const {
+  if ((error = open_error_)) return nullptr;
+  int fd = ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) { error = errno; return nullptr; }
   std::FILE* file = ::fdopen(fd, "wb");
   if (!file) { error = errno; ::close(fd); }
   return file;
-#endif
 }
+
+int Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
+  if (open_error_) return open_error_;
+  if (::renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new link fails just as well where any entry
+  // holds the name, and the temporary name is removed once the file has its own.
+  if (::linkat(descriptor_, from.c_str(), descriptor_, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(descriptor_, from.c_str(), 0);
+  return 0;
+}
+
+bool Folder::holds(const std::string& name) const {
+  struct stat status;
+  return !open_error_ && ::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void Folder::remove(const std::string& name) const {
+  if (!open_error_) ::unlinkat(descriptor_, name.c_str(), 0);
+}
+#endif
 
 void open_in_file_manager(const std::filesystem::path& folder) {
 #ifdef _WIN32

@@ -1,5 +1,6 @@
-// The program's only platform-specific calls: the UTF-8 boundary of paths, opening files,
-// seeking in them, exclusive creation, the native line break and the file manager. Everything else uses std::filesystem.
+// The program's only platform-specific calls: the UTF-8 boundary of paths, the source a
+// split reads and the folder it writes into, the native line break and the file
+// manager. Everything else uses std::filesystem.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +21,73 @@ inline constexpr const char* native_line_break = "\n";
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);
 
-// Opens an existing file for binary reading; nullptr with errno set on failure.
-std::FILE* open_for_reading(const std::filesystem::path& path);
+// A source file held open from the start of a split to its end and read at given offsets,
+// so that any number of threads share it and the path being replaced or removed meanwhile
+// changes nothing.
+class SourceFile {
+ public:
+  // Opens `path` without waiting (a pipe or a device never holds the open up) and keeps it
+  // only if it is a regular file, links followed; otherwise failure() says why.
+  explicit SourceFile(const std::filesystem::path& path);
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
 
-// Moves to byte `offset` of a file opened for reading, also beyond 2 GiB; false with errno
-// set on failure.
-bool seek(std::FILE* file, std::uint64_t offset);
+  // Empty while the file is open.
+  const std::string& failure() const { return failure_; }
+  // Reads up to `size` bytes at `offset`, also beyond 2 GiB: the number read, 0 at the end,
+  // or -1 with errno set.
+  std::int64_t read_at(char* buffer, std::size_t size, std::uint64_t offset) const;
 
-// Creates a new file for binary writing, never opening an existing entry of any kind
-// (a dangling link included). On failure returns nullptr and sets `error` to errno.
-std::FILE* create_new_file(const std::filesystem::path& path, int& error);
+  // What tells one version of the file from another.
+  struct Stamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // in the platform's own unit
+    bool operator==(const Stamp& other) const { return size == other.size && modified == other.modified; }
+  };
+  // The file's stamp now; an empty one where it cannot be asked.
+  Stamp stamp() const;
+
+ private:
+#ifdef _WIN32
+  void* handle_;
+#else
+  int descriptor_;
+#endif
+  std::string failure_;
+};
+
+// A folder held open from the start of a split to its end. Its entries are created,
+// renamed and removed relative to it, never through a link at their own name: a folder
+// renamed or swapped for a link meanwhile changes nothing. Entry names are UTF-8.
+class Folder {
+ public:
+  // Opens the folder at `path` (a link there is followed once, now). When it cannot be
+  // opened, every operation fails with the reason.
+  explicit Folder(const std::filesystem::path& path);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // Creates the new file `name` for binary writing, never opening an existing entry of any
+  // kind (a dangling link included). On failure returns nullptr and sets `error` to errno.
+  std::FILE* create_new_file(const std::string& name, int& error) const;
+  // Gives the entry `from` the name `to` unless an entry of any kind holds `to`: 0, or an
+  // errno value (EEXIST when `to` is taken).
+  int rename_without_replacing(const std::string& from, const std::string& to) const;
+  // Whether an entry of any kind (a dangling link included) has the name `name`.
+  bool holds(const std::string& name) const;
+  void remove(const std::string& name) const;
+
+ private:
+#ifdef _WIN32
+  std::filesystem::path path_;
+  void* handle_;  // held without delete sharing, so the folder cannot be renamed or removed
+#else
+  int descriptor_;
+#endif
+  int open_error_ = 0;
+};
 
 // Shows `folder` in the desktop's file manager (Explorer on Windows, xdg-open elsewhere)
 // without waiting for it; throws std::system_error when it cannot be started.

@@ -111,6 +111,15 @@ void AppTest::expect_written_files_match(const fs::path& source, const fs::path&
   if (every_track_reported) EXPECT_EQ(track, parts.tracks.size());
 }
 
+std::vector<std::string> AppTest::files_logged_written() {
+  const std::string success = " 성공: ", saved = " 저장됨";
+  std::vector<std::string> written;
+  for (const std::string& line : log_texts()) {
+    if (line.rfind(success, 0) == 0) written.push_back(line.substr(success.size(), line.size() - success.size() - saved.size()));
+  }
+  return written;
+}
+
 std::vector<std::vector<std::string>> AppTest::dialog_calls(const char* command) {
   std::vector<std::vector<std::string>> calls;
   std::string all = tcl->eval("set ::test::calls");
@@ -171,6 +180,14 @@ std::string read_file(const fs::path& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string three_long_tracks() {
+  std::string points;
+  for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>\n";
+  std::string source = "<!DOCTYPE gpx><gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>";
+  for (const char* name : {"A", "B", "C"}) source += "<trk><name>" + std::string(name) + "</name><trkseg>" + points + "</trkseg></trk>";
+  return source + "</gpx>";
 }
 
 std::vector<std::string> files_in(const fs::path& folder) {

@@ -44,6 +44,8 @@ class AppTest : public ::testing::Test {
   std::vector<LogLine> log_lines();
   // The log's lines from `first` on, as text only.
   std::vector<std::string> log_texts(std::size_t first = 0);
+  // The files that the log's success lines name, in order.
+  std::vector<std::string> files_logged_written();
   // Arguments of every call of a replaced dialog command, each as a flat list of words.
   std::vector<std::vector<std::string>> dialog_calls(const char* command);
   // What the replaced tk_getOpenFile or tk_chooseDirectory answers next.
@@ -67,7 +69,23 @@ class AppTest : public ::testing::Test {
   std::atomic<bool> run_paused_{false}, run_resumed_{false};
 };
 
+// A source of a few MB: three tracks A, B, C of many points. Its document type declaration
+// makes the copy read it in one go on the run's own thread, so that a pause at the n-th
+// buffer of the copy always falls at the same place: of its 51 buffers of 64 KiB, those up
+// to the 15th fall inside A, the 19th to the 32nd inside B, the 36th on inside C.
+std::string three_long_tracks();
 void write_file(const std::filesystem::path& path, const std::string& content);
+
+// A run of three_long_tracks() into a folder out/ that does not exist yet.
+class ThreeTracksTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    write_file(source(), three_long_tracks());
+  }
+  std::filesystem::path source() const { return temp / "source.gpx"; }
+  std::filesystem::path out() const { return temp / "out"; }
+};
 std::string read_file(const std::filesystem::path& path);
 // The names of the files in `folder`, sorted.
 std::vector<std::string> files_in(const std::filesystem::path& folder);

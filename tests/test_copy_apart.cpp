@@ -29,7 +29,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   const fs::path temp = pattern, source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   // A and C are short, B long: A and C are done while B is still being read. Then the
-  // source is cut inside B.
+  // source is cut inside B, and C, complete but not yet named, is never named.
   const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
   const std::string a = "<trk><name>A</name></trk>";
   std::string b = "<trk><name>B</name><trkseg>";
@@ -42,11 +42,16 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
     void read_failed(const std::string&) override {}
     void tracks_counted(std::size_t) override {}
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    // Once A has its name, the one complete temporary file is C's.
     void between_chunks() override {
-      const std::string c = read_all(out / "C.gpx");
-      if (!cut && c.size() > 6 && c.compare(c.size() - 6, 6, "</gpx>") == 0) {
-        fs::resize_file(source, cut_at);
-        cut = true;
+      if (cut || !fs::exists(out / "A.gpx")) return;
+      for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string content = read_all(entry.path());
+        if (entry.path().extension() == ".part" && content.size() > 6 &&
+            content.compare(content.size() - 6, 6, "</gpx>") == 0) {
+          fs::resize_file(source, cut_at);
+          cut = true;
+        }
       }
     }
     fs::path source, out;
@@ -61,7 +66,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   xml::PrefixRegistry registry;
   EXPECT_THROW(split::split_source(source, out, registry, "\n", [](std::string_view name) { return std::string(name); },
                                    listener),
-               xml::ReadError);
+               split::SourceChanged);
   EXPECT_TRUE(listener.cut);
   EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
   std::vector<std::string> files;

@@ -74,8 +74,7 @@ TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile)
   const std::string fatal = "작업 도중 치명적인 오류가 발생했습니다: ";
   std::vector<std::string> lines = log_texts();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().substr(0, fatal.size()), fatal) << lines.back();
-  EXPECT_NE(lines.back().find(": line "), std::string::npos) << lines.back();
+  EXPECT_EQ(lines.back(), fatal + "원본 파일이 작업 중에 변경되었습니다");
   EXPECT_EQ(log_lines().back().tag, "error");
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "오류");

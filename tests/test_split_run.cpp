@@ -2,6 +2,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "app_fixture.h"
 #include "xml_compare.h"
@@ -175,8 +178,16 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
     EXPECT_EQ(boxes()[0].message, "GPX 파일을 읽을 수 없습니다.\n" + c.error);
     EXPECT_TRUE(files_in(out()).empty());
   }
-  run_split(temp.string(), out().string());  // a folder passes the existence check, then cannot be read
-  EXPECT_EQ(log_texts(4).back(), "XML 파싱 실패: Is a directory");
+  // Entries that pass the existence check but are no regular file; a pipe that nothing
+  // writes to would hold a read, or even its open, for good.
+  ASSERT_EQ(mkfifo((temp / "pipe.gpx").c_str(), 0600), 0) << std::strerror(errno);
+  const std::pair<fs::path, std::string> not_files[] = {
+      {temp, "Is a directory"}, {temp / "pipe.gpx", "Not a regular file"}, {"/dev/null", "Not a regular file"}};
+  for (const auto& [path, error] : not_files) {
+    run_split(path.string(), out().string());
+    EXPECT_EQ(log_texts(4).back(), "XML 파싱 실패: " + error) << path;
+  }
+  EXPECT_TRUE(files_in(out()).empty());
 }
 
 TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {

@@ -6,38 +6,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A source of a few MB: three tracks of many points. Its document type declaration makes
-// the copy read it in one go on the run's own thread, so that a pause at the n-th buffer
-// of the copy always falls at the same place (inside the second track from the 25th on).
-std::string three_long_tracks() {
-  std::string points;
-  for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>\n";
-  std::string source = "<!DOCTYPE gpx><gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>";
-  for (const char* name : {"A", "B", "C"}) source += "<trk><name>" + std::string(name) + "</name><trkseg>" + points + "</trkseg></trk>";
-  return source + "</gpx>";
-}
-
-}  // namespace
-
-class WindowDuringRunTest : public AppTest {
+class WindowDuringRunTest : public ThreeTracksTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    write_file(source(), three_long_tracks());
-  }
-  fs::path source() const { return temp / "source.gpx"; }
-  fs::path out() const { return temp / "out"; }
-  // The files that the log's success lines name, in order.
-  std::vector<std::string> files_logged_written() {
-    const std::string success = " 성공: ", saved = " 저장됨";
-    std::vector<std::string> written;
-    for (const std::string& line : log_texts()) {
-      if (line.rfind(success, 0) == 0) written.push_back(line.substr(success.size(), line.size() - success.size() - saved.size()));
-    }
-    return written;
-  }
   bool disabled(const std::string& widget) { return tcl->call({widget, "instate", "disabled"}) == "1"; }
   // Records every value the progress bar and its text are given.
   void record_progress() {

@@ -1,20 +1,17 @@
 #include "split/copy_passes.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
-#include "platform.h"
 #include "split/result_order.h"
 #include "xml/reader.h"
 
@@ -23,10 +20,10 @@ namespace split {
 void copy_in_one_read(const CopyJob& job) {
   ResultOrder order(job.summary.tracks.size());
   TrackCopier copier(
-      job.summary, 0, [&](std::size_t track) { return job.namer.create(job.stems.at(track)); }, job.registry,
-      job.line_break, [&](std::size_t track, const TrackResult& result) {
-        order.add(track, result);
-        for (const TrackResult& ready : order.take_ready()) job.on_result(ready);
+      job.summary, 0, [&](std::size_t) { return job.folder.create_temporary(); }, job.registry, job.line_break,
+      [&](std::size_t track, TrackOutput output) {
+        order.add(track, std::move(output));
+        for (TrackOutput& ready : order.take_ready()) job.on_output(std::move(ready));
       });
   xml::read_file(job.source, copier, [&](std::uint64_t) {
     if (job.stop_requested()) throw Stopped();
@@ -41,57 +38,29 @@ constexpr unsigned most_threads = 4;
 // While it waits for the other threads, the calling thread comes up this often.
 constexpr auto waiting_interval = std::chrono::milliseconds(20);
 
-// Ends the read of a track that a failure of an earlier track has made pointless.
+// Ends the read of a track that a failure of an earlier track, or the end of the copy, has
+// made pointless.
 struct Abandoned {};
 
-using SourceFile = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
-SourceFile open_source(const std::filesystem::path& path) {
-  SourceFile file(platform::open_for_reading(path), &std::fclose);
-  if (!file) throw xml::ReadError(platform::error_text(errno));
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // reads are large or few
-  return file;
-}
-
-// The bytes [begin, end) of a file, fewer where it ends sooner.
-std::string read_bytes(std::FILE* file, std::uint64_t begin, std::uint64_t end) {
-  if (!platform::seek(file, begin)) throw xml::ReadError(platform::error_text(errno));
-  std::string bytes;
-  char buffer[1 << 14];
-  while (bytes.size() < end - begin) {
-    std::size_t length = std::fread(buffer, 1, std::min<std::uint64_t>(sizeof buffer, end - begin - bytes.size()), file);
-    if (length == 0 && std::ferror(file)) throw xml::ReadError(platform::error_text(errno));
-    if (length == 0) break;
-    bytes.append(buffer, length);
-  }
-  return bytes;
-}
-
-// What the threads of one copy share.
-class SharedCopy {
+// The tracks of one copy, handed out to its threads one at a time, and what became of them.
+class TrackQueue {
  public:
-  explicit SharedCopy(const CopyJob& job) : job_(job), order_(job.summary.tracks.size()) {}
+  explicit TrackQueue(std::size_t tracks) : tracks_(tracks), outputs_(tracks) {}
 
-  struct Taken {
-    std::size_t track;
-    OutputNamer::Created file;
-  };
-  // The next track that no thread has taken, with its file: files are created as tracks
-  // are taken, so in document order. None once all are taken or one has failed.
-  std::optional<Taken> take_track() {
+  // The next track that no thread has taken; none once all are taken or the copy ends.
+  std::optional<std::size_t> take() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (failure_ || next_track_ == job_.summary.tracks.size()) return std::nullopt;
-    const std::size_t track = next_track_++;
-    return Taken{track, job_.namer.create(job_.stems.at(track))};
+    if (failure_ || ended_ || next_track_ == tracks_) return std::nullopt;
+    return next_track_++;
   }
 
-  void add_result(std::size_t track, const TrackResult& result) {
+  void add_output(std::size_t track, TrackOutput output) {
     std::lock_guard<std::mutex> lock(mutex_);
-    order_.add(track, result);
+    outputs_.add(track, std::move(output));
   }
 
   // Tracks after `track` are abandoned; the earliest failure is the one thrown at the end.
-  void track_failed(std::size_t track, std::exception_ptr failure) {
+  void fail(std::size_t track, std::exception_ptr failure) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!failure_ || track < failed_track_) {
       failure_ = failure;
@@ -99,16 +68,18 @@ class SharedCopy {
     }
   }
 
-  // A stop ends every thread's track, and so counts as the failure of the earliest one.
+  // Every thread's track is abandoned from now on.
+  void end() { ended_ = true; }
+
   void throw_if_abandoned(std::size_t track) {
-    if (job_.stop_requested()) throw Stopped();
+    if (ended_) throw Abandoned();
     std::lock_guard<std::mutex> lock(mutex_);
     if (failure_ && track > failed_track_) throw Abandoned();
   }
 
-  std::vector<TrackResult> take_ready() {
+  std::vector<TrackOutput> take_ready() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return order_.take_ready();
+    return outputs_.take_ready();
   }
 
   void helpers_started(unsigned count) { helpers_running_ = count; }
@@ -123,26 +94,22 @@ class SharedCopy {
     return helpers_changed_.wait_for(lock, waiting_interval, [&] { return helpers_running_ == 0; });
   }
 
-  // After a failure: the files that tracks after the failed one completed are removed, as
-  // a read in one go would not have reached them; then the failure is thrown.
+  // Outputs of tracks after a failed one are never taken, and their files go with the queue.
   void rethrow_failure() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!failure_) return;
-    for (const TrackResult& written : order_.take_after(failed_track_)) {
-      if (!written.error) job_.namer.remove(written.filename);
-    }
-    std::rethrow_exception(failure_);
+    if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  const CopyJob& job_;
+  const std::size_t tracks_;
   std::mutex mutex_;
   std::condition_variable helpers_changed_;
   std::size_t next_track_ = 0;
   unsigned helpers_running_ = 0;
-  ResultOrder order_;
+  ResultOrder outputs_;
   std::exception_ptr failure_;
   std::size_t failed_track_ = 0;
+  std::atomic<bool> ended_{false};
 };
 
 // The source's bytes around the tracks, which every track's read begins and ends with.
@@ -155,53 +122,49 @@ struct Frame {
 xml::ReadError source_changed() { return xml::ReadError("the source changed while it was being split"); }
 
 // Reads one track as a document of its own; `between_chunks` runs after each buffer.
-void copy_track(const CopyJob& job, SharedCopy& shared, const Frame& frame, std::FILE* source,
-                SharedCopy::Taken& taken, const std::function<void()>& between_chunks) {
+void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::size_t track,
+                const std::function<void()>& between_chunks) {
   bool file_taken = false;
   TrackCopier copier(
-      job.summary, taken.track,
+      job.summary, track,
       [&](std::size_t) {
         if (file_taken) throw source_changed();  // a second track in one track's bytes
         file_taken = true;
-        return std::move(taken.file);
+        return job.folder.create_temporary();
       },
       job.registry, job.line_break,
-      [&](std::size_t done, const TrackResult& result) { shared.add_result(done, result); });
-  xml::read_framed_range(frame.before, source, job.summary.tracks.at(taken.track).bytes, frame.after, copier,
+      [&](std::size_t done, TrackOutput output) { queue.add_output(done, std::move(output)); });
+  xml::read_framed_range(frame.before, job.source, job.summary.tracks.at(track).bytes, frame.after, copier,
                          between_chunks);
   if (!file_taken) throw source_changed();  // no track in its bytes
 }
 
 // Takes tracks until none is left, on any thread.
-void copy_taken_tracks(const CopyJob& job, SharedCopy& shared, const Frame& frame,
+void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame,
                        const std::function<void()>& after_chunk) {
-  std::optional<SharedCopy::Taken> taken;
+  std::optional<std::size_t> track;
   try {
-    SourceFile source = open_source(job.source);
-    while ((taken = shared.take_track())) {
-      copy_track(job, shared, frame, source.get(), *taken, [&] {
-        shared.throw_if_abandoned(taken->track);
+    while ((track = queue.take())) {
+      copy_track(job, queue, frame, *track, [&] {
+        if (job.stop_requested()) throw Stopped();  // ends every thread's track, as a failure of the earliest
+        queue.throw_if_abandoned(*track);
         if (after_chunk) after_chunk();
       });
     }
   } catch (const Abandoned&) {
   } catch (...) {
-    shared.track_failed(taken ? taken->track : 0, std::current_exception());
+    queue.fail(*track, std::current_exception());
   }
 }
 
 }  // namespace
 
 void copy_tracks_apart(const CopyJob& job) {
-  SharedCopy shared(job);
-  Frame frame;
-  {
-    SourceFile source = open_source(job.source);
-    frame = {read_bytes(source.get(), 0, job.summary.root_start_tag_end),
-             read_bytes(source.get(), job.summary.root_end_tag_begin, UINT64_MAX)};
-  }
+  TrackQueue queue(job.summary.tracks.size());
+  const Frame frame{xml::read_bytes(job.source, 0, job.summary.root_start_tag_end),
+                    xml::read_bytes(job.source, job.summary.root_end_tag_begin, UINT64_MAX)};
   auto report_ready = [&] {
-    for (const TrackResult& result : shared.take_ready()) job.on_result(result);
+    for (TrackOutput& output : queue.take_ready()) job.on_output(std::move(output));
   };
   auto keep_up = [&] {
     job.between_chunks();
@@ -210,30 +173,32 @@ void copy_tracks_apart(const CopyJob& job) {
 
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
   const auto helpers = static_cast<unsigned>(std::min<std::size_t>(threads - 1, job.summary.tracks.size() - 1));
-  shared.helpers_started(helpers);
+  queue.helpers_started(helpers);
   std::vector<std::thread> helper_threads;
-  // Whatever ends this call, the helpers are joined first; they stop soon after a failure.
+  // Whatever ends this call, the helpers are told to end and joined first.
   struct Joiner {
+    TrackQueue& queue;
     std::vector<std::thread>& threads;
     ~Joiner() {
+      queue.end();
       for (std::thread& thread : threads) thread.join();
     }
-  } joiner{helper_threads};
+  } joiner{queue, helper_threads};
   for (unsigned i = 0; i < helpers; ++i) {
     try {
       helper_threads.emplace_back([&] {
-        copy_taken_tracks(job, shared, frame, nullptr);
-        shared.helper_done();
+        copy_taken_tracks(job, queue, frame, nullptr);
+        queue.helper_done();
       });
     } catch (const std::system_error&) {
-      shared.helper_done();  // fewer threads do the same work
+      queue.helper_done();  // fewer threads do the same work
     }
   }
 
-  copy_taken_tracks(job, shared, frame, keep_up);
-  while (!shared.wait_for_helpers()) keep_up();
+  copy_taken_tracks(job, queue, frame, keep_up);
+  while (!queue.wait_for_helpers()) keep_up();
   report_ready();
-  shared.rethrow_failure();
+  queue.rethrow_failure();
 }
 
 }  // namespace split

@@ -2,11 +2,10 @@
 // names and report the same results in the same order.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "platform.h"
 #include "split/output_files.h"
 #include "split/progress.h"
 #include "split/source_survey.h"
@@ -16,15 +15,14 @@
 namespace split {
 
 struct CopyJob {
-  const std::filesystem::path& source;
+  const platform::SourceFile& source;  // read at given offsets by every thread
   const SourceSummary& summary;
-  const std::vector<std::string>& stems;  // the file-name stem of every track
-  OutputNamer& namer;
+  OutputFolder& folder;  // where each track's temporary file is made
   const xml::PrefixRegistry& registry;
   const std::string& line_break;
-  // Both run on the calling thread: each track's result in document order, and the
+  // Both run on the calling thread: each track's output in document order, and the
   // keeping of the window after each buffer of the source.
-  std::function<void(const TrackResult&)> on_result;
+  std::function<void(TrackOutput)> on_output;
   std::function<void()> between_chunks;
   // Asked after each buffer on every thread; true ends the copy with Stopped.
   std::function<bool()> stop_requested;
@@ -34,10 +32,11 @@ struct CopyJob {
 void copy_in_one_read(const CopyJob& job);
 
 // Reads each track on its own, with the source's bytes before and after it, on as many
-// threads as there are cores (at most four), so that tracks are parsed side by side. Files
-// are still created in document order. Only for a summary whose tracks stand alone.
-// A failure of one track's read is thrown once the tracks before it are done; files that
-// later tracks completed meanwhile are removed, as a single read would not have reached them.
+// threads as there are cores (at most four), so that tracks are parsed side by side; a
+// helper thread that cannot start leaves its tracks to the others.
+// Only for a summary whose tracks stand alone. A failure of one track's read is thrown
+// once the tracks before it are handed on; what later tracks wrote meanwhile is never
+// handed on, as a single read would not have reached them.
 void copy_tracks_apart(const CopyJob& job);
 
 }  // namespace split

@@ -1,7 +1,17 @@
-// Output files of a split: each created new under a name no entry in the folder has, and
-// removed again when it cannot be written completely.
+// The files of a split, which appear in the destination only complete.
+//
+// Each track is written to a temporary file that OutputFolder::create_temporary makes in
+// the destination under a name no track's file can have: a leading dot, a part random to
+// this run, and no ".gpx". Once the track is complete, OutputFile::finish closes it, and
+// OutputFolder::give_name renames it to the first free name of its stem (X.gpx, X_1.gpx
+// ...) by a rename that never replaces an entry. A temporary that is never named is removed
+// when its OutputFile goes, so a split that ends early, or a write that fails, leaves no
+// file under a track's name, and a kill leaves at most temporary files. Every step is taken
+// relative to the folder held open since the start: nothing outside it is ever touched,
+// and nothing is removed that this run did not create.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,48 +19,61 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform.h"
 #include "xml/writer.h"
 
 namespace split {
 
-// A newly created file. The first failure is kept and ends all writing; finish() reports it.
+struct TrackResult {
+  std::string filename;
+  std::optional<std::string> error;  // the platform's message when the file was not written
+};
+
+// A temporary file of a track. The first failure is kept and ends all writing; finish()
+// reports it. Removed when it goes unless it was given a name.
 class OutputFile final : public xml::Sink {
  public:
-  OutputFile(std::FILE* file, std::filesystem::path path);
-  // Removes the file unless finish() succeeded.
+  OutputFile(const platform::Folder& folder, std::FILE* file, std::string temporary_name);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   void write(std::string_view bytes) override;
-  // Flushes and closes; on failure removes the file and returns the platform's message.
+  // Flushes and closes; on failure returns the platform's message.
   std::optional<std::string> finish();
 
  private:
+  friend class OutputFolder;
+
+  const platform::Folder& folder_;
   std::FILE* file_;
-  std::filesystem::path path_;
+  std::string temporary_name_;
   int error_ = 0;
-  bool complete_ = false;
+  bool named_ = false;
 };
 
-// Creates X.gpx, or else X_1.gpx, X_2.gpx ..., the first that no entry of the folder holds.
-// A stem longer than 240 bytes is cut to fit, at a character boundary: common file systems
-// allow 255 bytes, which leaves room for "_", ten digits and ".gpx".
-class OutputNamer {
- public:
-  explicit OutputNamer(std::filesystem::path folder) : folder_(std::move(folder)) {}
+// A track's output once the copy is done with it: a complete temporary file, or the
+// platform's message when there is none.
+struct TrackOutput {
+  std::unique_ptr<OutputFile> file;
+  std::optional<std::string> error;
+};
 
-  struct Created {
-    std::string filename;                // the name tried last
-    std::unique_ptr<OutputFile> file;    // null when creation failed
-    std::string error;                   // the platform's message when it failed
-  };
-  Created create(std::string stem);
-  // Removes a file that create() made, given its name.
-  void remove(const std::string& filename) const;
+class OutputFolder {
+ public:
+  explicit OutputFolder(const std::filesystem::path& folder);
+
+  // A new temporary file, open for writing; on any thread.
+  TrackOutput create_temporary();
+  // Names a complete temporary file after `stem`, or for an output without a file, tells
+  // the name it would have had. A stem longer than longest_stem bytes is cut to it at a
+  // character boundary. On the thread that names all files, in document order.
+  TrackResult give_name(TrackOutput output, std::string stem);
 
  private:
-  std::filesystem::path folder_;
+  platform::Folder folder_;
+  std::string temporary_prefix_;
+  std::atomic<unsigned long> temporaries_{0};
   // Per stem, the suffix after the last one this run took. The names below it were all
   // taken when this run looked, so thousands of tracks of one name stay linear.
   std::unordered_map<std::string, unsigned long> next_suffix_;

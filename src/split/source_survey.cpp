@@ -46,7 +46,7 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
       name_capture_ = innermost.index;
     }
   }
-  if (in_root_namespace(name, "trk")) {
+  if (is_track(name, depth_, root_ns_)) {
     open_tracks_.push_back({summary.tracks.size(), depth_});
     summary.tracks.emplace_back().bytes.begin = current_tag().begin;
     if (depth_ != 1) summary.tracks_stand_alone = false;

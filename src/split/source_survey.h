@@ -7,12 +7,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml/namespace_prefixes.h"
 #include "xml/reader.h"
 
 namespace split {
+
+// Whether an element at `depth` (the root's is 0) is a track: a trk element of the root's
+// namespace `root_ns` anywhere below the root. Both passes ask this, so that they find the
+// same tracks.
+inline bool is_track(xml::NameView name, std::size_t depth, std::string_view root_ns) {
+  return depth > 0 && name.local == "trk" && name.ns == root_ns;
+}
 
 struct TrackSummary {
   // The leading text of the track's first name child, when there is one and it is not

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <system_error>
 
+#include "platform.h"
 #include "split/copy_passes.h"
 #include "split/output_files.h"
 #include "split/source_survey.h"
@@ -17,10 +17,8 @@ namespace {
 // them in memory meanwhile: they must be few.
 constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
 
-bool can_copy_tracks_apart(const std::filesystem::path& source, const SourceSummary& summary) {
-  std::error_code error;
-  const std::uint64_t size = std::filesystem::file_size(source, error);
-  return summary.tracks_stand_alone && !error && summary.root_start_tag_end <= most_bytes_around_tracks &&
+bool can_copy_tracks_apart(std::uint64_t size, const SourceSummary& summary) {
+  return summary.tracks_stand_alone && summary.root_start_tag_end <= most_bytes_around_tracks &&
          size >= summary.root_end_tag_begin && size - summary.root_end_tag_begin <= most_bytes_around_tracks;
 }
 
@@ -30,9 +28,15 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                   xml::PrefixRegistry& registry, std::string_view line_break,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
                   CopyWay way) {
+  // Every pass reads this one handle: whatever becomes of the path meanwhile, the run reads
+  // one file. Whether that file itself changed is asked before each file is named.
+  const platform::SourceFile file(source);
+  const platform::SourceFile::Stamp at_start = file.stamp();
+  auto check_unchanged = [&] {
+    if (!(file.stamp() == at_start)) throw SourceChanged();
+  };
   // Until the survey knows the tracks' bytes, the copy is reckoned as large as the source.
-  std::error_code size_error;
-  const std::uint64_t source_size = std::filesystem::file_size(source, size_error);
+  const std::uint64_t source_size = at_start.size;
   Progress progress;
   auto report_progress = [&](double share) {
     progress.share = std::clamp(share, progress.share, 1.0);
@@ -49,7 +53,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   });
   std::optional<std::string> read_error;
   try {
-    xml::read_file(source, survey, [&](std::uint64_t bytes_read) {
+    xml::read_file(file, survey, [&](std::uint64_t bytes_read) {
       if (listener.stop_requested()) throw Stopped();
       listener.between_chunks();
       progress.done = bytes_read;
@@ -78,7 +82,11 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   progress = {true, progress.share, 0, summary.tracks.size()};
   std::uint64_t bytes_done = 0;
   const double checked = static_cast<double>(source_size);
-  auto on_result = [&](const TrackResult& result) {
+  OutputFolder output_folder(folder);
+  // Files are named here, one after another in document order.
+  auto on_output = [&](TrackOutput output) {
+    check_unchanged();
+    const TrackResult result = output_folder.give_name(std::move(output), stems.at(progress.done));
     const xml::ByteRange& bytes = summary.tracks.at(progress.done).bytes;
     bytes_done += bytes.end - bytes.begin;
     ++progress.done;
@@ -86,21 +94,26 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
   };
 
-  OutputNamer namer(folder);
   const std::string line_break_text(line_break);
-  const CopyJob job{source,
+  const CopyJob job{file,
                     summary,
-                    stems,
-                    namer,
+                    output_folder,
                     registry,
                     line_break_text,
-                    on_result,
+                    on_output,
                     [&] { listener.between_chunks(); },
                     [&] { return listener.stop_requested(); }};
-  if (way == CopyWay::fastest && can_copy_tracks_apart(source, summary)) {
-    copy_tracks_apart(job);
-  } else {
-    copy_in_one_read(job);
+  try {
+    if (way == CopyWay::fastest && can_copy_tracks_apart(source_size, summary)) {
+      copy_tracks_apart(job);
+    } else {
+      copy_in_one_read(job);
+    }
+  } catch (const Stopped&) {
+    throw;
+  } catch (...) {
+    check_unchanged();  // a copy cut short by a change says so
+    throw;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ class SplitListener {
 // How the tracks are copied: reading them apart when the source allows it, or always in
 // one read. Both write the same files; the second is there to check the first against.
 enum class CopyWay { fastest, one_read };
+
+// Thrown out of split_source when the source's size or modification time is not what it
+// was at the start, before the next file would be named. Files named before stay.
+class SourceChanged : public std::runtime_error {
+ public:
+  SourceChanged() : std::runtime_error("원본 파일이 작업 중에 변경되었습니다") {}
+};
 
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that
 // is not one file's (the source changing in between, say) is thrown.

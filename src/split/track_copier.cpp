@@ -3,18 +3,16 @@
 namespace split {
 
 struct TrackCopier::Output {
-  Output(std::size_t track, std::size_t depth, OutputNamer::Created created, xml::DocumentPrefixes prefixes,
+  Output(std::size_t track, std::size_t depth, std::unique_ptr<OutputFile> temporary, xml::DocumentPrefixes prefixes,
          const std::string& line_break)
       : track(track),
         depth(depth),
-        filename(std::move(created.filename)),
-        file(std::move(created.file)),
+        file(std::move(temporary)),
         prefixes(std::move(prefixes)),
         writer(*file, this->prefixes, line_break) {}
 
   std::size_t track;
   std::size_t depth;  // of its trk element
-  std::string filename;
   std::unique_ptr<OutputFile> file;
   xml::DocumentPrefixes prefixes;
   xml::XmlWriter writer;
@@ -34,7 +32,7 @@ TrackCopier::~TrackCopier() = default;
 
 void TrackCopier::start_element(xml::NameView name, xml::Attributes attributes) {
   if (!ended_.empty()) finish_ended_outputs();
-  if (depth_ > 0 && name.local == "trk" && name.ns == root_ns_) open_output(next_track_++, depth_);
+  if (is_track(name, depth_, root_ns_)) open_output(next_track_++, depth_);
   for (auto& output : inside_) {
     output->writer.start_element(name);
     for (xml::AttributeView a : attributes) output->writer.attribute(a.name, a.value);
@@ -58,14 +56,14 @@ void TrackCopier::text(std::string_view data) {
 }
 
 void TrackCopier::open_output(std::size_t track, std::size_t depth) {
-  OutputNamer::Created created = create_file_(track);
+  TrackOutput created = create_file_(track);
   if (!created.file) {
-    on_result_(track, {std::move(created.filename), std::move(created.error)});
+    on_result_(track, std::move(created));
     return;
   }
   xml::NamespaceUsage usage = source_.head_usage;
   usage.append(source_.tracks.at(track).usage);
-  auto output = std::make_unique<Output>(track, depth, std::move(created), xml::choose_prefixes(usage, registry_),
+  auto output = std::make_unique<Output>(track, depth, std::move(created.file), xml::choose_prefixes(usage, registry_),
                                          line_break_);
   xml::XmlWriter& writer = output->writer;
   const xml::Element& root = source_.head.elements[0];
@@ -82,7 +80,8 @@ void TrackCopier::finish_ended_outputs() {
   for (auto& output : ended_) {
     output->writer.end_element();
     std::optional<std::string> error = output->file->finish();
-    on_result_(output->track, {std::move(output->filename), std::move(error)});
+    if (error) output->file.reset();  // a file that could not be written whole is removed
+    on_result_(output->track, {std::move(output->file), std::move(error)});
   }
   ended_.clear();
 }

@@ -16,24 +16,19 @@
 
 namespace split {
 
-struct TrackResult {
-  std::string filename;
-  std::optional<std::string> error;  // the platform's message when the file was not written
-};
-
 class TrackCopier final : public xml::ReadHandler {
  public:
-  // Creates the file of a track, given its index among the source's tracks.
-  using FileCreator = std::function<OutputNamer::Created(std::size_t track)>;
+  // Creates the temporary file of a track, given its index among the source's tracks.
+  using FileCreator = std::function<TrackOutput(std::size_t track)>;
   // Called once per track when its file is complete or has failed; a track nested in
   // another is done before it.
-  using ResultListener = std::function<void(std::size_t track, const TrackResult& result)>;
+  using ResultListener = std::function<void(std::size_t track, TrackOutput output)>;
 
   // The first track this read meets is `first_track` of `source`, the next one the one
   // after it, and so on.
   TrackCopier(const SourceSummary& source, std::size_t first_track, FileCreator create_file,
               const xml::PrefixRegistry& registry, std::string line_break, ResultListener on_result);
-  // Outputs still open (the read was interrupted) are removed.
+  // Files still open (the read was interrupted) are removed.
   ~TrackCopier();
 
   void start_element(xml::NameView name, xml::Attributes attributes) override;

@@ -101,6 +101,15 @@ ParserPtr create_parser() {
                   std::to_string(XML_GetCurrentColumnNumber(parser) + 1));
 }
 
+// Reads up to `size` bytes at `offset`: the number read, 0 at the end.
+std::size_t read_at(const platform::SourceFile& file, char* buffer, std::size_t size, std::uint64_t offset) {
+  std::int64_t length;
+  do length = file.read_at(buffer, size, offset);
+  while (length < 0 && errno == EINTR);
+  if (length < 0) throw ReadError(platform::error_text(errno));
+  return static_cast<std::size_t>(length);
+}
+
 // Moves up to `capacity` bytes from the front of `text` into `buffer`.
 std::size_t take_front(std::string_view& text, char* buffer, std::size_t capacity) {
   const std::size_t length = std::min(capacity, text.size());
@@ -157,30 +166,43 @@ ByteRange ReadHandler::current_tag() const {
   return {begin, begin + XML_GetCurrentByteCount(parser_)};
 }
 
-void read_file(const std::filesystem::path& path, ReadHandler& handler,
+void read_file(const platform::SourceFile& file, ReadHandler& handler,
                const std::function<void(std::uint64_t bytes_read)>& between_chunks) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(platform::open_for_reading(path), &std::fclose);
-  if (!file) throw ReadError(platform::error_text(errno));
+  if (!file.failure().empty()) throw ReadError(file.failure());
   std::uint64_t bytes_read = 0;
   parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) {
     if (between_chunks) between_chunks(bytes_read);
-    std::size_t length = std::fread(buffer, 1, capacity, file.get());
-    if (length == 0 && std::ferror(file.get())) throw ReadError(platform::error_text(errno));
+    const std::size_t length = read_at(file, buffer, capacity, bytes_read);
     bytes_read += length;
     return length;
   });
 }
 
-void read_framed_range(std::string_view before, std::FILE* file, ByteRange range, std::string_view after,
-                       ReadHandler& handler, const std::function<void()>& between_chunks) {
-  if (!platform::seek(file, range.begin)) throw ReadError(platform::error_text(errno));
+void read_file(const std::filesystem::path& path, ReadHandler& handler,
+               const std::function<void(std::uint64_t bytes_read)>& between_chunks) {
+  read_file(platform::SourceFile(path), handler, between_chunks);
+}
+
+std::string read_bytes(const platform::SourceFile& file, std::uint64_t begin, std::uint64_t end) {
+  std::string bytes;
+  char buffer[1 << 14];
+  while (bytes.size() < end - begin) {
+    const std::size_t length =
+        read_at(file, buffer, std::min<std::uint64_t>(sizeof buffer, end - begin - bytes.size()), begin + bytes.size());
+    if (length == 0) break;
+    bytes.append(buffer, length);
+  }
+  return bytes;
+}
+
+void read_framed_range(std::string_view before, const platform::SourceFile& file, ByteRange range,
+                       std::string_view after, ReadHandler& handler, const std::function<void()>& between_chunks) {
   std::uint64_t position = range.begin;
   parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) -> std::size_t {
     if (between_chunks) between_chunks();
     if (!before.empty()) return take_front(before, buffer, capacity);
     if (position < range.end) {
-      std::size_t length = std::fread(buffer, 1, std::min<std::uint64_t>(capacity, range.end - position), file);
-      if (length == 0 && std::ferror(file)) throw ReadError(platform::error_text(errno));
+      const std::size_t length = read_at(file, buffer, std::min<std::uint64_t>(capacity, range.end - position), position);
       position = length == 0 ? range.end : position + length;
       if (length > 0) return length;
     }

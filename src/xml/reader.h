@@ -6,12 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
+#include "platform.h"
 #include "xml/element_tree.h"
 
 struct XML_ParserStruct;  // expat's parser
@@ -85,16 +86,22 @@ class ReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the whole file into `handler`; throws ReadError, or whatever the handler throws.
-// `between_chunks`, when given, runs after each buffer of the file has been parsed, with
-// the number of bytes read so far.
+// Reads the whole file into `handler`; throws ReadError (also where the file is not open),
+// or whatever the handler throws. `between_chunks`, when given, runs after each buffer of
+// the file has been parsed, with the number of bytes read so far.
+void read_file(const platform::SourceFile& file, ReadHandler& handler,
+               const std::function<void(std::uint64_t bytes_read)>& between_chunks = nullptr);
 void read_file(const std::filesystem::path& path, ReadHandler& handler,
                const std::function<void(std::uint64_t bytes_read)>& between_chunks = nullptr);
 
-// Reads as one document `before`, then the bytes of `range` of `file` (open for reading,
-// unbuffered), then `after`. Where the file ends inside the range, the document ends there.
-void read_framed_range(std::string_view before, std::FILE* file, ByteRange range, std::string_view after,
-                       ReadHandler& handler, const std::function<void()>& between_chunks = nullptr);
+// The bytes [begin, end) of an open file, fewer where it ends sooner; throws ReadError.
+std::string read_bytes(const platform::SourceFile& file, std::uint64_t begin, std::uint64_t end);
+
+// Reads as one document `before`, then the bytes of `range` of `file`, then `after`. Where
+// the file ends inside the range, the document ends there.
+void read_framed_range(std::string_view before, const platform::SourceFile& file, ByteRange range,
+                       std::string_view after, ReadHandler& handler,
+                       const std::function<void()>& between_chunks = nullptr);
 
 // Reads a document held in memory, feeding it to the parser `chunk_size` bytes at a time.
 void read_text(std::string_view document, ReadHandler& handler, std::size_t chunk_size = 1 << 20);

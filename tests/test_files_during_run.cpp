@@ -1,0 +1,106 @@
+// What the destination holds while a run writes into it, and what a run does when its
+// source or folder changes under it: a file has a track's name only once it is complete,
+// and the run reads the file and fills the folder that were chosen, wherever their paths
+// lead meanwhile.
+#include <filesystem>
+#include <functional>
+
+#include "app_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+using FilesDuringRunTest = ThreeTracksTest;
+
+// A kill at such a moment leaves no cut-off file under a name a track's file could have.
+TEST_F(FilesDuringRunTest, ATrackHasItsNameOnlyOnceItsFileIsComplete) {
+  struct Case { int buffer; std::vector<std::string> named; };
+  for (const Case& c : {Case{10, {}}, Case{30, {"A.gpx"}}, Case{45, {"A.gpx", "B.gpx"}}}) {
+    SCOPED_TRACE(c.buffer);
+    fs::remove_all(out());
+    pause_run(true, c.buffer);
+    start_run(source().string(), out().string());
+    wait_until_paused();
+    std::vector<std::string> named, temporary;
+    for (const std::string& name : files_in(out())) (name.front() == '.' ? temporary : named).push_back(name);
+    EXPECT_EQ(named, c.named);
+    for (const std::string& name : named) EXPECT_TRUE(ends_with(read_file(out() / name), "</gpx>")) << name;
+    ASSERT_EQ(temporary.size(), 1u);  // the track being written
+    EXPECT_NE(fs::path(temporary[0]).extension(), ".gpx");
+    resume_run();
+    wait_for_run();
+    EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
+    EXPECT_EQ(files_logged_written(), files_in(out()));
+  }
+}
+
+// The run reads the file and writes into the folder that were chosen, whatever becomes of
+// their paths; a change of the file itself ends the run before another file is named.
+TEST_F(FilesDuringRunTest, TheChosenSourceAndFolderHoldWhateverHappensToTheirPaths) {
+  const fs::path original = temp / "original.gpx", moved = temp / "out.old", victim = temp / "victim";
+  const std::string content = read_file(source());
+  write_file(original, content);
+  const std::string done = "작업 완료! (성공: 3 / 전체: 3)", changed = "작업 도중 치명적인 오류가 발생했습니다: 원본 파일이 작업 중에 변경되었습니다";
+  auto swap_folder_for_link = [&] {
+    fs::rename(out(), moved);
+    fs::create_directory_symlink(victim, out());
+  };
+  struct Case {
+    const char* change;  // made while B is written
+    std::function<void()> make;
+    fs::path holder;     // where the files end up
+    std::vector<std::string> in_holder, logged;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {"folder renamed", [&] { fs::rename(out(), moved); }, moved, {"A.gpx", "B.gpx", "C.gpx"}, {"A.gpx", "B.gpx", "C.gpx"}, done},
+      {"folder swapped for a link to another folder", swap_folder_for_link, moved, {"A.gpx", "B.gpx", "C.gpx"},
+       {"A.gpx", "B.gpx", "C.gpx"}, done},
+      {"B's name taken by a link to another folder's file", [&] { fs::create_symlink(victim / "B.gpx", out() / "B.gpx"); }, out(),
+       {"A.gpx", "B.gpx", "B_1.gpx", "C.gpx"}, {"A.gpx", "B_1.gpx", "C.gpx"}, done},
+      {"source replaced by another file",
+       [&] {
+         write_file(temp / "other.gpx", "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>X</name></trk></gpx>");
+         fs::rename(temp / "other.gpx", source());
+       },
+       out(), {"A.gpx", "B.gpx", "C.gpx"}, {"A.gpx", "B.gpx", "C.gpx"}, done},
+      {"source removed", [&] { fs::remove(source()); }, out(), {"A.gpx", "B.gpx", "C.gpx"}, {"A.gpx", "B.gpx", "C.gpx"}, done},
+      {"source rewritten in place", [&] { write_file(source(), std::string(content.size(), ' ')); }, out(), {"A.gpx"},
+       {"A.gpx"}, changed},
+      {"source cut while the folder is swapped for a link",
+       [&] {
+         swap_folder_for_link();
+         fs::resize_file(source(), content.size() / 2);
+       },
+       moved, {"A.gpx"}, {"A.gpx"}, changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    tcl->eval("set ::test::calls [dict create]");
+    for (const fs::path& folder : {out(), moved, victim}) fs::remove_all(folder);
+    write_file(source(), content);
+    fs::create_directories(victim);
+    write_file(victim / "B.gpx", "other data");
+    pause_run(true, 30);
+    start_run(source().string(), out().string());
+    wait_until_paused();
+    c.make();
+    resume_run();
+    wait_for_run();
+    EXPECT_EQ(files_in(c.holder), c.in_holder);
+    EXPECT_EQ(files_logged_written(), c.logged);
+    expect_written_files_match(original, c.holder, c.last_line == done);
+    EXPECT_EQ(log_texts().back(), c.last_line);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, c.last_line == done ? "완료" : "오류");
+    EXPECT_EQ(files_in(victim), std::vector<std::string>{"B.gpx"});
+    EXPECT_EQ(read_file(victim / "B.gpx"), "other data");
+  }
+}
