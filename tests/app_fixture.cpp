@@ -108,7 +108,9 @@ void AppTest::expect_written_files_match(const fs::path& source, const fs::path&
         << written;
     ++track;
   }
-  if (every_track_reported) EXPECT_EQ(track, parts.tracks.size());
+  if (every_track_reported) {
+    EXPECT_EQ(track, parts.tracks.size());
+  }
 }
 
 std::vector<std::string> AppTest::files_logged_written() {
