@@ -1,5 +1,7 @@
 // Tracks read apart on several threads, when the source changes under them or a stop comes.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,5 +107,59 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
                split::Stopped);
   EXPECT_TRUE(listener.done.empty());
   EXPECT_TRUE(fs::is_empty(out));
+  fs::remove_all(temp);
+}
+
+TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  std::string pattern = (fs::temp_directory_path() / "quillmere-apart-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path temp = pattern, source = temp / "source.gpx", out = temp / "out";
+  fs::create_directory(out);
+  std::ofstream(source, std::ios::binary) << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>"
+                                          << "<trk><name>T0</name></trk><trk><name>T1</name></trk>"
+                                          << "<trk><name>T2</name></trk><trk><name>T3</name></trk></gpx>";
+
+  // The calling thread holds still at the first buffer of its track until the other
+  // threads have completed the three others, then asks to stop: whichever track it held
+  // is the one not written.
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const std::string&) override {}
+    void tracks_counted(std::size_t) override { copying = true; }
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void between_chunks() override {
+      if (!copying || stop) return;
+      for (;;) {
+        int complete = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+          const std::string content = read_all(entry.path());
+          complete += content.size() > 6 && content.compare(content.size() - 6, 6, "</gpx>") == 0;
+        }
+        if (complete == 3) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      stop = true;
+    }
+    bool stop_requested() const override { return stop; }
+    fs::path out;
+    bool copying = false;
+    std::atomic<bool> stop{false};
+    std::vector<std::string> done;
+  } listener;
+  listener.out = out;
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, "\n", [](std::string_view name) { return std::string(name); },
+                                   listener),
+               split::Stopped);
+  ASSERT_EQ(listener.done.size(), 3u);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, listener.done);  // reported in document order, and nothing else left
+  for (const std::string& file : files) {
+    const std::string name = file.substr(0, file.size() - 4);
+    EXPECT_NE(read_all(out / file).find("<name>" + name + "</name></trk></gpx>"), std::string::npos) << file;
+  }
   fs::remove_all(temp);
 }

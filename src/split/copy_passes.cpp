@@ -23,12 +23,18 @@ void copy_in_one_read(const CopyJob& job) {
       job.summary, 0, [&](std::size_t) { return job.folder.create_temporary(); }, job.registry, job.line_break,
       [&](std::size_t track, TrackOutput output) {
         order.add(track, std::move(output));
-        for (TrackOutput& ready : order.take_ready()) job.on_output(std::move(ready));
+        for (ResultOrder::Ready& ready : order.take_ready()) job.on_output(ready.track, std::move(ready.output));
       });
-  xml::read_file(job.source, copier, [&](std::uint64_t) {
-    if (job.stop_requested()) throw Stopped();
-    job.between_chunks();
-  });
+  try {
+    xml::read_file(job.source, copier, [&](std::uint64_t) {
+      if (job.stop_requested()) throw Stopped();
+      job.between_chunks();
+    });
+  } catch (const Stopped&) {
+    // Tracks inside the one being read when the stop came are complete: they keep their files.
+    for (ResultOrder::Ready& done : order.take_all()) job.on_output(done.track, std::move(done.output));
+    throw;
+  }
 }
 
 namespace {
@@ -60,11 +66,13 @@ class TrackQueue {
   }
 
   // Tracks after `track` are abandoned; the earliest failure is the one thrown at the end.
-  void fail(std::size_t track, std::exception_ptr failure) {
+  // A stop counts as the failure of the earliest track being read when it came.
+  void fail(std::size_t track, std::exception_ptr failure, bool stopped) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!failure_ || track < failed_track_) {
       failure_ = failure;
       failed_track_ = track;
+      stopped_ = stopped;
     }
   }
 
@@ -77,9 +85,16 @@ class TrackQueue {
     if (failure_ && track > failed_track_) throw Abandoned();
   }
 
-  std::vector<TrackOutput> take_ready() {
+  std::vector<ResultOrder::Ready> take_ready() {
     std::lock_guard<std::mutex> lock(mutex_);
     return outputs_.take_ready();
+  }
+  // After a stop the tracks that other threads completed keep their files; after a failure
+  // they do not, as a read in one go would not have reached them.
+  std::vector<ResultOrder::Ready> take_completed_if_stopped() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopped_) return {};
+    return outputs_.take_all();
   }
 
   void helpers_started(unsigned count) { helpers_running_ = count; }
@@ -109,6 +124,7 @@ class TrackQueue {
   ResultOrder outputs_;
   std::exception_ptr failure_;
   std::size_t failed_track_ = 0;
+  bool stopped_ = false;
   std::atomic<bool> ended_{false};
 };
 
@@ -152,8 +168,10 @@ void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame
       });
     }
   } catch (const Abandoned&) {
+  } catch (const Stopped&) {
+    queue.fail(*track, std::current_exception(), true);
   } catch (...) {
-    queue.fail(*track, std::current_exception());
+    queue.fail(*track, std::current_exception(), false);
   }
 }
 
@@ -164,7 +182,7 @@ void copy_tracks_apart(const CopyJob& job) {
   const Frame frame{xml::read_bytes(job.source, 0, job.summary.root_start_tag_end),
                     xml::read_bytes(job.source, job.summary.root_end_tag_begin, UINT64_MAX)};
   auto report_ready = [&] {
-    for (TrackOutput& output : queue.take_ready()) job.on_output(std::move(output));
+    for (ResultOrder::Ready& ready : queue.take_ready()) job.on_output(ready.track, std::move(ready.output));
   };
   auto keep_up = [&] {
     job.between_chunks();
@@ -198,6 +216,7 @@ void copy_tracks_apart(const CopyJob& job) {
   copy_taken_tracks(job, queue, frame, keep_up);
   while (!queue.wait_for_helpers()) keep_up();
   report_ready();
+  for (ResultOrder::Ready& done : queue.take_completed_if_stopped()) job.on_output(done.track, std::move(done.output));
   queue.rethrow_failure();
 }
 

@@ -22,7 +22,7 @@ struct CopyJob {
   const std::string& line_break;
   // Both run on the calling thread: each track's output in document order, and the
   // keeping of the window after each buffer of the source.
-  std::function<void(TrackOutput)> on_output;
+  std::function<void(std::size_t track, TrackOutput)> on_output;
   std::function<void()> between_chunks;
   // Asked after each buffer on every thread; true ends the copy with Stopped.
   std::function<bool()> stop_requested;

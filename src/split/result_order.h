@@ -13,16 +13,32 @@ class ResultOrder {
  public:
   explicit ResultOrder(std::size_t tracks) : results_(tracks) {}
 
+  struct Ready {
+    std::size_t track;
+    TrackOutput output;
+  };
+
   void add(std::size_t track, TrackOutput output) { results_.at(track) = std::move(output); }
 
   // Moves out every output whose earlier ones have all been taken, in document order.
-  std::vector<TrackOutput> take_ready() {
-    std::vector<TrackOutput> ready;
+  std::vector<Ready> take_ready() {
+    std::vector<Ready> ready;
     while (next_ < results_.size() && results_[next_]) {
-      ready.push_back(std::move(*results_[next_]));
+      ready.push_back({next_, std::move(*results_[next_])});
       results_[next_++].reset();
     }
     return ready;
+  }
+
+  // After a stop, when the tracks not yet done never will be: every output still held, in
+  // document order.
+  std::vector<Ready> take_all() {
+    std::vector<Ready> done;
+    for (; next_ < results_.size(); ++next_) {
+      if (results_[next_]) done.push_back({next_, std::move(*results_[next_])});
+      results_[next_].reset();
+    }
+    return done;
   }
 
  private:

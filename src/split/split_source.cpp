@@ -80,14 +80,15 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
   }
   progress = {true, progress.share, 0, summary.tracks.size()};
+  listener.progress(progress);
   std::uint64_t bytes_done = 0;
   const double checked = static_cast<double>(source_size);
   OutputFolder output_folder(folder);
   // Files are named here, one after another in document order.
-  auto on_output = [&](TrackOutput output) {
+  auto on_output = [&](std::size_t track, TrackOutput output) {
     check_unchanged();
-    const TrackResult result = output_folder.give_name(std::move(output), stems.at(progress.done));
-    const xml::ByteRange& bytes = summary.tracks.at(progress.done).bytes;
+    const TrackResult result = output_folder.give_name(std::move(output), stems.at(track));
+    const xml::ByteRange& bytes = summary.tracks.at(track).bytes;
     bytes_done += bytes.end - bytes.begin;
     ++progress.done;
     listener.track_done(result);
