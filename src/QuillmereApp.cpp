@@ -51,7 +51,14 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
 
 QuillmereApp::~QuillmereApp() {
   run_.reset();
-  if (!run_timer_.empty()) tcl_.call({"after", "cancel", run_timer_});
+  // Nothing left in the interpreter may reach this object any more.
+  for (const std::string& timer : {run_timer_, log_timer_}) {
+    if (!timer.empty()) tcl_.call({"after", "cancel", timer});
+  }
+  for (const char* command : {"start_split", "browse_file", "browse_directory", "stop_split", "close", "open_results",
+                              "take_run_events", "drop", "show_log_end"}) {
+    tcl_.call({"rename", std::string("::quillmere::") + command, ""});
+  }
 }
 
 void QuillmereApp::build_window() {
@@ -78,10 +85,12 @@ void QuillmereApp::build_window() {
   t.define_command("::quillmere::open_results", [this] { open_results(); });
   t.define_command("::quillmere::take_run_events", [this] { take_run_events(); });
   t.define_command("::quillmere::drop", [this](const std::vector<std::string>& arguments) {
-    drop(arguments.empty() ? std::vector<std::string>() : tcl_.list_elements(arguments[0]));
+    if (run_ || arguments.empty()) return std::string("refuse_drop");  // the inputs are locked
+    drop(tcl_.list_elements(arguments[0]));
     return std::string("copy");
   });
   t.define_command("::quillmere::show_log_end", [this] {
+    log_timer_.clear();
     if (!waiting_lines_.empty()) show_log_end();
   });
   t.set_var(file_path_var, "");
@@ -173,7 +182,7 @@ void QuillmereApp::log(std::string_view message, const char* tag) {
   if (Clock::now() - log_shown_at_ >= log_redraw_interval) {
     show_log_end();
   } else if (first_waiting) {
-    tcl_.call({"after", "30", "::quillmere::show_log_end"});
+    log_timer_ = tcl_.call({"after", "30", "::quillmere::show_log_end"});
   }
 }
 
@@ -261,9 +270,11 @@ void QuillmereApp::stop_split() {
 
 void QuillmereApp::set_running(bool running) {
   const char* state = running ? "disabled" : "!disabled";
-  for (const std::string& widget : {file_entry, output_entry, browse_file_btn, browse_dir_btn, open_folder_btn}) {
+  for (const std::string& widget : {file_entry, output_entry, browse_file_btn, browse_dir_btn}) {
     tcl_.call({widget, "state", state});
   }
+  // The results can be opened once a run has written something.
+  tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
   tcl_.call({split_btn, "state", "!disabled"});
   tcl_.call({split_btn, "configure", "-text", running ? "중지" : "트랙 분리 실행", "-command",
              running ? "::quillmere::stop_split" : "::quillmere::start_split"});
@@ -284,21 +295,19 @@ void QuillmereApp::show_progress(const split::Progress& progress) {
 void QuillmereApp::take_run_events() {
   run_timer_.clear();
   if (!run_) return;
-  if (asking_to_close_) {  // the run's ending waits until the question is answered
-    run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
-    return;
-  }
-  BackgroundRun::Taken taken = run_->take();
+  BackgroundRun::Taken taken{{}, false};
+  // The ending waits while the question about closing is open; the timer comes back
+  // whatever happens below, so the run is never left without its ending.
+  if (!asking_to_close_) taken = run_->take();
+  if (!taken.finished) run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
   for (const BackgroundRun::Action& action : taken.actions) action();
   if (progress_) show_progress(*progress_);
   progress_.reset();
-  if (!taken.finished) {
-    run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
-    return;
-  }
+  if (!taken.finished) return;
+
   run_.reset();
   set_running(false);
-  if (files_written_ == 0) tcl_.call({open_folder_btn, "state", "disabled"});
+  if (close_after_run_) return tcl_.stop_event_loop();
   if (ending_) {
     const Ending ending = *ending_;
     ending_.reset();
@@ -307,20 +316,24 @@ void QuillmereApp::take_run_events() {
 }
 
 void QuillmereApp::close() {
+  if (asking_to_close_) return;  // the close box pressed again while the question is open
   if (run_) {
     asking_to_close_ = true;
     const std::string answer = tcl_.call({"tk_messageBox", "-icon", "warning", "-title", "경고", "-message",
                                           "작업이 진행 중입니다. 중지하고 닫을까요?", "-type", "yesno"});
     asking_to_close_ = false;
     if (answer != "yes") return;
-    run_.reset();  // stops within a buffer and removes the unfinished file
   }
-  tcl_.stop_event_loop();
+  if (!run_) return tcl_.stop_event_loop();
+  // The window goes on answering until the run has stopped and removed its unfinished file.
+  close_after_run_ = true;
+  stop_split();
 }
 
 void QuillmereApp::open_results() {
   try {
-    open_in_file_manager(results_folder_);
+    std::error_code ignored;
+    open_in_file_manager(fs::absolute(results_folder_, ignored));
   } catch (const std::exception& e) {
     show_error(std::string("폴더를 열 수 없습니다:\n") + e.what());
   }
@@ -337,7 +350,7 @@ void QuillmereApp::browse_directory() {
 }
 
 void QuillmereApp::drop(const std::vector<std::string>& paths) {
-  if (run_ || paths.empty()) return;
+  if (paths.empty()) return;
   std::error_code ignored;
   if (fs::is_directory(platform::path_from_utf8(paths.front()), ignored)) {
     choose_directory(paths.front());

@@ -44,6 +44,7 @@ class QuillmereApp {
   void browse_file();
   void browse_directory();
   // Files or folders dropped on the window: the first fills the entry it belongs in.
+  // Drops are refused while a run works.
   void drop(const std::vector<std::string>& paths);
   // 닫기 and the window's close box; during a run it asks first.
   void close();
@@ -99,12 +100,14 @@ class QuillmereApp {
   };
   std::vector<WaitingLines> waiting_lines_;
   Clock::time_point log_shown_at_{};
+  std::string log_timer_;  // the pending `after` that shows waiting lines
 
   std::unique_ptr<BackgroundRun> run_;
   std::string run_timer_;  // the pending `after` that takes the run's events
   std::optional<split::Progress> progress_;  // the latest, not yet shown
   std::optional<Ending> ending_;             // once the run has reported how it ends
   bool asking_to_close_ = false;
+  bool close_after_run_ = false;             // yes to closing: the loop ends with the run
   std::filesystem::path results_folder_;     // where the last run wrote its files
   std::size_t files_written_ = 0;            // by the last run
 };

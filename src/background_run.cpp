@@ -2,7 +2,12 @@
 
 BackgroundRun::BackgroundRun(std::function<void(BackgroundRun&)> work)
     : thread_([this, work = std::move(work)] {
-        work(*this);
+        try {
+          work(*this);
+        } catch (...) {
+          // The work reports its own failures; one in the reporting itself (no memory left)
+          // must not end the program, and the run still ends.
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;
       }) {}

@@ -57,7 +57,7 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
       run_.post([&app = app_, progress] { app.progress_ = progress; });
     }
     void between_chunks() override {
-      if (app_.between_chunks_of_run) app_.between_chunks_of_run(run_, copying);
+      if (between_chunks_of_run) between_chunks_of_run(run_, copying);
     }
     bool stop_requested() const override { return run_.stop_requested(); }
 
@@ -84,6 +84,7 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
     }
 
     bool copying = false;
+    std::function<void(const BackgroundRun&, bool)> between_chunks_of_run;  // the app's, as the run began
 
    private:
     QuillmereApp& app_;
@@ -91,10 +92,12 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
     std::size_t total = 0, success_count = 0;
   };
 
+  if (run_) return;  // one run at a time: runs share the prefix registry
   const std::filesystem::path source = platform::path_from_utf8(file_path);
   const std::filesystem::path folder = platform::path_from_utf8(output_dir);
-  run_ = std::make_unique<BackgroundRun>([this, source, folder](BackgroundRun& run) {
+  run_ = std::make_unique<BackgroundRun>([this, source, folder, hook = between_chunks_of_run](BackgroundRun& run) {
     Report report(*this, run);
+    report.between_chunks_of_run = hook;
     try {
       split::split_source(source, folder, xml::prefix_registry(), platform::native_line_break, sanitize_filename,
                           report);

@@ -120,9 +120,9 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
                                           << "<trk><name>T0</name></trk><trk><name>T1</name></trk>"
                                           << "<trk><name>T2</name></trk><trk><name>T3</name></trk></gpx>";
 
-  // The calling thread holds still at the first buffer of its track until the other
-  // threads have completed the three others, then asks to stop: whichever track it held
-  // is the one not written.
+  // The other threads wait until the calling thread is at the first buffer of a track; it
+  // holds still there until they have completed the three others, then asks to stop:
+  // whichever track it held is the one not written.
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
     void read_failed(const std::string&) override {}
@@ -130,6 +130,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     void between_chunks() override {
       if (!copying || stop) return;
+      calling_thread_in_track = true;
       for (;;) {
         int complete = 0;
         for (const auto& entry : fs::directory_iterator(out)) {
@@ -141,9 +142,15 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
       }
       stop = true;
     }
-    bool stop_requested() const override { return stop; }
+    bool stop_requested() const override {
+      while (copying && std::this_thread::get_id() != calling_thread && !calling_thread_in_track) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return stop;
+    }
     fs::path out;
-    bool copying = false;
+    const std::thread::id calling_thread = std::this_thread::get_id();
+    std::atomic<bool> copying{false}, calling_thread_in_track{false};
     std::atomic<bool> stop{false};
     std::vector<std::string> done;
   } listener;

@@ -1,5 +1,6 @@
 // The window while a split works beside the event loop: it answers, shows progress, keeps
 // its inputs locked, can stop the run or close, and takes paths as people paste or drop them.
+#include <algorithm>
 #include <filesystem>
 
 #include "app_fixture.h"
@@ -39,7 +40,14 @@ TEST_F(WindowDuringRunTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
     }
     EXPECT_FALSE(disabled(app->split_btn));
     EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "중지");
-    tcl->call({"event", "generate", app->file_entry, "<Return>"});  // no second run
+    // Return in an entry starts no second run: the log of this one stays.
+    wait_for_log();
+    const std::vector<std::string> log_before = log_texts();
+    tcl->call({"focus", "-force", app->file_entry});
+    tcl->call({"update"});
+    tcl->call({"event", "generate", app->file_entry, "<Return>"});
+    wait_for_log();
+    EXPECT_EQ(log_texts(), log_before);
     EXPECT_TRUE(boxes().empty());
 
     resume_run();
@@ -64,8 +72,13 @@ TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndInDocumentOrder) {
   ASSERT_GE(shown.size(), 4u);
   double last_share = -1;
   std::vector<std::string> saving;
+  std::vector<int> checking;  // percent
   for (const std::string& value : shown) {
-    if (value.empty() || value.rfind("확인 중 ", 0) == 0) continue;
+    if (value.empty()) continue;
+    if (value.rfind("확인 중 ", 0) == 0) {
+      checking.push_back(std::stoi(value.substr(std::string("확인 중 ").size())));
+      continue;
+    }
     if (value.rfind("저장 중 ", 0) == 0) {
       saving.push_back(value);
       continue;
@@ -77,6 +90,8 @@ TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndInDocumentOrder) {
   EXPECT_DOUBLE_EQ(last_share, 100);
   EXPECT_EQ(saving.back(), "저장 중 3 / 3");
   for (std::size_t i = 1; i < saving.size(); ++i) EXPECT_LE(saving[i - 1], saving[i]);
+  // The window shows the latest progress it has when it comes by, so not every step.
+  EXPECT_TRUE(std::is_sorted(checking.begin(), checking.end()));
 }
 
 TEST_F(WindowDuringRunTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
