@@ -9,6 +9,13 @@ namespace fs = std::filesystem;
 
 class WindowDuringRunTest : public ThreeTracksTest {
  protected:
+  // Key events go to the window that has the X focus, which tests running side by side
+  // on one display take from each other; so the key's binding is run as Tk runs it.
+  void press_return(const std::string& entry) {
+    const std::string binding = tcl->call({"bind", entry, "<Return>"});
+    ASSERT_FALSE(binding.empty());
+    tcl->call({"uplevel", "#0", binding});
+  }
   bool disabled(const std::string& widget) { return tcl->call({widget, "instate", "disabled"}) == "1"; }
   // Records every value the progress bar and its text are given.
   void record_progress() {
@@ -43,9 +50,7 @@ TEST_F(WindowDuringRunTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
     // Return in an entry starts no second run: the log of this one stays.
     wait_for_log();
     const std::vector<std::string> log_before = log_texts();
-    tcl->call({"focus", "-force", app->file_entry});
-    tcl->call({"update"});
-    tcl->call({"event", "generate", app->file_entry, "<Return>"});
+    press_return(app->file_entry);
     wait_for_log();
     EXPECT_EQ(log_texts(), log_before);
     EXPECT_TRUE(boxes().empty());
@@ -185,9 +190,7 @@ TEST_F(WindowDuringRunTest, ReturnInEitherEntryStartsTheRun) {
     tcl->eval("set ::test::calls [dict create]");
     tcl->set_var(app->file_path_var, source().string());
     tcl->set_var(app->output_dir_var, out().string());
-    tcl->call({"focus", "-force", entry});
-    tcl->call({"update"});
-    tcl->call({"event", "generate", entry, "<Return>"});
+    press_return(entry);
     wait_for_run();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "완료");
