@@ -17,6 +17,13 @@ inline constexpr const char* native_line_break = "\r\n";
 inline constexpr const char* native_line_break = "\n";
 #endif
 
+// Whether a file's name can make it a device ("CON.gpx" on Windows).
+#ifdef _WIN32
+inline constexpr bool file_names_can_name_devices = true;
+#else
+inline constexpr bool file_names_can_name_devices = false;
+#endif
+
 // Paths travel through the program as UTF-8 text; these two are the only conversions.
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform.h"
 #include "split/file_names.h"
 #include "split/source_survey.h"
 #include "xml/reader.h"
@@ -71,6 +72,35 @@ TEST(FileStem, CutsLongStemsAtACharacterBoundaryAndTrimsWhatTheCutLeavesAtTheEnd
     EXPECT_EQ(stem, c.stem) << c.label;
     EXPECT_LE(stem.size(), split::longest_stem) << c.label;
   }
+}
+
+TEST(FileStem, StemsThatWouldNameAWindowsDeviceGetAnUnderscoreAfterThatName) {
+  struct Case { std::string stem, mended; };
+  const Case cases[] = {
+      {"CON", "CON_"}, {"prn", "prn_"}, {"AuX", "AuX_"}, {"nul", "nul_"},
+      {"COM0", "COM0_"}, {"com9", "com9_"}, {"LPT1", "LPT1_"}, {"lpt\u00B9", "lpt\u00B9_"},
+      {"COM\u00B2", "COM\u00B2_"}, {"LPT\u00B3", "LPT\u00B3_"},
+      {"aux.txt", "aux_.txt"},        // whatever follows the first full stop
+      {"Nul .x", "Nul _.x"},          // spaces before it are ignored
+      {"con.tar.gz", "con_.tar.gz"},
+      {"CON  ", "CON  _"},
+      // Not devices.
+      {"CONSOLE", "CONSOLE"}, {"COM", "COM"}, {"COM10", "COM10"}, {"LPT\u00B4", "LPT\u00B4"},
+      {"x.CON", "x.CON"}, {" CON", " CON"}, {"CON_", "CON_"}, {"N\u00DCL", "N\u00DCL"},
+      {"CO N", "CO N"}, {"@ON", "@ON"},
+      // A mended stem still fits, cut where it must be.
+      {"AUX" + std::string(236, ' ') + ".ab", "AUX" + std::string(236, ' ') + "_"},
+  };
+  for (const Case& c : cases) {
+    const std::string mended = split::avoid_device_name(c.stem);
+    EXPECT_EQ(mended, c.mended) << c.stem;
+    EXPECT_LE(mended.size(), split::longest_stem) << c.stem;
+  }
+}
+
+TEST(FileStem, AvoidsDeviceNamesWhereFileNamesCanNameDevices) {
+  EXPECT_EQ(split::file_stem(" con "), platform::file_names_can_name_devices ? "con_" : "con");
+  EXPECT_EQ(split::file_stem("Lpt2.log"), platform::file_names_can_name_devices ? "Lpt2_.log" : "Lpt2.log");
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "split/file_names.h"
 
 #include <algorithm>
+#include <array>
 
+#include "platform.h"
 #include "text.h"
 
 namespace split {
@@ -31,7 +33,50 @@ void trim_end(std::string& stem) {
   stem.resize(end);
 }
 
+// Whether `text` starts with the ASCII letters `lower_case`, in any case.
+bool starts_with_letters(std::string_view text, std::string_view lower_case) {
+  if (text.size() < lower_case.size()) return false;
+  for (std::size_t i = 0; i < lower_case.size(); ++i) {
+    if ((text[i] | 0x20) != lower_case[i]) return false;
+  }
+  return true;
+}
+
+bool names_device(std::string_view part) {
+  for (std::string_view name : {"con", "prn", "aux", "nul"}) {
+    if (part.size() == 3 && starts_with_letters(part, name)) return true;
+  }
+  for (std::string_view name : {"com", "lpt"}) {
+    if (!starts_with_letters(part, name)) continue;
+    const std::string_view number = part.substr(3);
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '9') return true;
+    if (number == "\u00B9" || number == "\u00B2" || number == "\u00B3") return true;
+  }
+  return false;
+}
+
+// Cuts `stem` to longest_stem bytes at a character boundary and trims what the cut leaves
+// at its end.
+void cut_to_longest_stem(std::string& stem) {
+  if (stem.size() <= longest_stem) return;
+  std::size_t cut = longest_stem;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+  stem.resize(cut);
+  trim_end(stem);
+}
+
 }  // namespace
+
+std::string avoid_device_name(std::string stem) {
+  std::size_t part_end = std::min(stem.find('.'), stem.size());
+  std::size_t name_end = part_end;
+  while (name_end > 0 && stem[name_end - 1] == ' ') --name_end;
+  if (names_device(std::string_view(stem).substr(0, name_end))) {
+    stem.insert(part_end, "_");
+    cut_to_longest_stem(stem);
+  }
+  return stem;
+}
 
 std::string file_stem(std::string_view name) {
   std::string replaced(name);
@@ -44,7 +89,6 @@ std::string file_stem(std::string_view name) {
   trimmed.remove_suffix(trimmed.size() - (trimmed.find_last_not_of('.') + 1));
 
   std::string stem;
-  std::size_t fitting = 0;  // the bytes of the characters that fit in longest_stem
   for (std::size_t at = 0; at < trimmed.size() && stem.size() <= longest_stem;) {
     const text::Character c = text::first_character(trimmed.substr(at));
     at += c.bytes.size();
@@ -53,13 +97,10 @@ std::string file_stem(std::string_view name) {
     } else {
       stem += c.bytes;
     }
-    if (stem.size() <= longest_stem) fitting = stem.size();
   }
-  if (stem.size() > longest_stem) {
-    stem.resize(fitting);
-    trim_end(stem);
-  }
-  return stem.empty() ? "unnamed_track" : stem;
+  cut_to_longest_stem(stem);
+  if (stem.empty()) return "unnamed_track";
+  return platform::file_names_can_name_devices ? avoid_device_name(std::move(stem)) : stem;
 }
 
 std::string name_part_for_stem(std::string_view name) {

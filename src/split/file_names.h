@@ -21,8 +21,17 @@ inline constexpr std::size_t longest_stem = 240;
 //    would make "a<RLO>exe.gpx" show as ending in "exe";
 // 4. a stem longer than longest_stem is cut to it at a character boundary, and the
 //    white space and full stops the cut leaves at its end are trimmed;
-// 5. "unnamed_track" when nothing is left.
+// 5. "unnamed_track" when nothing is left;
+// 6. where file names can name devices (Windows), a stem that would name one gets "_"
+//    (see avoid_device_name).
 std::string file_stem(std::string_view name);
+
+// Windows takes a file name for a device, whatever follows, when its part before the
+// first full stop, spaces at its end aside, is CON, PRN, AUX, NUL, COM0-COM9 or LPT0-LPT9
+// (also with the digits ¹ ² ³), in any case: writing "CON.gpx" would write to the console.
+// Such a stem gets "_" at the end of that part ("aux.txt" becomes "aux_.txt"); any other
+// stays as it is.
+std::string avoid_device_name(std::string stem);
 
 // The part of `name` that decides its stem, at most a few times longest_stem bytes
 // however long the name: file_stem gives the same for it as for `name`, and so does

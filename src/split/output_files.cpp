@@ -76,7 +76,9 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
       return {std::move(name), std::move(output.error)};
     }
     const int error = folder_.rename_without_replacing(output.file->temporary_name_, name);
-    if (error == EEXIST) continue;
+    // Windows refuses a folder's name with "access denied", not "exists": what is there
+    // decides whether the name is taken.
+    if (error == EEXIST || (error && folder_.holds(name))) continue;
     if (error) return {std::move(name), platform::error_text(error)};  // the temporary goes with `output`
     output.file->named_ = true;
     next_suffix = suffix + 1;

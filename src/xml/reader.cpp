@@ -13,6 +13,10 @@
 
 #include "platform.h"
 
+// Offsets past 2 GiB: expat's are 32 bits on Windows unless it and this program are both
+// built with XML_LARGE_SIZE.
+static_assert(sizeof(XML_Index) == 8, "expat must be used with XML_LARGE_SIZE");
+
 namespace xml {
 namespace {
 
