@@ -1,12 +1,17 @@
 #include "app_fixture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#ifdef __linux__
 #include <sys/mount.h>
+#endif
 
+#include "temporary_folder.h"
 #include "xml/prefix_registry.h"
 #include "xml_compare.h"
 
@@ -41,9 +46,7 @@ std::vector<std::string> split_list(TclInterp& tcl, const std::string& list) {
 }  // namespace
 
 void AppTest::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "quillmere-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  temp = pattern;
+  temp = new_temporary_folder("quillmere-test-");
   xml::prefix_registry() = xml::PrefixRegistry();  // each test starts as a fresh program would
   tcl = std::make_unique<TclInterp>();
   tcl->eval(fake_dialogs);
@@ -52,7 +55,9 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+#ifdef __linux__
   for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) umount(it->c_str());
+#endif
   app.reset();
   tcl.reset();
   std::error_code ignored;
@@ -87,11 +92,18 @@ void AppTest::wait_until_paused() {
   while (!run_paused_) tcl->handle_one_event();
 }
 
-bool AppTest::mount_tmpfs(const fs::path& folder, const char* options) {
+std::string AppTest::mount_tmpfs(const fs::path& folder, const char* options) {
   fs::create_directories(folder);
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) return false;
+#ifdef __linux__
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) {
+    return std::string("cannot mount a file system here (needs root): ") + std::strerror(errno);
+  }
   mounts_.push_back(folder);
-  return true;
+  return "";
+#else
+  (void)options;
+  return "mounting a small file system is done on Linux only";
+#endif
 }
 
 void AppTest::expect_written_files_match(const fs::path& source, const fs::path& out, bool every_track_reported) {

@@ -51,8 +51,8 @@ class AppTest : public ::testing::Test {
   // What the replaced tk_getOpenFile or tk_chooseDirectory answers next.
   void answer_dialog(const char* command, const std::string& answer);
   // Mounts a tmpfs with `options` ("size=64k", "ro") at `folder` until the test ends;
-  // false where mounting is not allowed (it needs root).
-  bool mount_tmpfs(const std::filesystem::path& folder, const char* options);
+  // Why it could not be mounted (it needs Linux and root); empty once mounted.
+  std::string mount_tmpfs(const std::filesystem::path& folder, const char* options);
   // Checks every file that the log reports written against its source's root, metadata
   // and track, in order, and that every track was reported written or failed (unless the
   // run was stopped).

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
 #include "xml/reader.h"
@@ -46,7 +47,8 @@ std::string compare_with_one_read(const fs::path& source, const fs::path& out, c
     const split::TrackResult &a = split.results[i], &b = recorder.results[i];
     if (a.filename != b.filename || a.error != b.error) {
       difference = "track " + std::to_string(i + 1) + " is " + a.filename + " but " + b.filename + " in one read";
-    } else if (!a.error && read_bytes(out / a.filename) != read_bytes(other / b.filename)) {
+    } else if (!a.error && read_bytes(out / platform::path_from_utf8(a.filename)) !=
+                               read_bytes(other / platform::path_from_utf8(b.filename))) {
       difference = a.filename + " differs from the one written in one read";
     }
   }
@@ -84,7 +86,8 @@ std::string check_split_property(const fs::path& source, const fs::path& out) {
     if (result.error) return "writing " + result.filename + " failed: " + *result.error;
     try {
       ::testing::AssertionResult same =
-          same_tree(expected_output(tree, parts.metadata, parts.tracks[i]), parse_tree_file(out / result.filename));
+          same_tree(expected_output(tree, parts.metadata, parts.tracks[i]),
+                    parse_tree_file(out / platform::path_from_utf8(result.filename)));
       if (!same) return result.filename + ": " + same.message();
     } catch (const xml::ReadError& e) {
       return result.filename + " is not well-formed: " + e.what();

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "split/split_source.h"
+#include "temporary_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,18 +23,11 @@ std::string read_all(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// An empty folder of the test's own.
-fs::path new_temp_folder() {
-  std::string pattern = (fs::temp_directory_path() / "quillmere-apart-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
-}
-
 }  // namespace
 
 TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
-  const fs::path temp = new_temp_folder(), source = temp / "source.gpx", out = temp / "out";
+  const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   // A and C are short, B long: A and C are done while B is still being read. Then the
   // source is cut inside B, and C, complete but not yet named, is never named.
@@ -84,7 +77,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
 }
 
 TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
-  const fs::path temp = new_temp_folder(), source = temp / "source.gpx", out = temp / "out";
+  const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   std::string points;
   for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
@@ -116,7 +109,7 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
 
 TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
-  const fs::path temp = new_temp_folder(), source = temp / "source.gpx", out = temp / "out";
+  const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   std::ofstream(source, std::ios::binary) << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>"
                                           << "<trk><name>T0</name></trk><trk><name>T1</name></trk>"

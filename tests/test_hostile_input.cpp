@@ -169,7 +169,7 @@ TEST_F(HostileInputTest, TclSyntaxInPathsIsShownLiterallyAndNeverRun) {
 
 TEST_F(HostileInputTest, ReadOnlyDestinationsAreReported) {
   const fs::path read_only = temp / "read-only";
-  if (!mount_tmpfs(read_only, "ro")) GTEST_SKIP() << "cannot mount a file system here (needs root): " << std::strerror(errno);
+  if (const std::string why = mount_tmpfs(read_only, "ro"); !why.empty()) GTEST_SKIP() << why;
   write_file(temp / "source.gpx", gpx_open + tracks_named({"A", "B"}) + "</gpx>");
 
   run_split((temp / "source.gpx").string(), (read_only / "new").string());

@@ -7,13 +7,12 @@
 
 #include "small_stack.h"
 #include "split_property.h"
+#include "temporary_folder.h"
 
 namespace fs = std::filesystem;
 
 TEST(SplitProperty, HoldsForEverySeedAndFoundInput) {
-  std::string pattern = (fs::temp_directory_path() / "quillmere-property-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path temp = pattern;
+  const fs::path temp = new_temporary_folder("quillmere-property-");
   int checked = 0;
   for (const char* folder : {"seeds", "regressions"}) {
     for (const auto& entry : fs::directory_iterator(fs::path(QUILLMERE_FUZZ_DIR) / folder)) {
@@ -29,9 +28,7 @@ TEST(SplitProperty, HoldsForEverySeedAndFoundInput) {
 
 TEST(SplitProperty, HoldsForEveryCorpusFile) {
   if (!fs::exists(QUILLMERE_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << QUILLMERE_CORPUS_DIR << " beside this clone";
-  std::string pattern = (fs::temp_directory_path() / "quillmere-corpus-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path temp = pattern;
+  const fs::path temp = new_temporary_folder("quillmere-corpus-");
   int checked = 0;
   for (const auto& entry : fs::directory_iterator(QUILLMERE_CORPUS_DIR)) {
     if (entry.path().extension() != ".gpx") continue;
@@ -44,9 +41,7 @@ TEST(SplitProperty, HoldsForEveryCorpusFile) {
 }
 
 TEST(SplitProperty, HoldsForDeepNestingOnASmallStack) {
-  std::string pattern = (fs::temp_directory_path() / "quillmere-deep-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path temp = pattern;
+  const fs::path temp = new_temporary_folder("quillmere-deep-");
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<e>";
   for (int i = 0; i < 100000; ++i) deep += "</e>";

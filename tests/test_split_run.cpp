@@ -180,9 +180,13 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
   }
   // Entries that pass the existence check but are no regular file; a pipe that nothing
   // writes to would hold a read, or even its open, for good.
+#ifdef _WIN32
+  const std::pair<fs::path, std::string> not_files[] = {{temp, "Is a directory"}, {"NUL", "Not a regular file"}};
+#else
   ASSERT_EQ(mkfifo((temp / "pipe.gpx").c_str(), 0600), 0) << std::strerror(errno);
   const std::pair<fs::path, std::string> not_files[] = {
       {temp, "Is a directory"}, {temp / "pipe.gpx", "Not a regular file"}, {"/dev/null", "Not a regular file"}};
+#endif
   for (const auto& [path, error] : not_files) {
     run_split(path.string(), out().string());
     EXPECT_EQ(log_texts(4).back(), "XML 파싱 실패: " + error) << path;
@@ -226,8 +230,8 @@ TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn)
   // A file system of 64 KiB fills up inside the second track. Tracks are copied side by
   // side, so whether the first and the third still fit depends on timing; what is checked
   // here holds whatever the timing.
-  if (!mount_tmpfs(out(), "size=64k")) {
-    GTEST_SKIP() << "cannot mount a small file system here (needs root): " << std::strerror(errno);
+  if (const std::string why = mount_tmpfs(out(), "size=64k"); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   std::string points;
   for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>";

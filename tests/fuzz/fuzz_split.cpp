@@ -7,15 +7,12 @@
 #include <fstream>
 
 #include "split_property.h"
+#include "temporary_folder.h"
 
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fs::path work = [] {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern);
-  }();
+  static const fs::path work = new_temporary_folder("quillmere-fuzz-");
   const fs::path source = work / "source.gpx", out = work / "out";
   std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   fs::remove_all(out);
