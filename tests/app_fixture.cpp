@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #endif
 
+#include "platform.h"
 #include "temporary_folder.h"
 #include "xml/prefix_registry.h"
 #include "xml_compare.h"
@@ -116,7 +117,7 @@ void AppTest::expect_written_files_match(const fs::path& source, const fs::path&
     if (line.rfind(success, 0) != 0) continue;
     const std::string written = line.substr(success.size(), line.size() - success.size() - saved.size());
     ASSERT_LT(track, parts.tracks.size());
-    EXPECT_TRUE(same_tree(expected_output(tree, parts.metadata, parts.tracks[track]), parse_tree_file(out / written)))
+    EXPECT_TRUE(same_tree(expected_output(tree, parts.metadata, parts.tracks[track]), parse_tree_file(out / fs::u8path(written))))
         << written;
     ++track;
   }
@@ -189,6 +190,18 @@ void write_file(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+std::string with_native_line_breaks(const std::string& text) {
+  std::string native;
+  for (char c : text) {
+    if (c == '\n') {
+      native += platform::native_line_break;
+    } else {
+      native += c;
+    }
+  }
+  return native;
+}
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
@@ -206,7 +219,7 @@ std::string three_long_tracks() {
 
 std::vector<std::string> files_in(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -87,5 +87,7 @@ class ThreeTracksTest : public AppTest {
   std::filesystem::path out() const { return temp / "out"; }
 };
 std::string read_file(const std::filesystem::path& path);
+// `text` with each "\n" written as the program breaks lines here (CR LF on Windows).
+std::string with_native_line_breaks(const std::string& text);
 // The names of the files in `folder`, sorted.
 std::vector<std::string> files_in(const std::filesystem::path& folder);

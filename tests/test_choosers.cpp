@@ -19,30 +19,50 @@ TEST_F(ChoosersTest, OpenTheStandardDialogsWithTheirTitlesAndFilters) {
   EXPECT_TRUE(log_lines().empty());
 }
 
+namespace {
+
+// What the dialogs answer and what the window makes of it: Tk's dialogs on Windows answer
+// with forward slashes, and the entries show Windows' own separators.
+struct ChooserPaths {
+  std::string folder, folder_shown, file, file_shown, file_folder, odd_folder, odd_folder_shown, file_at_root,
+      root;
+};
+#ifdef _WIN32
+const ChooserPaths paths = {"C:/data//rides/./2026/../2025/", "C:\\data\\rides\\2025",
+                            "C:/Users/me/../산책 [1] {a} $b 💥.gpx", "C:\\Users\\산책 [1] {a} $b 💥.gpx", "C:\\Users",
+                            "C:/tmp/[exec touch pwned]", "C:\\tmp\\[exec touch pwned]", "C:/root.gpx", "C:\\"};
+#else
+const ChooserPaths paths = {"/data//rides/./2026/../2025/", "/data/rides/2025",
+                            "/home/me/../산책 [1] {a} $b \\c 💥.gpx", "/home/산책 [1] {a} $b \\c 💥.gpx", "/home",
+                            "/tmp/[exec touch pwned]", "/tmp/[exec touch pwned]", "/root.gpx", "/"};
+#endif
+
+}  // namespace
+
 TEST_F(ChoosersTest, ChoicesAreNormalisedShownAndLogged) {
-  answer_dialog("tk_chooseDirectory", "/data//rides/./2026/../2025/");
+  answer_dialog("tk_chooseDirectory", paths.folder);
   tcl->call({app->browse_dir_btn, "invoke"});
-  EXPECT_EQ(tcl->get_var(app->output_dir_var), "/data/rides/2025");
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), paths.folder_shown);
 
-  answer_dialog("tk_getOpenFile", "/home/me/../산책 [1] {a} $b \\c 💥.gpx");
+  answer_dialog("tk_getOpenFile", paths.file);
   tcl->call({app->browse_file_btn, "invoke"});
-  EXPECT_EQ(tcl->get_var(app->file_path_var), "/home/산책 [1] {a} $b \\c 💥.gpx");
-  EXPECT_EQ(tcl->call({app->file_entry, "get"}), "/home/산책 [1] {a} $b \\c 💥.gpx");
-  EXPECT_EQ(tcl->get_var(app->output_dir_var), "/home");
+  EXPECT_EQ(tcl->get_var(app->file_path_var), paths.file_shown);
+  EXPECT_EQ(tcl->call({app->file_entry, "get"}), paths.file_shown);
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), paths.file_folder);
 
-  answer_dialog("tk_chooseDirectory", "/tmp/[exec touch pwned]");
+  answer_dialog("tk_chooseDirectory", paths.odd_folder);
   tcl->call({app->browse_dir_btn, "invoke"});
-  EXPECT_EQ(tcl->get_var(app->output_dir_var), "/tmp/[exec touch pwned]");
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), paths.odd_folder_shown);
 
-  answer_dialog("tk_getOpenFile", "/root.gpx");
+  answer_dialog("tk_getOpenFile", paths.file_at_root);
   tcl->call({app->browse_file_btn, "invoke"});
-  EXPECT_EQ(tcl->get_var(app->output_dir_var), "/");
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), paths.root);
 
   wait_for_log();
-  EXPECT_EQ(log_texts(), (std::vector<std::string>{"저장 폴더 변경됨: /data/rides/2025",
-                                                   "선택된 파일: /home/산책 [1] {a} $b \\c 💥.gpx",
-                                                   "저장 폴더 변경됨: /tmp/[exec touch pwned]",
-                                                   "선택된 파일: /root.gpx"}));
+  EXPECT_EQ(log_texts(), (std::vector<std::string>{"저장 폴더 변경됨: " + paths.folder_shown,
+                                                   "선택된 파일: " + paths.file_shown,
+                                                   "저장 폴더 변경됨: " + paths.odd_folder_shown,
+                                                   "선택된 파일: " + paths.root + "root.gpx"}));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
-  EXPECT_EQ(dialog_calls("tk_chooseDirectory")[1][3], "/home");  // the second folder dialog starts at the file's folder
+  EXPECT_EQ(dialog_calls("tk_chooseDirectory")[1][3], paths.file_folder);  // the second folder dialog starts at the file's folder
 }

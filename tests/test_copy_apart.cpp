@@ -71,7 +71,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   EXPECT_TRUE(listener.cut);
   EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());
   EXPECT_EQ(files, std::vector<std::string>{"A.gpx"});
   fs::remove_all(temp);
 }
@@ -156,12 +156,12 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
                split::Stopped);
   ASSERT_EQ(listener.done.size(), 3u);
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, listener.done);  // reported in document order, and nothing else left
   for (const std::string& file : files) {
     const std::string name = file.substr(0, file.size() - 4);
-    EXPECT_NE(read_all(out / file).find("<name>" + name + "</name></trk></gpx>"), std::string::npos) << file;
+    EXPECT_NE(read_all(out / fs::u8path(file)).find("<name>" + name + "</name></trk></gpx>"), std::string::npos) << file;
   }
   fs::remove_all(temp);
 }

@@ -31,7 +31,7 @@ TEST_F(FilesDuringRunTest, ATrackHasItsNameOnlyOnceItsFileIsComplete) {
     std::vector<std::string> named, temporary;
     for (const std::string& name : files_in(out())) (name.front() == '.' ? temporary : named).push_back(name);
     EXPECT_EQ(named, c.named);
-    for (const std::string& name : named) EXPECT_TRUE(ends_with(read_file(out() / name), "</gpx>")) << name;
+    for (const std::string& name : named) EXPECT_TRUE(ends_with(read_file(out() / fs::u8path(name)), "</gpx>")) << name;
     ASSERT_EQ(temporary.size(), 1u);  // the track being written
     EXPECT_NE(fs::path(temporary[0]).extension(), ".gpx");
     resume_run();
@@ -44,6 +44,10 @@ TEST_F(FilesDuringRunTest, ATrackHasItsNameOnlyOnceItsFileIsComplete) {
 // The run reads the file and writes into the folder that were chosen, whatever becomes of
 // their paths; a change of the file itself ends the run before another file is named.
 TEST_F(FilesDuringRunTest, TheChosenSourceAndFolderHoldWhateverHappensToTheirPaths) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to rename a folder that a run holds open, and links need privileges there: "
+                  "these swaps cannot happen";
+#endif
   const fs::path original = temp / "original.gpx", moved = temp / "out.old", victim = temp / "victim";
   const std::string content = read_file(source());
   write_file(original, content);

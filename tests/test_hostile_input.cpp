@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app_fixture.h"
+#include "platform.h"
 
 namespace fs = std::filesystem;
 
@@ -118,7 +119,7 @@ TEST_F(HostileInputTest, OddButReadableSourcesAreSplitExactly) {
     EXPECT_EQ(files_in(out), c.files);
     expect_written_files_match(temp / "source.gpx", out);
     for (const std::string& file : files_in(out)) {
-      EXPECT_EQ(read_file(out / file).find("SECRET"), std::string::npos) << file;
+      EXPECT_EQ(read_file(out / fs::u8path(file)).find("SECRET"), std::string::npos) << file;
     }
   }
 }
@@ -135,8 +136,11 @@ TEST_F(HostileInputTest, AnyTrackNameGivesAFileOfItsOwn) {
         temp / "out");
   std::string cut_hangul;
   for (int i = 0; i < 80; ++i) cut_hangul += "한";  // 240 bytes, a character boundary
+  // Windows would take CON.gpx for the console: such names get "_" there.
+  const bool devices = platform::file_names_can_name_devices;
   EXPECT_EQ(files_in(temp / "out"),
-            (std::vector<std::string>{" .gpx", "COM1.gpx", "CON.gpx", "NUL.gpx", "[exec touch pwned] $env(HOME) {x} _; _q_.gpx",
+            (std::vector<std::string>{" .gpx", devices ? "COM1_.gpx" : "COM1.gpx", devices ? "CON_.gpx" : "CON.gpx",
+                                      devices ? "NUL_.gpx" : "NUL.gpx", "[exec touch pwned] $env(HOME) {x} _; _q_.gpx",
                                       "a_b_c_d_e_f_g_h_i_j.gpx", "a_exe.gpx.gpx", std::string(240, 'a') + ".gpx",
                                       "line__break.gpx", "tab_here.gpx", "unnamed_track.gpx", "unnamed_track_1.gpx",
                                       "x.gpx 저장됨_ 성공_ IMPORTANT.gpx.gpx", cut_hangul + ".gpx"}));
@@ -149,20 +153,24 @@ TEST_F(HostileInputTest, AnyTrackNameGivesAFileOfItsOwn) {
 }
 
 TEST_F(HostileInputTest, TclSyntaxInPathsIsShownLiterallyAndNeverRun) {
+#ifdef _WIN32
+  const std::string odd = "[exec touch pwned] $tcl_version {a}; 💥";  // \ and " cannot be in Windows names
+#else
   const std::string odd = "[exec touch pwned] $tcl_version {a} \\b \"c\"; 💥";
-  const fs::path folder = temp / odd;
+#endif
+  const fs::path folder = temp / fs::u8path(odd), source = folder / fs::u8path(odd + ".gpx");
   fs::create_directories(folder);
-  write_file(folder / (odd + ".gpx"), gpx_open + tracks_named({"A", "B"}) + "</gpx>");
-  run_split((folder / (odd + ".gpx")).string(), (folder / "out").string());
+  write_file(source, gpx_open + tracks_named({"A", "B"}) + "</gpx>");
+  run_split(source.u8string(), (folder / "out").u8string());
   std::vector<std::string> log = log_texts();
-  EXPECT_EQ(log[1], "대상 파일: " + (folder / (odd + ".gpx")).string());
-  EXPECT_EQ(log[2], "저장 폴더: " + (folder / "out").string());
+  EXPECT_EQ(log[1], "대상 파일: " + source.u8string());
+  EXPECT_EQ(log[2], "저장 폴더: " + (folder / "out").u8string());
   EXPECT_EQ(files_in(folder / "out"), (std::vector<std::string>{"A.gpx", "B.gpx"}));
 
   tcl->eval("set ::test::calls [dict create]");
-  run_split((folder / "missing.gpx").string(), temp.string());
+  run_split((folder / "missing.gpx").u8string(), temp.u8string());
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].message, "선택한 파일이 존재하지 않습니다:\n" + (folder / "missing.gpx").string());
+  EXPECT_EQ(boxes()[0].message, "선택한 파일이 존재하지 않습니다:\n" + (folder / "missing.gpx").u8string());
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(folder / "pwned"));
 }

@@ -71,16 +71,17 @@ TEST_F(NamespacesInOutputTest, BindingsCarryOverToLaterRunsAndLaterDeclarationsW
   // Here the inner default declaration takes the empty prefix from urn:g.
   split("<r xmlns='urn:g'><trk/><trk><a xmlns='urn:ext'/></trk></r>", "third");
   EXPECT_EQ(read_file(temp / "third" / "track_2.gpx"),
-            "<?xml version='1.0' encoding='utf-8'?>\n"
-            "<ns0:r xmlns=\"urn:ext\" xmlns:ns0=\"urn:g\"><ns0:trk><a /></ns0:trk></ns0:r>");
+            with_native_line_breaks("<?xml version='1.0' encoding='utf-8'?>\n"
+                                    "<ns0:r xmlns=\"urn:ext\" xmlns:ns0=\"urn:g\"><ns0:trk><a /></ns0:trk></ns0:r>"));
 }
 
 TEST_F(NamespacesInOutputTest, AnUndeclaredDefaultNamespaceLosesTheDefaultBinding) {
   split("<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name></trk>"
         "<trk><name>B</name><extensions><x xmlns=''/></extensions></trk></gpx>");
   EXPECT_EQ(read_file(temp / "out" / "A.gpx"),
-            "<?xml version='1.0' encoding='utf-8'?>\n<ns0:gpx xmlns:ns0=\"http://www.topografix.com/GPX/1/1\">"
-            "<ns0:trk><ns0:name>A</ns0:name></ns0:trk></ns0:gpx>");
+            with_native_line_breaks("<?xml version='1.0' encoding='utf-8'?>\n"
+                                    "<ns0:gpx xmlns:ns0=\"http://www.topografix.com/GPX/1/1\">"
+                                    "<ns0:trk><ns0:name>A</ns0:name></ns0:trk></ns0:gpx>"));
 }
 
 TEST_F(NamespacesInOutputTest, WrittenFilesMeanTheSameAsTheSourceWhateverTheLearnedPrefixes) {

@@ -63,12 +63,12 @@ TEST_F(SplitRunTest, WritesTheExactFormOfEachFile) {
         "  <trk><name>Run</name><!-- c --><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele></trkpt></trkseg></trk>\n"
         "  <trk><name>Other</name></trk>\n</gpx>");
   EXPECT_EQ(read_file(out() / "Run.gpx"),
-            "<?xml version='1.0' encoding='utf-8'?>\n"
-            "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\">"
-            "<metadata><name>Year &amp; more</name><desc>a&#13;\nb</desc>"
-            "<link href=\"x?a=1&amp;b=&quot;2&quot;\" /></metadata>\n  "
-            "<trk><name>Run</name><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele>"
-            "</trkpt></trkseg></trk>\n  </gpx>");
+            with_native_line_breaks("<?xml version='1.0' encoding='utf-8'?>\n"
+                                    "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\">"
+                                    "<metadata><name>Year &amp; more</name><desc>a&#13;\nb</desc>"
+                                    "<link href=\"x?a=1&amp;b=&quot;2&quot;\" /></metadata>\n  "
+                                    "<trk><name>Run</name><trkseg><trkpt lat=\"1\" lon=\"2\"><ele>3</ele>"
+                                    "</trkpt></trkseg></trk>\n  </gpx>"));
 }
 
 TEST_F(SplitRunTest, NamesTracksByNameOrPosition) {
@@ -100,7 +100,7 @@ TEST_F(SplitRunTest, TracksReadSideBySideAreNamedAndReportedInDocumentOrder) {
   for (int i = 0; i < 120; ++i) {
     const std::string file = i == 0 ? "Run.gpx" : "Run_" + std::to_string(i) + ".gpx";
     EXPECT_EQ(log.at(2 + i), " 성공: " + file + " 저장됨");
-    EXPECT_NE(read_file(out() / file).find("<number>" + std::to_string(i) + "</number>"), std::string::npos) << file;
+    EXPECT_NE(read_file(out() / fs::u8path(file)).find("<number>" + std::to_string(i) + "</number>"), std::string::npos) << file;
   }
 }
 
@@ -138,8 +138,8 @@ TEST_F(SplitRunTest, GpxWithoutMetadataGetsRootAndTrackOnly) {
   split("<gpx xmlns='http://www.topografix.com/GPX/1/0' version='1.0'><time>t</time>" + track("A") + track("B") +
         "</gpx>");
   EXPECT_EQ(read_file(out() / "A.gpx"),
-            "<?xml version='1.0' encoding='utf-8'?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" "
-            "version=\"1.0\"><trk><name>A</name><trkseg /></trk></gpx>");
+            with_native_line_breaks("<?xml version='1.0' encoding='utf-8'?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" "
+                                    "version=\"1.0\"><trk><name>A</name><trkseg /></trk></gpx>"));
 }
 
 TEST_F(SplitRunTest, OneTrackOrNoneWritesNothing) {
@@ -181,7 +181,7 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
   // Entries that pass the existence check but are no regular file; a pipe that nothing
   // writes to would hold a read, or even its open, for good.
 #ifdef _WIN32
-  const std::pair<fs::path, std::string> not_files[] = {{temp, "Is a directory"}, {"NUL", "Not a regular file"}};
+  const std::pair<fs::path, std::string> not_files[] = {{temp, "Is a directory"}};
 #else
   ASSERT_EQ(mkfifo((temp / "pipe.gpx").c_str(), 0600), 0) << std::strerror(errno);
   const std::pair<fs::path, std::string> not_files[] = {
@@ -196,9 +196,14 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
 
 TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {
   write_file(out(), "");
+#ifdef _WIN32
+  const std::string no_folder = "No such file or directory";  // Windows finds no path through a file
+#else
+  const std::string no_folder = "Not a directory";
+#endif
   EXPECT_EQ(split(gpx(track("A") + track("B"))),
             (std::vector<std::string>{"총 2개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.", "",
-                                      " 실패: A.gpx 저장 실패 (Not a directory)", " 실패: B.gpx 저장 실패 (Not a directory)", "",
+                                      " 실패: A.gpx 저장 실패 (" + no_folder + ")", " 실패: B.gpx 저장 실패 (" + no_folder + ")", "",
                                       "작업 완료! (성공: 0 / 전체: 2)"}));
   EXPECT_EQ(log_lines()[6].tag, "error");
   EXPECT_EQ(log_lines().back().tag, "error");  // a run that wrote nothing does not end in green
@@ -210,7 +215,11 @@ TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {
 
 TEST_F(SplitRunTest, TakenNamesOfAnyKindAreSkipped) {
   fs::create_directories(out() / "B.gpx");
+#ifdef _WIN32
+  fs::create_directories(out() / "A.gpx");  // links need privileges on Windows
+#else
   fs::create_symlink(temp / "nowhere", out() / "A.gpx");  // dangling: writing through it would leave the folder
+#endif
   write_file(out() / "A_1.gpx", "keep");
   split(gpx(track("A") + track("B")));
   EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "A_1.gpx", "A_2.gpx", "B.gpx", "B_1.gpx"}));

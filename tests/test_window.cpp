@@ -9,7 +9,11 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({"wm", "title", "."}), "Quillmere (퀼미어)");
   EXPECT_EQ(tcl->call({"winfo", "width", "."}), "650");
   EXPECT_EQ(tcl->call({"winfo", "height", "."}), "550");
+#ifdef _WIN32
+  EXPECT_EQ(tcl->call({"ttk::style", "theme", "use"}), "vista");
+#else
   EXPECT_EQ(tcl->call({"ttk::style", "theme", "use"}), "clam");  // no vista theme off Windows
+#endif
 
   EXPECT_NE(tcl->call({"grid", "info", app->main_frame}).find("-column 0 -row 0"), std::string::npos);
   EXPECT_NE(tcl->call({"grid", "info", app->main_frame}).find("-sticky nesw"), std::string::npos);
