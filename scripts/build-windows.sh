@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program on Debian and leaves it ready to ship:
+# Cross-builds the Windows program and its tests on Debian (scripts/test-windows.sh runs
+# them under Wine) and leaves the program ready to ship:
 #   build-windows/dist/Quillmere/       bin/quillmere.exe with Tcl/Tk's script libraries in lib/
 #   build-windows/Quillmere-windows-x64.zip
 set -euo pipefail
@@ -19,8 +20,8 @@ fi
 
 deps=$(scripts/build-windows-deps.sh)
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DQUILLMERE_WINDOWS_DEPS="$deps" \
-  -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF >/dev/null
-cmake --build build-windows -j"$(nproc)" --target quillmere
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-windows -j"$(nproc)"
 
 # Tcl looks for its scripts in <program folder>/../lib/tcl8.6.
 dist=build-windows/dist/Quillmere
