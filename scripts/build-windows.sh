@@ -20,7 +20,7 @@ fi
 
 deps=$(scripts/build-windows-deps.sh)
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DQUILLMERE_WINDOWS_DEPS="$deps" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON >/dev/null
 cmake --build build-windows -j"$(nproc)"
 
 # Tcl looks for its scripts in <program folder>/../lib/tcl8.6.

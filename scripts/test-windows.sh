@@ -36,6 +36,10 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash -euo pipef
     wineserver -w
     touch "$WINEPREFIX/.made"
   fi
+  # One Wine server for the whole run, its services started before the tests start side
+  # by side, so that no test shares its first moments with Wine's own start-up.
+  wineserver -p
+  wine cmd /c exit
   ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"
   if [ -x scripts/test-windows-installer.sh ]; then scripts/test-windows-installer.sh; fi
   wineserver -k

@@ -96,6 +96,8 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
 
   for (int i = 0; i < 100; ++i) app->log("line " + std::to_string(i));
   wait_for_log();  // lines logged in quick succession appear together
+  // The text widget measures its lines in idle time; until then its view is an estimate.
+  tcl->call({app->log_area, "sync"});
   EXPECT_EQ(tcl->call({"lindex", tcl->call({app->log_area, "yview"}), "1"}), "1.0");  // the view follows the end
 
   app->log("waiting when the log is cleared");
