@@ -171,7 +171,12 @@ void QuillmereApp::build_window() {
     t.call({"tkdnd::drop_target", "register", root, "DND_Files"});
     t.call({"bind", root, "<<Drop:DND_Files>>", "::quillmere::drop %D"});
   } catch (const TclError&) {
-    // Without TkDND the window works as before, only without drops.
+    // Without TkDND, drops come only where the platform hands them over itself (Windows);
+    // elsewhere the window works as before, only without drops.
+    file_drops_ = std::make_unique<platform::FileDrops>(t.call({"winfo", "id", root}),
+                                                        [this](const std::vector<std::string>& paths) {
+                                                          if (!run_) drop(paths);
+                                                        });
   }
 }
 

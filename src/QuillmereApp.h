@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "background_run.h"
+#include "platform.h"
 #include "split/progress.h"
 #include "tcl_interp.h"
 
@@ -103,6 +104,7 @@ class QuillmereApp {
   std::string log_timer_;  // the pending `after` that shows waiting lines
 
   std::unique_ptr<BackgroundRun> run_;
+  std::unique_ptr<platform::FileDrops> file_drops_;
   std::string run_timer_;  // the pending `after` that takes the run's events
   std::optional<split::Progress> progress_;  // the latest, not yet shown
   std::optional<Ending> ending_;             // once the run has reported how it ends

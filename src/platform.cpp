@@ -14,6 +14,7 @@
 #include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 #else
 #include <spawn.h>
@@ -210,6 +211,43 @@ void open_in_file_manager(const std::filesystem::path& folder) {
   std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();  // reaped whenever it ends
 #endif
 }
+
+#ifdef _WIN32
+namespace {
+
+LRESULT CALLBACK take_dropped_files(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR dropped) {
+  if (message != WM_DROPFILES) return DefSubclassProc(window, message, wparam, lparam);
+  const auto drop = reinterpret_cast<HDROP>(wparam);
+  std::vector<std::string> paths;
+  for (UINT i = 0, count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0); i < count; ++i) {
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0), L'\0');
+    DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+    paths.push_back(path_to_utf8(path));
+  }
+  DragFinish(drop);
+  (*reinterpret_cast<std::function<void(const std::vector<std::string>&)>*>(dropped))(paths);
+  return 0;
+}
+
+}  // namespace
+
+FileDrops::FileDrops(const std::string& window_id, std::function<void(const std::vector<std::string>&)> dropped)
+    : window_(reinterpret_cast<HWND>(std::stoull(window_id, nullptr, 16))), dropped_(std::move(dropped)) {
+  SetWindowSubclass(static_cast<HWND>(window_), take_dropped_files, 0, reinterpret_cast<DWORD_PTR>(&dropped_));
+  DragAcceptFiles(static_cast<HWND>(window_), TRUE);
+}
+
+FileDrops::~FileDrops() {
+  if (!IsWindow(static_cast<HWND>(window_))) return;
+  DragAcceptFiles(static_cast<HWND>(window_), FALSE);
+  RemoveWindowSubclass(static_cast<HWND>(window_), take_dropped_files, 0);
+}
+#else
+FileDrops::FileDrops(const std::string&, std::function<void(const std::vector<std::string>&)>) {}
+
+FileDrops::~FileDrops() = default;
+#endif
 
 std::string error_text(int error) {
   // strerror may share one buffer between threads; the copy is made while no other call can write it.

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -99,6 +101,23 @@ class Folder {
 // Shows `folder` in the desktop's file manager (Explorer on Windows, xdg-open elsewhere)
 // without waiting for it; throws std::system_error when it cannot be started.
 void open_in_file_manager(const std::filesystem::path& folder);
+
+// Files dropped from the desktop's file manager on a window, where the platform hands them
+// to the program itself: on Windows. Elsewhere TkDND delivers them through Tcl, and this
+// does nothing. While it lives, `dropped` gets the UTF-8 paths of each drop on the window
+// `window_id` (as Tk's "winfo id" gives it) or any window inside it, on the thread that runs
+// the windows.
+class FileDrops {
+ public:
+  FileDrops(const std::string& window_id, std::function<void(const std::vector<std::string>&)> dropped);
+  ~FileDrops();
+  FileDrops(const FileDrops&) = delete;
+  FileDrops& operator=(const FileDrops&) = delete;
+
+ private:
+  void* window_ = nullptr;
+  std::function<void(const std::vector<std::string>&)> dropped_;
+};
 
 // The platform's description of an errno value.
 std::string error_text(int error);

@@ -1,9 +1,15 @@
 // The window while a split works beside the event loop: it answers, shows progress, keeps
 // its inputs locked, can stop the run or close, and takes paths as people paste or drop them.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "app_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>  // after the fixture: it makes MessageBox a macro
+#include <shlobj.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -225,3 +231,45 @@ TEST_F(WindowDuringRunTest, DroppedFilesAndFoldersFillTheirEntries) {
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(odd / "pwned"));
 }
+
+#ifdef _WIN32
+TEST_F(WindowDuringRunTest, FilesDroppedFromExplorerFillTheirEntriesExceptDuringARun) {
+  const HWND window = reinterpret_cast<HWND>(std::stoull(tcl->call({"winfo", "id", "."}), nullptr, 16));
+  // As Explorer delivers a drop: WM_DROPFILES with the paths, which the receiver frees.
+  auto drop = [&](const std::vector<fs::path>& paths) {
+    std::wstring list;
+    for (const fs::path& path : paths) list += path.native() + L'\0';
+    list += L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::memcpy(files + 1, list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  };
+  const fs::path odd = temp / fs::u8path("[exec touch pwned] {x} $y 산책 💥");
+  fs::create_directories(odd);
+  write_file(odd / "a b.gpx", three_long_tracks());
+
+  drop({odd / "a b.gpx", temp / "other.gpx"});
+  EXPECT_EQ(tcl->get_var(app->file_path_var), (odd / "a b.gpx").u8string());
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), odd.u8string());
+  fs::create_directories(out());
+  drop({out()});
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), out().u8string());
+  wait_for_log();
+  EXPECT_EQ(log_texts(), (std::vector<std::string>{"선택된 파일: " + (odd / "a b.gpx").u8string(),
+                                                   "저장 폴더 변경됨: " + out().u8string()}));
+
+  pause_run(false, 1);
+  start_run((odd / "a b.gpx").u8string(), out().u8string());
+  wait_until_paused();
+  drop({temp});
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), out().u8string());  // the inputs are locked
+  resume_run();
+  wait_for_run();
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(odd / "pwned"));
+}
+#endif
