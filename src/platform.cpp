@@ -32,6 +32,13 @@ std::string path_to_utf8(const std::filesystem::path& path) { return path.u8stri
 #ifdef _WIN32
 namespace {
 
+std::wstring utf16(const std::string& text) {
+  const int size = static_cast<int>(text.size());
+  std::wstring converted(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, converted.data(), static_cast<int>(converted.size()));
+  return converted;
+}
+
 // The errno value closest to a Windows error, for error_text.
 int errno_of(DWORD error) {
   switch (error) {
@@ -208,6 +215,14 @@ void open_in_file_manager(const std::filesystem::path& folder) {
     throw std::system_error(error, std::generic_category());
   }
   std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();  // reaped whenever it ends
+#endif
+}
+
+void show_start_failure(const std::string& message) {
+#ifdef _WIN32
+  MessageBoxW(nullptr, utf16(message).c_str(), L"Quillmere", MB_OK | MB_ICONERROR);
+#else
+  std::fprintf(stderr, "quillmere: %s\n", message.c_str());
 #endif
 }
 

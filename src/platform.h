@@ -1,6 +1,6 @@
 // The program's only platform-specific calls: the UTF-8 boundary of paths, the source a
-// split reads and the folder it writes into, the native line break and the file
-// manager. Everything else uses std::filesystem.
+// split reads and the folder it writes into, the native line break, the file manager and
+// the word of a failed start. Everything else uses std::filesystem.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +99,10 @@ class Folder {
 // Shows `folder` in the desktop's file manager (Explorer on Windows, xdg-open elsewhere)
 // without waiting for it; throws std::system_error when it cannot be started.
 void open_in_file_manager(const std::filesystem::path& folder);
+
+// Tells the person who started the program why it could not start: in a message box on
+// Windows, where the program has no console, on the standard error stream elsewhere.
+void show_start_failure(const std::string& message);
 
 // The platform's description of an errno value.
 std::string error_text(int error);
