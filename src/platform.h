@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -27,6 +28,13 @@ inline constexpr bool file_names_can_name_devices = false;
 // Paths travel through the program as UTF-8 text; these two are the only conversions.
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);
+
+// Whether any entry is at `path`, and the folder `path` made with every missing folder
+// above it (an error when it is not a folder afterwards): what the window checks before a
+// run. Unlike std::filesystem with this C library, both also work past 260 characters on
+// Windows.
+bool exists(const std::filesystem::path& path);
+std::error_code create_folders(const std::filesystem::path& path);
 
 // A source file held open from the start of a split to its end and read at given offsets,
 // so that any number of threads share it and the path being replaced or removed meanwhile
