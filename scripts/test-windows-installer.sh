@@ -80,8 +80,12 @@ size=$(sed -n 's/^"EstimatedSize"=dword://p' <<<"$entry")
   fail "the Apps & features entry's size is not that of the program: ${size:-none}"
 
 echo "== installer: the program started from its shortcut"
-wine start /unix "$shortcut"
-within_30_seconds window_of_program || fail "the installed program showed no window"
+# Its output goes nowhere: a program that hangs must not hold the caller's pipes open.
+wine start /unix "$shortcut" </dev/null >/dev/null 2>&1
+if ! within_30_seconds window_of_program; then
+  wine taskkill /f /im quillmere.exe >/dev/null 2>&1 || true  # a box saying why it could not start
+  fail "the installed program showed no window"
+fi
 wine taskkill /im quillmere.exe >/dev/null  # the close request the window's close button sends
 within_30_seconds no_window_of_program || fail "the installed program did not end when asked to close"
 
