@@ -79,15 +79,14 @@ std::error_code create_folders(const std::filesystem::path& path) {
   if (CreateDirectoryW(full.c_str(), nullptr)) return {};
   const DWORD error = GetLastError();
   const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return {};
-  }
+  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (error == ERROR_ALREADY_EXISTS && folder) return {};
   return {static_cast<int>(error), std::system_category()};
 }
 
 SourceFile::SourceFile(const std::filesystem::path& path)
-    : handle_(CreateFileW(extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+    : handle_(CreateFileW(extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
   if (handle_ == INVALID_HANDLE_VALUE) {
     failure_ = error_text(errno_of(GetLastError()));
     return;

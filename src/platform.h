@@ -1,6 +1,7 @@
-// The program's only platform-specific calls: the UTF-8 boundary of paths, the source a
-// split reads and the folder it writes into, the native line break, the file manager and
-// the word of a failed start. Everything else uses std::filesystem.
+// The program's only platform-specific calls: the UTF-8 boundary of paths, the checks of
+// paths before a run, the source a split reads and the folder it writes into, the native
+// line break, the file manager and the word of a failed start. Everything else uses
+// std::filesystem.
 #pragma once
 
 #include <cstdint>

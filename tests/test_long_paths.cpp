@@ -1,9 +1,11 @@
 // Sources and destination folders past 260 characters, the old limit of Windows paths,
 // with Hangul in them: the checks the window makes before a run, and the split itself,
 // work there as anywhere. On Linux these are just long paths.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,24 +104,23 @@ TEST_F(LongPaths, SplitReadsAndWritesPastTheOldLimit) {
              "<trk><name>아침 라이딩</name></trk><trk><name>아침 라이딩</name></trk><trk><name>저녁 산책</name></trk>"
              "</gpx>");
 
-  // As a person may type them: "/" between names and a ".." on the way.
+  // As a person may type them: "/" between names, and a ".." on the way to the source.
   const std::string typed_source = source_folder.generic_u8string() + "/../원본 폴더/하루의 기록.gpx";
+  const std::string typed_out = out.generic_u8string();
   Recorder recorder;
   xml::PrefixRegistry registry;
-  split::split_source(platform::path_from_utf8(typed_source), out, registry, "\n", split::file_stem, recorder);
+  split::split_source(platform::path_from_utf8(typed_source), platform::path_from_utf8(typed_out), registry, "\n",
+                      split::file_stem, recorder);
 
   EXPECT_EQ(recorder.read_error, "");
   EXPECT_EQ(recorder.tracks, 3u);
   EXPECT_EQ(recorder.errors, "");
   ASSERT_EQ(recorder.names, (std::vector<std::string>{"아침 라이딩.gpx", "아침 라이딩_1.gpx", "저녁 산책.gpx"}));
-  const struct {
-    const char* file;
-    const char* track;
-  } written[] = {{"아침 라이딩.gpx", "아침 라이딩"}, {"아침 라이딩_1.gpx", "아침 라이딩"}, {"저녁 산책.gpx", "저녁 산책"}};
-  for (const auto& [file, track] : written) {
-    const fs::path path = out / platform::path_from_utf8(file);
-    EXPECT_GT(characters(path), 300u);
-    EXPECT_NE(read_file(path).find(std::string("<name>") + track + "</name>"), std::string::npos) << file;
+  const char* const tracks[] = {"아침 라이딩", "아침 라이딩", "저녁 산책"};
+  for (std::size_t i = 0; i < recorder.names.size(); ++i) {
+    const fs::path written = out / platform::path_from_utf8(recorder.names[i]);
+    EXPECT_GT(characters(written), 300u);
+    EXPECT_NE(read_file(written).find(std::string("<name>") + tracks[i] + "</name>"), std::string::npos) << written;
   }
 }
 
