@@ -3,13 +3,14 @@
 # them under Wine) and leaves the program ready to ship:
 #   build-windows/dist/Quillmere/       bin/quillmere.exe with Tcl/Tk's script libraries in lib/
 #   build-windows/Quillmere-windows-x64.zip
+#   build-windows/Quillmere-setup.exe   the installer (packaging/installer.nsi)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 wanted=()
-for p in g++-mingw-w64-x86-64-posix cmake dpkg-dev tcl8.6 zip; do
+for p in g++-mingw-w64-x86-64-posix cmake dpkg-dev tcl8.6 zip nsis; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
 done
 if [ ${#wanted[@]} -gt 0 ]; then
@@ -31,4 +32,13 @@ x86_64-w64-mingw32-strip -o "$dist/bin/quillmere.exe" build-windows/quillmere.ex
 cp -r "$deps/lib/tcl8.6" "$deps/lib/tk8.6" "$dist/lib/"
 rm -f build-windows/Quillmere-windows-x64.zip
 (cd build-windows/dist && zip -qr ../Quillmere-windows-x64.zip Quillmere)
-echo "build-windows/dist/Quillmere and build-windows/Quillmere-windows-x64.zip"
+
+# The uninstaller removes exactly what the installer wrote: each file, then each folder,
+# deepest first.
+installed=build-windows/installed-files.nsh
+(cd "$dist" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|' \
+   && find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|') >"$installed"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+makensis -V2 -DVERSION="$version" -DDIST="$PWD/$dist" -DINSTALLED="$PWD/$installed" \
+  -DOUTFILE="$PWD/build-windows/Quillmere-setup.exe" packaging/installer.nsi
+echo "build-windows/dist/Quillmere, build-windows/Quillmere-windows-x64.zip and build-windows/Quillmere-setup.exe"

@@ -1,7 +1,6 @@
 // Start-up: the window, the application on it, and the event loop.
-#include <iostream>
-
 #include "QuillmereApp.h"
+#include "platform.h"
 #include "tcl_interp.h"
 
 int main() {
@@ -11,7 +10,7 @@ int main() {
     QuillmereApp app(tcl, ".");
     tcl.run_event_loop();
   } catch (const std::exception& e) {
-    std::cerr << "quillmere: " << e.what() << '\n';
+    platform::show_start_failure(std::string("퀼미어를 시작할 수 없습니다:\n") + e.what());
     return 1;
   }
   return 0;

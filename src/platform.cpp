@@ -33,6 +33,24 @@ std::string path_to_utf8(const std::filesystem::path& path) { return path.u8stri
 #ifdef _WIN32
 namespace {
 
+std::wstring utf16(const std::string& text) {
+  const int size = static_cast<int>(text.size());
+  std::wstring converted(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, converted.data(), static_cast<int>(converted.size()));
+  return converted;
+}
+
+// `path` as Windows takes it past 260 characters, whatever the machine's settings: made
+// absolute and plain by GetFullPathNameW (the \\?\ form is taken literally: no "..", no
+// "/"), then "\\?\C:\..." or "\\?\UNC\server\share\...".
+std::wstring extended(const std::filesystem::path& path) {
+  std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  if (full.empty() || full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return path.native();
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC" + full.substr(1);
+  return L"\\\\?\\" + full;
+}
+
 // The errno value closest to a Windows error, for error_text.
 int errno_of(DWORD error) {
   switch (error) {
@@ -49,9 +67,27 @@ int errno_of(DWORD error) {
 
 }  // namespace
 
+bool exists(const std::filesystem::path& path) {
+  return GetFileAttributesW(extended(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::error_code create_folders(const std::filesystem::path& path) {
+  const std::wstring full = extended(path);
+  // Every folder on the way down, those already there included: only the last one counts.
+  for (std::size_t end = full.find(L'\\', 4); end != std::wstring::npos; end = full.find(L'\\', end + 1)) {
+    CreateDirectoryW(full.substr(0, end).c_str(), nullptr);
+  }
+  if (CreateDirectoryW(full.c_str(), nullptr)) return {};
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (error == ERROR_ALREADY_EXISTS && folder) return {};
+  return {static_cast<int>(error), std::system_category()};
+}
+
 SourceFile::SourceFile(const std::filesystem::path& path)
-    : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+    : handle_(CreateFileW(extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
   if (handle_ == INVALID_HANDLE_VALUE) {
     failure_ = error_text(errno_of(GetLastError()));
     return;
@@ -88,6 +124,17 @@ SourceFile::Stamp SourceFile::stamp() const {
                                     information.ftLastWriteTime.dwLowDateTime)};
 }
 #else
+bool exists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+std::error_code create_folders(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return error;
+}
+
 SourceFile::SourceFile(const std::filesystem::path& path)
     : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
   struct stat status;
@@ -120,8 +167,8 @@ SourceFile::Stamp SourceFile::stamp() const {
 
 #ifdef _WIN32
 Folder::Folder(const std::filesystem::path& path)
-    : path_(path),
-      handle_(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    : path_(extended(path)),
+      handle_(CreateFileW(path_.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
   if (handle_ == INVALID_HANDLE_VALUE) open_error_ = errno_of(GetLastError());
 }
@@ -248,6 +295,14 @@ FileDrops::FileDrops(const std::string&, std::function<void(const std::vector<st
 
 FileDrops::~FileDrops() = default;
 #endif
+
+void show_start_failure(const std::string& message) {
+#ifdef _WIN32
+  MessageBoxW(nullptr, utf16(message).c_str(), L"Quillmere", MB_OK | MB_ICONERROR);
+#else
+  std::fprintf(stderr, "quillmere: %s\n", message.c_str());
+#endif
+}
 
 std::string error_text(int error) {
   // strerror may share one buffer between threads; the copy is made while no other call can write it.

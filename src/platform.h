@@ -1,6 +1,7 @@
-// The program's only platform-specific calls: the UTF-8 boundary of paths, the source a
-// split reads and the folder it writes into, the native line break and the file
-// manager. Everything else uses std::filesystem.
+// The program's only platform-specific calls: the UTF-8 boundary of paths, the checks of
+// paths before a run, the source a split reads and the folder it writes into, the native
+// line break, the file manager and the word of a failed start. Everything else uses
+// std::filesystem.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <system_error>
 
 namespace platform {
 
@@ -29,6 +31,13 @@ inline constexpr bool file_names_can_name_devices = false;
 // Paths travel through the program as UTF-8 text; these two are the only conversions.
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);
+
+// Whether any entry is at `path`, and the folder `path` made with every missing folder
+// above it (an error when it is not a folder afterwards): what the window checks before a
+// run. Unlike std::filesystem with this C library, both also work past 260 characters on
+// Windows.
+bool exists(const std::filesystem::path& path);
+std::error_code create_folders(const std::filesystem::path& path);
 
 // A source file held open from the start of a split to its end and read at given offsets,
 // so that any number of threads share it and the path being replaced or removed meanwhile
@@ -118,6 +127,10 @@ class FileDrops {
   void* window_ = nullptr;
   std::function<void(const std::vector<std::string>&)> dropped_;
 };
+
+// Tells the person who started the program why it could not start: in a message box on
+// Windows, where the program has no console, on the standard error stream elsewhere.
+void show_start_failure(const std::string& message);
 
 // The platform's description of an errno value.
 std::string error_text(int error);

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Tests build-windows/Quillmere-setup.exe under Wine as a person would meet it: a silent
+# install, the installed files, the Start-menu shortcut and the Apps & features entry, the
+# program started from the shortcut showing its window and closing on request, then a
+# silent uninstall that removes all of it but a file of the user's own.
+# The caller gives the Wine prefix (WINEPREFIX) and an X display (DISPLAY), as
+# scripts/test-windows.sh does; x11-utils gives xwininfo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+: "${WINEPREFIX:?the Wine prefix to install into}" "${DISPLAY:?the X display for the program}"
+export WINEDEBUG=-all
+# No desktop entries for the shortcut on the machine that runs the test.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
+
+setup=build-windows/Quillmere-setup.exe
+dist=build-windows/dist/Quillmere
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere'
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+
+fail() {
+  echo "installer test: $*" >&2
+  exit 1
+}
+# Runs the command until it succeeds, for at most 30 seconds.
+within_30_seconds() {
+  for _ in $(seq 150); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+windows_variable() { wine cmd /c echo "%$1%" | tr -d '\r'; }
+# The Apps & features entry as text, or nothing when there is none.
+uninstall_entry() {
+  local exported="$WINEPREFIX/drive_c/quillmere-key.reg"
+  rm -f "$exported"
+  wine reg export "$key" 'C:\quillmere-key.reg' /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16LE -t UTF-8 "$exported" | tr -d '\r'
+  rm -f "$exported"
+}
+window_of_program() { xwininfo -root -tree | grep -q '"Quillmere (퀼미어)": ("quillmere.exe"'; }
+no_window_of_program() { ! xwininfo -root -tree | grep -q '("quillmere.exe"'; }
+uninstaller_done() { [ ! -e "$installed/uninstall.exe" ]; }
+
+[ -f "$setup" ] || fail "no $setup: run scripts/build-windows.sh"
+local_app_data=$(windows_variable LOCALAPPDATA)
+installed=$(winepath -u "$local_app_data\\Programs\\Quillmere")
+shortcut=$(winepath -u "$(windows_variable APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Quillmere.lnk")
+documents="$(windows_variable USERPROFILE)\\Documents"
+# What a run that stopped half-way left in the prefix, which the test command keeps.
+rm -rf "$installed" "$shortcut"
+wine reg delete "$key" /f >/dev/null 2>&1 || true
+
+echo "== installer: silent install"
+wine "$setup" /S || fail "the installer failed with status $?"
+diff -r -x uninstall.exe "$dist" "$installed" || fail "the installed files differ from $dist"
+[ -f "$installed/uninstall.exe" ] || fail "no uninstaller"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
+# The link's texts are UTF-16: both sides lose their zero bytes before the comparison.
+for text in "$local_app_data\\Programs\\Quillmere\\bin\\quillmere.exe" "$documents"; do
+  tr -d '\000' <"$shortcut" | LC_ALL=C grep -qaF -- "$(printf '%s' "$text" | iconv -t UTF-16LE | tr -d '\000')" ||
+    fail "the shortcut does not name $text"
+done
+entry=$(uninstall_entry)
+install_location="$local_app_data\\Programs\\Quillmere"
+for value in \
+  "\"DisplayName\"=\"Quillmere (퀼미어)\"" \
+  "\"DisplayIcon\"=\"${install_location//\\/\\\\}\\\\bin\\\\quillmere.exe,0\"" \
+  "\"DisplayVersion\"=\"$version\"" \
+  "\"Publisher\"=\"Quillmere\"" \
+  "\"InstallLocation\"=\"${install_location//\\/\\\\}\"" \
+  "\"UninstallString\"=\"\\\"${install_location//\\/\\\\}\\\\uninstall.exe\\\"\"" \
+  "\"QuietUninstallString\"=\"\\\"${install_location//\\/\\\\}\\\\uninstall.exe\\\" /S\"" \
+  "\"NoModify\"=dword:00000001" \
+  "\"NoRepair\"=dword:00000001"; do
+  grep -qxF "$value" <<<"$entry" || fail "the Apps & features entry lacks $value; it holds:"$'\n'"$entry"
+done
+size=$(sed -n 's/^"EstimatedSize"=dword://p' <<<"$entry")
+[ -n "$size" ] && [ $((16#$size)) -ge $(($(du -sk "$dist" | cut -f1) / 2)) ] ||
+  fail "the Apps & features entry's size is not that of the program: ${size:-none}"
+
+echo "== installer: the program started from its shortcut"
+# Its output goes nowhere: a program that hangs must not hold the caller's pipes open.
+wine start /unix "$shortcut" </dev/null >/dev/null 2>&1
+if ! within_30_seconds window_of_program; then
+  wine taskkill /f /im quillmere.exe >/dev/null 2>&1 || true  # a box saying why it could not start
+  fail "the installed program showed no window"
+fi
+wine taskkill /im quillmere.exe >/dev/null  # the close request the window's close button sends
+within_30_seconds no_window_of_program || fail "the installed program did not end when asked to close"
+
+echo "== installer: silent uninstall"
+echo "mine" >"$installed/lib/notes.txt"
+# The uninstaller runs from a copy of itself and returns at once; it removes its own file
+# last but for the folder.
+wine "$installed/uninstall.exe" /S || fail "the uninstaller failed with status $?"
+within_30_seconds uninstaller_done || fail "the uninstaller did not finish"
+left=$(cd "$installed" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./lib ./lib/notes.txt " ] || fail "the uninstaller left more or less than the user's file: $left"
+[ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut"
+[ -z "$(uninstall_entry)" ] || fail "the uninstaller left the Apps & features entry"
+rm -r "$installed"
+echo "== installer: all well"

@@ -1,0 +1,127 @@
+// Sources and destination folders past 260 characters, the old limit of Windows paths,
+// with Hangul in them: the checks the window makes before a run, and the split itself,
+// work there as anywhere. On Linux these are just long paths.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform.h"
+#include "split/file_names.h"
+#include "split/split_source.h"
+#include "temporary_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Recorder final : split::SplitListener {
+  void namespace_warning(const std::string&) override {}
+  void read_failed(const std::string& error) override { read_error = error; }
+  void tracks_counted(std::size_t count) override { tracks = count; }
+  void track_done(const split::TrackResult& result) override {
+    names.push_back(result.filename);
+    if (result.error) errors += result.filename + ": " + *result.error + "\n";
+  }
+
+  std::string read_error;
+  std::size_t tracks = 0;
+  std::vector<std::string> names;
+  std::string errors;
+};
+
+std::size_t characters(const fs::path& path) { return path.u16string().size(); }
+
+// A folder path below `base` of more than 300 characters, none of its names near the
+// 255 a name may have.
+fs::path long_folder_path(const fs::path& base) {
+  fs::path path = base;
+  for (int level = 0; characters(path) <= 300; ++level) {
+    path /= platform::path_from_utf8("긴 경로 " + std::to_string(level) + " 트랙 분리가 쓰는 폴더");
+  }
+  return path;
+}
+
+// Written through the folder the split also writes through: std::ofstream would not reach
+// this far on Windows.
+void write_file(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  int error = 0;
+  std::FILE* file = platform::Folder(folder).create_new_file(name, error);
+  ASSERT_NE(file, nullptr) << platform::error_text(error);
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+}
+
+std::string read_file(const fs::path& path) {
+  const platform::SourceFile file(path);
+  if (!file.failure().empty()) return "unreadable: " + file.failure();
+  std::string bytes;
+  char buffer[4096];
+  for (std::int64_t read; (read = file.read_at(buffer, sizeof buffer, bytes.size())) > 0;) bytes.append(buffer, read);
+  return bytes;
+}
+
+class LongPaths : public ::testing::Test {
+ protected:
+  // std::filesystem with this C library stops at 260 characters on Windows: the folders on
+  // the way get one-letter names first, so that it can remove the tree.
+  void TearDown() override {
+    fs::path at = temp;
+    for (const fs::path& name : deep.lexically_relative(temp)) {
+      platform::Folder(at).rename_without_replacing(platform::path_to_utf8(name), "d");
+      at /= "d";
+    }
+    std::error_code ignored;
+    fs::remove_all(temp, ignored);
+  }
+
+  const fs::path temp = new_temporary_folder("quillmere-long-");
+  const fs::path deep = long_folder_path(temp);
+};
+
+TEST_F(LongPaths, FoldersAreMadeAndFoundPastTheOldLimit) {
+  ASSERT_EQ(platform::create_folders(deep), std::error_code());
+  EXPECT_TRUE(platform::exists(deep));
+  EXPECT_EQ(platform::create_folders(deep), std::error_code()) << "a folder that is there already";
+  EXPECT_FALSE(platform::exists(deep / platform::path_from_utf8("없는 파일.gpx")));
+
+  write_file(deep, "원본.gpx", "<gpx/>");
+  EXPECT_TRUE(platform::exists(deep / platform::path_from_utf8("원본.gpx")));
+  EXPECT_NE(platform::create_folders(deep / platform::path_from_utf8("원본.gpx")), std::error_code())
+      << "a file where the folder should be";
+}
+
+TEST_F(LongPaths, SplitReadsAndWritesPastTheOldLimit) {
+  const fs::path source_folder = deep / platform::path_from_utf8("원본 폴더");
+  const fs::path out = deep / platform::path_from_utf8("분리된 트랙");
+  ASSERT_EQ(platform::create_folders(source_folder), std::error_code());
+  ASSERT_EQ(platform::create_folders(out), std::error_code());
+  write_file(source_folder, "하루의 기록.gpx",
+             "<gpx xmlns='http://www.topografix.com/GPX/1/1'>"
+             "<trk><name>아침 라이딩</name></trk><trk><name>아침 라이딩</name></trk><trk><name>저녁 산책</name></trk>"
+             "</gpx>");
+
+  // As a person may type them: "/" between names, and a ".." on the way to the source.
+  const std::string typed_source = source_folder.generic_u8string() + "/../원본 폴더/하루의 기록.gpx";
+  const std::string typed_out = out.generic_u8string();
+  Recorder recorder;
+  xml::PrefixRegistry registry;
+  split::split_source(platform::path_from_utf8(typed_source), platform::path_from_utf8(typed_out), registry, "\n",
+                      split::file_stem, recorder);
+
+  EXPECT_EQ(recorder.read_error, "");
+  EXPECT_EQ(recorder.tracks, 3u);
+  EXPECT_EQ(recorder.errors, "");
+  ASSERT_EQ(recorder.names, (std::vector<std::string>{"아침 라이딩.gpx", "아침 라이딩_1.gpx", "저녁 산책.gpx"}));
+  const char* const tracks[] = {"아침 라이딩", "아침 라이딩", "저녁 산책"};
+  for (std::size_t i = 0; i < recorder.names.size(); ++i) {
+    const fs::path written = out / platform::path_from_utf8(recorder.names[i]);
+    EXPECT_GT(characters(written), 300u);
+    EXPECT_NE(read_file(written).find(std::string("<name>") + tracks[i] + "</name>"), std::string::npos) << written;
+  }
+}
+
+}  // namespace
