@@ -139,11 +139,13 @@ std::vector<std::pair<long, long>> icon_sizes(TclInterp& tcl, const std::string&
   tcl.call({"update"});  // maps the window, and returns once the window system has all Tk sent
   std::vector<std::pair<long, long>> sizes;
 #ifdef _WIN32
-  // Tk gives the icons to the class of its windows, the large one and the small one.
+  // The large and the small icon of the window, or else of its class, as Windows shows them.
   HWND window = reinterpret_cast<HWND>(std::stoull(tcl.call({"wm", "frame", toplevel}), nullptr, 16));
-  for (int slot : {GCLP_HICON, GCLP_HICONSM}) {
+  for (auto [size, class_slot] : {std::pair{ICON_BIG, GCLP_HICON}, {ICON_SMALL, GCLP_HICONSM}}) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, size, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, class_slot));
     ICONINFO info;
-    if (!GetIconInfo(reinterpret_cast<HICON>(GetClassLongPtrW(window, slot)), &info)) continue;
+    if (!GetIconInfo(icon, &info)) continue;
     BITMAP bitmap;
     GetObject(info.hbmColor, sizeof bitmap, &bitmap);
     sizes.emplace_back(bitmap.bmWidth, bitmap.bmHeight);
