@@ -62,8 +62,8 @@ TclInterp::TclInterp() {
   static const bool library_found = (Tcl_FindExecutable(nullptr), true);
   (void)library_found;
   interp_ = Tcl_CreateInterp();
-  // Tk names the application and its windows' class after argv0: "Quillmere", the class
-  // that the desktop entry gives as the program's (StartupWMClass).
+  // Tk names the application after argv0, and its windows' class after that name with a
+  // capital: Quillmere, the class that the desktop entry gives (StartupWMClass).
   Tcl_SetVar2(interp_, "argv0", nullptr, "quillmere", TCL_GLOBAL_ONLY);
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
     std::string message = Tcl_GetStringResult(interp_);
