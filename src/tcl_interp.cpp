@@ -62,6 +62,9 @@ TclInterp::TclInterp() {
   static const bool library_found = (Tcl_FindExecutable(nullptr), true);
   (void)library_found;
   interp_ = Tcl_CreateInterp();
+  // Tk names the application after argv0, and its windows' class after that name with a
+  // capital: Quillmere, the class that the desktop entry gives (StartupWMClass).
+  Tcl_SetVar2(interp_, "argv0", nullptr, "quillmere", TCL_GLOBAL_ONLY);
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
     std::string message = Tcl_GetStringResult(interp_);
     Tcl_DeleteInterp(interp_);
@@ -76,12 +79,20 @@ TclInterp::~TclInterp() {
 
 std::string TclInterp::call(const std::string_view* words, std::size_t count) {
   std::vector<Tcl_Obj*> objects;
-  for (std::size_t i = 0; i < count; ++i) {
-    objects.push_back(to_tcl(words[i]));
-    Tcl_IncrRefCount(objects.back());
-  }
-  int status = Tcl_EvalObjv(interp_, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);
-  for (Tcl_Obj* object : objects) Tcl_DecrRefCount(object);
+  for (std::size_t i = 0; i < count; ++i) objects.push_back(to_tcl(words[i]));
+  return call_objects(objects);
+}
+
+std::string TclInterp::create_photo(std::string_view image_file) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image_file.data());
+  return call_objects({to_tcl("image"), to_tcl("create"), to_tcl("photo"), to_tcl("-data"),
+                       Tcl_NewByteArrayObj(bytes, static_cast<int>(image_file.size()))});
+}
+
+std::string TclInterp::call_objects(const std::vector<Tcl_Obj*>& words) {
+  for (Tcl_Obj* word : words) Tcl_IncrRefCount(word);
+  int status = Tcl_EvalObjv(interp_, static_cast<int>(words.size()), words.data(), TCL_EVAL_GLOBAL);
+  for (Tcl_Obj* word : words) Tcl_DecrRefCount(word);
   std::string result = from_tcl(Tcl_GetObjResult(interp_));
   if (status != TCL_OK) throw TclError(result);
   return result;

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct Tcl_Interp;
+struct Tcl_Obj;
 
 class TclError : public std::runtime_error {
  public:
@@ -32,6 +33,9 @@ class TclInterp {
   std::string call(const std::vector<std::string_view>& words) { return call(words.data(), words.size()); }
   // Runs a script written in this program's source; outside text never goes through here.
   std::string eval(const char* script);
+  // A new Tk photo image made from the bytes of an image file (PNG, GIF), which reach Tk as
+  // they are; returns its name. Throws TclError.
+  std::string create_photo(std::string_view image_file);
 
   // Makes `name` a Tcl command that runs `action`. Exceptions become Tcl errors.
   void define_command(const std::string& name, std::function<void()> action);
@@ -53,6 +57,7 @@ class TclInterp {
 
  private:
   std::string call(const std::string_view* words, std::size_t count);
+  std::string call_objects(const std::vector<Tcl_Obj*>& words);
 
   Tcl_Interp* interp_;
   bool event_loop_stopped_ = false;

@@ -1,6 +1,17 @@
+#include <climits>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "app_fixture.h"
+
+// After GoogleTest, whose templates use names that Xlib defines as macros.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 using WindowTest = AppTest;
 
@@ -120,4 +131,64 @@ TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
   tcl->run_event_loop();
   EXPECT_FALSE(timed_out);
   EXPECT_TRUE(boxes().empty());
+}
+
+namespace {
+
+// Width and height of each icon image that the window system holds for `toplevel`, once
+// it is shown.
+std::vector<std::pair<long, long>> icon_sizes(TclInterp& tcl, const std::string& toplevel) {
+  tcl.call({"update"});  // maps the window, and returns once the window system has all Tk sent
+  std::vector<std::pair<long, long>> sizes;
+#ifdef _WIN32
+  // The large and the small icon of the window, or else of its class, as Windows shows them.
+  HWND window = reinterpret_cast<HWND>(std::stoull(tcl.call({"wm", "frame", toplevel}), nullptr, 16));
+  for (auto [size, class_slot] : {std::pair{ICON_BIG, GCLP_HICON}, {ICON_SMALL, GCLP_HICONSM}}) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, size, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, class_slot));
+    ICONINFO info;
+    if (!GetIconInfo(icon, &info)) continue;
+    BITMAP bitmap;
+    GetObject(info.hbmColor, sizeof bitmap, &bitmap);
+    sizes.emplace_back(bitmap.bmWidth, bitmap.bmHeight);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
+#else
+  // The property _NET_WM_ICON of Tk's wrapper, the parent of the toplevel's own window:
+  // each image as its width, its height and its pixels.
+  Display* display = XOpenDisplay(tcl.call({"winfo", "screen", toplevel}).c_str());
+  Window root, wrapper, *children;
+  unsigned int child_count;
+  XQueryTree(display, std::stoul(tcl.call({"winfo", "id", toplevel}), nullptr, 16), &root, &wrapper, &children,
+             &child_count);
+  XFree(children);
+  Atom type;
+  int format;
+  unsigned long length, remaining;
+  unsigned char* property = nullptr;
+  XGetWindowProperty(display, wrapper, XInternAtom(display, "_NET_WM_ICON", False), 0, LONG_MAX, False, XA_CARDINAL,
+                     &type, &format, &length, &remaining, &property);
+  const long* values = reinterpret_cast<const long*>(property);  // Xlib gives 32-bit items as longs
+  for (unsigned long i = 0; i + 1 < length; i += 2 + values[i] * values[i + 1]) {
+    sizes.emplace_back(values[i], values[i + 1]);
+  }
+  if (property) XFree(property);
+  XCloseDisplay(display);
+#endif
+  return sizes;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, ShowsTheProgramsIconOnItsWindowAndOnWindowsOpenedLater) {
+#ifdef _WIN32
+  // Tk on Windows gives both the title bar and the task bar the first image.
+  const std::vector<std::pair<long, long>> shown = {{256, 256}, {256, 256}};
+#else
+  const std::vector<std::pair<long, long>> shown = {{256, 256}, {48, 48}};
+#endif
+  EXPECT_EQ(icon_sizes(*tcl, "."), shown);
+  tcl->call({"toplevel", ".later"});
+  EXPECT_EQ(icon_sizes(*tcl, ".later"), shown);
 }

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the Debian package (scripts/build-deb.sh) and checks it as a person installing it
+# would meet it: its files unpacked by dpkg into an empty root are the program, its desktop
+# entry (valid) and its icon, and nothing else; every dependency resolves from the archive
+# for a system that has nothing installed; and the unpacked program, with only Debian's
+# libraries beside it, opens its window in a private Xvfb server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+wanted=()
+for p in xvfb xauth x11-utils desktop-file-utils; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
+done
+if [ ${#wanted[@]} -gt 0 ] || ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+  echo "Installing: ${wanted[*]}"
+  $sudo apt-get update -qq
+  [ ${#wanted[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}"
+fi
+
+deb=$(scripts/build-deb.sh | tail -n1)
+echo "== Checking $deb"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "test-deb: $*" >&2; exit 1; }
+
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --unpack "$deb" >/dev/null
+expected="/usr/bin/quillmere
+/usr/share/applications/quillmere.desktop
+/usr/share/icons/hicolor/256x256/apps/quillmere.png
+/usr/share/icons/hicolor/48x48/apps/quillmere.png"
+files=$(cd "$root" && find usr -not -type d | sed 's|^|/|' | sort)
+[ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
+desktop-file-validate "$root/usr/share/applications/quillmere.desktop" || fail "the desktop entry is not valid"
+cmp -s res/quillmere.png "$root/usr/share/icons/hicolor/256x256/apps/quillmere.png" &&
+  cmp -s res/quillmere-48.png "$root/usr/share/icons/hicolor/48x48/apps/quillmere.png" || fail "the icons differ from res/"
+
+# An empty status file stands for a system with nothing installed: apt must find every
+# dependency, and the recommended tkdnd, in the archive.
+simulated=$(apt-get install --simulate -o Dir::State::status=/dev/null "./$deb" 2>&1) ||
+  fail "the dependencies do not resolve:"$'\n'"$simulated"
+grep -q '^Inst tkdnd ' <<<"$simulated" || fail "tkdnd is not recommended or not in the archive"
+echo "dependencies: $(dpkg-deb -f "$deb" Depends); recommended: $(dpkg-deb -f "$deb" Recommends)"
+
+# The window appears, with its title and the class that the desktop entry names, or the
+# test fails when the program ends or 20 s have passed.
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash -euo pipefail -c '
+  cd "$1"
+  "$1/usr/bin/quillmere" &
+  program=$!
+  for _ in $(seq 200); do
+    if xwininfo -root -tree | grep -qF "\"Quillmere (퀼미어)\": (\"quillmere\" \"Quillmere\")"; then
+      kill "$program"
+      wait "$program" || true
+      echo "the installed program opened its window"
+      exit 0
+    fi
+    kill -0 "$program" 2>/dev/null || { wait "$program" || true; echo "test-deb: the program ended" >&2; exit 1; }
+    sleep 0.1
+  done
+  kill "$program"
+  echo "test-deb: no window after 20 s" >&2
+  exit 1
+' test-deb "$root"
