@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test:
 #   1. the suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. the split fuzzer for FUZZ_SECONDS (120 unless set; 0 skips it),
-#   3. the suite as released,
+#   3. the suite as released, then the Debian package (scripts/test-deb.sh),
 #   4. the Windows program's suite, cross-built and run under Wine (scripts/test-windows.sh).
 # Window tests need an X display: without one, they run inside a private Xvfb server.
 set -euo pipefail
@@ -43,6 +43,9 @@ fi
 echo "== Tests"
 scripts/build.sh
 run_ctest build "$@"
+
+echo "== The Debian package"
+scripts/test-deb.sh
 
 echo "== Tests of the Windows program"
 scripts/test-windows.sh "$@"

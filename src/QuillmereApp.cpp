@@ -246,17 +246,16 @@ void QuillmereApp::start_split() {
   if (run_) return;  // Return in an entry while a run works
   const std::string file_path = pasted_path(tcl_.get_var(file_path_var));
   const std::string output_dir = pasted_path(tcl_.get_var(output_dir_var));
-  std::error_code status_error;
   if (file_path.empty()) return show_error("분리할 원본 GPX 파일을 선택해주세요.");
-  if (!fs::exists(platform::path_from_utf8(file_path), status_error)) {
+  if (!platform::exists(platform::path_from_utf8(file_path))) {
     return show_error("선택한 파일이 존재하지 않습니다:\n" + file_path);
   }
   if (output_dir.empty()) return show_error("저장할 폴더를 지정해주세요.");
   const fs::path output_path = platform::path_from_utf8(output_dir);
-  if (!fs::exists(output_path, status_error)) {
-    std::error_code create_error;
-    fs::create_directories(output_path, create_error);
-    if (create_error) return show_error("저장 폴더를 생성할 수 없습니다:\n" + create_error.message());
+  if (!platform::exists(output_path)) {
+    if (std::error_code error = platform::create_folders(output_path)) {
+      return show_error("저장 폴더를 생성할 수 없습니다:\n" + error.message());
+    }
   }
 
   clear_log();

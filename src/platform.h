@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
