@@ -38,6 +38,7 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash -euo pipef
   fi
   # One Wine server for the whole run, its services started before the tests start side
   # by side, so that no test shares its first moments with Wine's own start-up.
+  wineserver -k 2>/dev/null || true  # one left by an earlier run would keep its display
   wineserver -p
   wine cmd /c exit
   ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"

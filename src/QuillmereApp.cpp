@@ -67,13 +67,14 @@ void QuillmereApp::build_window() {
   t.call({"wm", "title", root, "Quillmere (퀼미어)"});
   t.call({"wm", "geometry", root, "650x550"});
   t.call({"wm", "minsize", root, "600", "500"});
-  // The icon, the larger first; the window manager picks the size it shows. This window gets
-  // it first: on Windows that gives the window its frame, without which -default, for the
-  // windows opened later, would reach none. Tk copies the pixels, so the images can go.
-  const std::string icons[] = {t.create_photo(icon_png_256), t.create_photo(icon_png_48)};
-  t.call({"wm", "iconphoto", root, icons[0], icons[1]});
-  t.call({"wm", "iconphoto", root, "-default", icons[0], icons[1]});
-  t.call({"image", "delete", icons[0], icons[1]});
+  // The icon, the larger first; the window manager picks the size it shows. Tk copies the
+  // pixels, so the images can go. On Windows every window shows the program's icon
+  // resource, in the sizes Windows asks for.
+  if (t.call({"tk", "windowingsystem"}) != "win32") {
+    const std::string icons[] = {t.create_photo(icon_png_256), t.create_photo(icon_png_48)};
+    t.call({"wm", "iconphoto", root, "-default", icons[0], icons[1]});
+    t.call({"image", "delete", icons[0], icons[1]});
+  }
   t.call({"grid", "columnconfigure", root, "0", "-weight", "1"});
   t.call({"grid", "rowconfigure", root, "0", "-weight", "1"});
 

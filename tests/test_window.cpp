@@ -133,6 +133,20 @@ TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
   EXPECT_TRUE(boxes().empty());
 }
 
+#ifdef _WIN32
+TEST_F(WindowTest, ShowsTheProgramsIconOnItsWindowAndOnWindowsOpenedLater) {
+  // Windows shows the program's icon resource "tk" on every window Tk makes, in the sizes
+  // it asks for.
+  const HICON program_icon = LoadIconW(GetModuleHandleW(nullptr), L"tk");
+  ASSERT_NE(program_icon, nullptr);
+  tcl->call({"toplevel", ".later"});
+  tcl->call({"update"});
+  for (const char* toplevel : {".", ".later"}) {
+    HWND window = reinterpret_cast<HWND>(std::stoull(tcl->call({"wm", "frame", toplevel}), nullptr, 16));
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON)), program_icon) << toplevel;
+  }
+}
+#else
 namespace {
 
 // Width and height of each icon image that the window system holds for `toplevel`, once
@@ -140,21 +154,6 @@ namespace {
 std::vector<std::pair<long, long>> icon_sizes(TclInterp& tcl, const std::string& toplevel) {
   tcl.call({"update"});  // maps the window, and returns once the window system has all Tk sent
   std::vector<std::pair<long, long>> sizes;
-#ifdef _WIN32
-  // The large and the small icon of the window, or else of its class, as Windows shows them.
-  HWND window = reinterpret_cast<HWND>(std::stoull(tcl.call({"wm", "frame", toplevel}), nullptr, 16));
-  for (auto [size, class_slot] : {std::pair{ICON_BIG, GCLP_HICON}, {ICON_SMALL, GCLP_HICONSM}}) {
-    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, size, 0));
-    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, class_slot));
-    ICONINFO info;
-    if (!GetIconInfo(icon, &info)) continue;
-    BITMAP bitmap;
-    GetObject(info.hbmColor, sizeof bitmap, &bitmap);
-    sizes.emplace_back(bitmap.bmWidth, bitmap.bmHeight);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-  }
-#else
   // The property _NET_WM_ICON of Tk's wrapper, the parent of the toplevel's own window:
   // each image as its width, its height and its pixels.
   Display* display = XOpenDisplay(tcl.call({"winfo", "screen", toplevel}).c_str());
@@ -175,20 +174,15 @@ std::vector<std::pair<long, long>> icon_sizes(TclInterp& tcl, const std::string&
   }
   if (property) XFree(property);
   XCloseDisplay(display);
-#endif
   return sizes;
 }
 
 }  // namespace
 
 TEST_F(WindowTest, ShowsTheProgramsIconOnItsWindowAndOnWindowsOpenedLater) {
-#ifdef _WIN32
-  // Tk on Windows gives both the title bar and the task bar the first image.
-  const std::vector<std::pair<long, long>> shown = {{256, 256}, {256, 256}};
-#else
   const std::vector<std::pair<long, long>> shown = {{256, 256}, {48, 48}};
-#endif
   EXPECT_EQ(icon_sizes(*tcl, "."), shown);
   tcl->call({"toplevel", ".later"});
   EXPECT_EQ(icon_sizes(*tcl, ".later"), shown);
 }
+#endif
