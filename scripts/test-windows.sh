@@ -5,43 +5,47 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-wanted=()
-for p in wine wine64 xvfb xauth x11-utils fonts-nanum; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
-done
-if [ ${#wanted[@]} -gt 0 ]; then
-  echo "Installing: ${wanted[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}"
-fi
-
-scripts/build-windows.sh
-
 # A prefix of the project's own, without the Mono and Gecko installers that would ask.
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-echo "== Windows tests under $(wine --version 2>/dev/null)"
-xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" bash -euo pipefail -c '
-  if [ ! -f "$WINEPREFIX/.made" ]; then
-    rm -rf "$WINEPREFIX"
-    wine wineboot -i
-    # Wine finds the Nanum fonts through fontconfig, but its own dialogs and message boxes
-    # ask for Windows fonts by name and show empty boxes for Korean without these.
-    key="HKCU\\Software\\Wine\\Fonts\\Replacements"
-    for font in "Malgun Gothic" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
-      wine reg add "$key" /v "$font" /t REG_SZ /d NanumGothic /f >/dev/null
-    done
-    wine reg add "$key" /v Consolas /t REG_SZ /d NanumGothicCoding /f >/dev/null
-    wineserver -w
-    touch "$WINEPREFIX/.made"
+
+if [ "${1:-}" != --in-display ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  wanted=()
+  for p in wine wine64 xvfb xauth x11-utils fonts-nanum; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
+  done
+  if [ ${#wanted[@]} -gt 0 ]; then
+    echo "Installing: ${wanted[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}"
   fi
-  # One Wine server for the whole run, its services started before the tests start side
-  # by side, so that no test shares its first moments with Wine's own start-up.
-  wineserver -k 2>/dev/null || true  # one left by an earlier run would keep its display
-  wineserver -p
-  wine cmd /c exit
-  ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"
-  if [ -x scripts/test-windows-installer.sh ]; then scripts/test-windows-installer.sh; fi
-  wineserver -k
-' test-windows "$@"
+  scripts/build-windows.sh
+  echo "== Windows tests under $(wine --version)"
+  exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" --in-display "$@"
+fi
+shift
+
+if [ ! -f "$WINEPREFIX/.made" ]; then
+  rm -rf "$WINEPREFIX"
+  wine wineboot -i
+  # Wine finds the Nanum fonts through fontconfig, but its own dialogs and message boxes
+  # ask for Windows fonts by name and show empty boxes for Korean without these.
+  key='HKCU\Software\Wine\Fonts\Replacements'
+  for font in "Malgun Gothic" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
+    wine reg add "$key" /v "$font" /t REG_SZ /d NanumGothic /f >/dev/null
+  done
+  wine reg add "$key" /v Consolas /t REG_SZ /d NanumGothicCoding /f >/dev/null
+  wineserver -w
+  touch "$WINEPREFIX/.made"
+fi
+
+# One Wine server for the whole run, on this display, its services started before the
+# tests start side by side: no test shares its first moments with Wine's own start-up.
+# It holds none of the caller's output and ends however the tests end.
+wineserver -k 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -p >/dev/null 2>&1
+wine cmd /c exit >/dev/null 2>&1
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"
+scripts/test-windows-installer.sh

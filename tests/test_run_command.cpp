@@ -1,10 +1,22 @@
 #include <filesystem>
+#include <system_error>
 
 #include "app_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>  // after the fixture: it makes MessageBox a macro
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the system says of a folder path that runs through a file.
+#ifdef _WIN32
+const std::string no_folder = std::system_category().message(ERROR_PATH_NOT_FOUND);
+#else
+const std::string no_folder = "Not a directory";
+#endif
 
 const std::string two_tracks =
     "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name></trk><trk><name>B</name></trk></gpx>";
@@ -22,13 +34,13 @@ TEST_F(RunCommandTest, BadInputGetsOneErrorBoxAndLeavesTheLogAlone) {
       {" \u3000", (temp / "out").string(), "분리할 원본 GPX 파일을 선택해주세요."},
       {" " + (temp / "missing [x] $y.gpx").string() + " ", "", "선택한 파일이 존재하지 않습니다:\n" + (temp / "missing [x] $y.gpx").string()},
       {(temp / "two.gpx").string(), " \t", "저장할 폴더를 지정해주세요."},
-      {(temp / "two.gpx").string(), (temp / "plain-file" / "sub").string(), "저장 폴더를 생성할 수 없습니다:\nNot a directory"},
+      {(temp / "two.gpx").string(), (temp / "plain-file" / "sub").string(), "저장 폴더를 생성할 수 없습니다:\n" + no_folder},
   };
   app->log("선택된 파일: earlier line");
   for (const Case& c : cases) {
     tcl->eval("set ::test::calls [dict create]");
     run_split(c.source, c.destination);
-    std::vector<MessageBox> shown = boxes();
+    const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u) << c.message;
     EXPECT_EQ(shown[0].icon, "error");
     EXPECT_EQ(shown[0].title, "오류");

@@ -107,9 +107,11 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
 
   for (int i = 0; i < 100; ++i) app->log("line " + std::to_string(i));
   wait_for_log();  // lines logged in quick succession appear together
-  // The text widget measures its lines in idle time; until then its view is an estimate.
-  tcl->call({app->log_area, "sync"});
-  EXPECT_EQ(tcl->call({"lindex", tcl->call({app->log_area, "yview"}), "1"}), "1.0");  // the view follows the end
+  // The view follows the end: the last line is shown.
+  tcl->call({"update", "idletasks"});
+  const std::string last_line = tcl->call({app->log_area, "search", "-backwards", "line 99", "end"});
+  EXPECT_FALSE(tcl->call({app->log_area, "bbox", last_line}).empty());
+  EXPECT_TRUE(tcl->call({app->log_area, "bbox", "1.0"}).empty());
 
   app->log("waiting when the log is cleared");
   app->clear_log();
