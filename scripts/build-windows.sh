@@ -7,17 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-wanted=()
-for p in g++-mingw-w64-x86-64-posix cmake dpkg-dev tcl8.6 zip nsis; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
-done
-if [ ${#wanted[@]} -gt 0 ]; then
-  echo "Installing: ${wanted[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}"
-fi
+scripts/install-packages.sh g++-mingw-w64-x86-64-posix cmake dpkg-dev tcl8.6 zip nsis
 
 deps=$(scripts/build-windows-deps.sh)
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DQUILLMERE_WINDOWS_DEPS="$deps" \

@@ -13,24 +13,8 @@ packages=(
   clang
 )
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-missing() {
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
-  done
-}
-install() {
-  local wanted
-  wanted=$(missing "$@")
-  [ -z "$wanted" ] && return 0
-  echo "Installing: $wanted"
-  $sudo apt-get update -qq
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $wanted
-}
-
-install "${packages[@]}"
+cd "$(dirname "$0")/.."
+scripts/install-packages.sh "${packages[@]}"
 # libFuzzer and the sanitizer runtimes come with the runtime package of clang's version.
 clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n1)
-install "libclang-rt-${clang_major}-dev"
+scripts/install-packages.sh "libclang-rt-${clang_major}-dev"

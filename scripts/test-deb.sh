@@ -7,16 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-wanted=()
-for p in xvfb xauth x11-utils desktop-file-utils; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
-done
-if [ ${#wanted[@]} -gt 0 ] || ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
-  echo "Installing: ${wanted[*]}"
-  $sudo apt-get update -qq
-  [ ${#wanted[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}"
+scripts/install-packages.sh xvfb xauth x11-utils desktop-file-utils
+# apt resolves the package's dependencies from its lists, which a fresh machine may lack.
+if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then sudo apt-get update -qq; else apt-get update -qq; fi
 fi
 
 deb=$(scripts/build-deb.sh | tail -n1)

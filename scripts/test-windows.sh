@@ -9,17 +9,7 @@ cd "$(dirname "$0")/.."
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ "${1:-}" != --in-display ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  wanted=()
-  for p in wine wine64 xvfb xauth x11-utils fonts-nanum; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
-  done
-  if [ ${#wanted[@]} -gt 0 ]; then
-    echo "Installing: ${wanted[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}"
-  fi
+  scripts/install-packages.sh wine wine64 xvfb xauth x11-utils fonts-nanum
   scripts/build-windows.sh
   echo "== Windows tests under $(wine --version)"
   exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" --in-display "$@"
