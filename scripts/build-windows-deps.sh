@@ -13,8 +13,10 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 # Source packages come from the archive the machine already uses.
 if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
-  uris=$(grep -h '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1 | awk '{print $2}')
-  [ -n "$uris" ] || uris=$(grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | head -n1 | awk '{print $2}')
+  # A machine may have either file, or neither.
+  uris=$({ grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources || true; } | head -n1 | awk '{print $2}')
+  [ -n "$uris" ] || uris=$({ grep -hs '^deb ' /etc/apt/sources.list || true; } | head -n1 |
+                           sed 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\).*/\2/')
   printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
     "${uris:-http://deb.debian.org/debian}" | $sudo tee /etc/apt/sources.list.d/quillmere-src.sources >/dev/null
   $sudo apt-get update -qq
