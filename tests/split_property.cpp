@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
+#include "split_recorder.h"
 #include "xml/reader.h"
 #include "xml_compare.h"
 
@@ -15,29 +16,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recorder final : split::SplitListener {
-  void namespace_warning(const std::string&) override {}
-  void read_failed(const std::string& error) override { read_error = error; }
-  void tracks_counted(std::size_t count) override { tracks = count; }
-  void track_done(const split::TrackResult& result) override { results.push_back(result); }
-
-  std::optional<std::string> read_error;
-  std::size_t tracks = 0;
-  std::vector<split::TrackResult> results;
-};
-
 std::string read_bytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // Whether copying in one read writes what `split` wrote into `out`.
-std::string compare_with_one_read(const fs::path& source, const fs::path& out, const Recorder& split) {
+std::string compare_with_one_read(const fs::path& source, const fs::path& out, const SplitRecorder& split) {
   fs::path other = out;
   other += "-one-read";
   fs::remove_all(other);
   fs::create_directory(other);
-  Recorder recorder;
+  SplitRecorder recorder;
   xml::PrefixRegistry registry;
   split::split_source(source, other, registry, "\n", split::file_stem, recorder,
                       split::CopyWay::one_read);
@@ -59,7 +49,7 @@ std::string compare_with_one_read(const fs::path& source, const fs::path& out, c
 }  // namespace
 
 std::string check_split_property(const fs::path& source, const fs::path& out) {
-  Recorder recorder;
+  SplitRecorder recorder;
   xml::PrefixRegistry registry;
   try {
     split::split_source(source, out, registry, "\n", split::file_stem, recorder);

@@ -12,26 +12,12 @@
 #include "platform.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
+#include "split_recorder.h"
 #include "temporary_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Recorder final : split::SplitListener {
-  void namespace_warning(const std::string&) override {}
-  void read_failed(const std::string& error) override { read_error = error; }
-  void tracks_counted(std::size_t count) override { tracks = count; }
-  void track_done(const split::TrackResult& result) override {
-    names.push_back(result.filename);
-    if (result.error) errors += result.filename + ": " + *result.error + "\n";
-  }
-
-  std::string read_error;
-  std::size_t tracks = 0;
-  std::vector<std::string> names;
-  std::string errors;
-};
 
 std::size_t characters(const fs::path& path) { return path.u16string().size(); }
 
@@ -107,18 +93,22 @@ TEST_F(LongPaths, SplitReadsAndWritesPastTheOldLimit) {
   // As a person may type them: "/" between names, and a ".." on the way to the source.
   const std::string typed_source = source_folder.generic_u8string() + "/../원본 폴더/하루의 기록.gpx";
   const std::string typed_out = out.generic_u8string();
-  Recorder recorder;
+  SplitRecorder recorder;
   xml::PrefixRegistry registry;
   split::split_source(platform::path_from_utf8(typed_source), platform::path_from_utf8(typed_out), registry, "\n",
                       split::file_stem, recorder);
 
-  EXPECT_EQ(recorder.read_error, "");
+  EXPECT_EQ(recorder.read_error, std::nullopt);
   EXPECT_EQ(recorder.tracks, 3u);
-  EXPECT_EQ(recorder.errors, "");
-  ASSERT_EQ(recorder.names, (std::vector<std::string>{"아침 라이딩.gpx", "아침 라이딩_1.gpx", "저녁 산책.gpx"}));
+  std::vector<std::string> names;
+  for (const split::TrackResult& result : recorder.results) {
+    names.push_back(result.filename);
+    EXPECT_EQ(result.error, std::nullopt) << result.filename;
+  }
+  ASSERT_EQ(names, (std::vector<std::string>{"아침 라이딩.gpx", "아침 라이딩_1.gpx", "저녁 산책.gpx"}));
   const char* const tracks[] = {"아침 라이딩", "아침 라이딩", "저녁 산책"};
-  for (std::size_t i = 0; i < recorder.names.size(); ++i) {
-    const fs::path written = out / platform::path_from_utf8(recorder.names[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const fs::path written = out / platform::path_from_utf8(names[i]);
     EXPECT_GT(characters(written), 300u);
     EXPECT_NE(read_file(written).find(std::string("<name>") + tracks[i] + "</name>"), std::string::npos) << written;
   }

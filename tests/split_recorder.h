@@ -1,0 +1,20 @@
+// A listener that keeps everything a split reports, for tests that split without the window.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "split/split_source.h"
+
+struct SplitRecorder final : split::SplitListener {
+  void namespace_warning(const std::string&) override {}
+  void read_failed(const std::string& error) override { read_error = error; }
+  void tracks_counted(std::size_t count) override { tracks = count; }
+  void track_done(const split::TrackResult& result) override { results.push_back(result); }
+
+  std::optional<std::string> read_error;
+  std::size_t tracks = 0;
+  std::vector<split::TrackResult> results;
+};
