@@ -1,5 +1,7 @@
 #include "QuillmereApp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto log_redraw_interval = std::chrono::milliseconds(30);
+// The longest progress text of an ordinary run, for which the progress row keeps room.
+constexpr const char* progress_text_room = "저장 중 100% (10000 / 10000)";
 
 std::string child(const std::string& parent, const char* name) {
   return (parent == "." ? "" : parent) + "." + name;
@@ -39,10 +43,10 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       log_frame(child(main_frame, "log_frame")),
       log_area(child(child(log_frame, "log_box"), "log_area")),
       actions_frame(child(main_frame, "actions_frame")),
-      progress_frame(child(actions_frame, "progress_frame")),
+      progress_frame(child(main_frame, "progress_frame")),
       progress_bar(child(progress_frame, "progress_bar")),
       progress_label(child(progress_frame, "progress_label")),
-      open_folder_btn(child(progress_frame, "open_folder_btn")),
+      open_folder_btn(child(actions_frame, "open_folder_btn")),
       split_btn(child(actions_frame, "split_btn")),
       exit_btn(child(actions_frame, "exit_btn")),
       tcl_(tcl) {
@@ -57,7 +61,7 @@ QuillmereApp::~QuillmereApp() {
     if (!timer.empty()) tcl_.call({"after", "cancel", timer});
   }
   for (const char* command : {"start_split", "browse_file", "browse_directory", "stop_split", "close", "open_results",
-                              "take_run_events", "drop", "show_log_end"}) {
+                              "take_run_events", "run_in_progress", "drop", "show_log_end"}) {
     tcl_.call({"rename", std::string("::quillmere::") + command, ""});
   }
 }
@@ -65,8 +69,6 @@ QuillmereApp::~QuillmereApp() {
 void QuillmereApp::build_window() {
   TclInterp& t = tcl_;
   t.call({"wm", "title", root, "Quillmere (퀼미어)"});
-  t.call({"wm", "geometry", root, "650x550"});
-  t.call({"wm", "minsize", root, "600", "500"});
   // The icon, the larger first; the window manager picks the size it shows. Tk copies the
   // pixels, so the images can go. On Windows every window shows the program's icon
   // resource, in the sizes Windows asks for.
@@ -93,6 +95,9 @@ void QuillmereApp::build_window() {
   t.define_command("::quillmere::close", [this] { close(); });
   t.define_command("::quillmere::open_results", [this] { open_results(); });
   t.define_command("::quillmere::take_run_events", [this] { take_run_events(); });
+  t.define_command("::quillmere::run_in_progress", [this](const std::vector<std::string>&) {
+    return std::string(run_ ? "1" : "0");
+  });
   t.define_command("::quillmere::drop", [this](const std::vector<std::string>& arguments) {
     if (run_ || arguments.empty()) return std::string("refuse_drop");  // the inputs are locked
     drop(tcl_.list_elements(arguments[0]));
@@ -139,7 +144,7 @@ void QuillmereApp::build_window() {
   const std::string log_scroll = child(log_box, "scroll");
   t.call({"frame", log_box});
   t.call({"scrollbar", log_scroll, "-orient", "vertical", "-command", log_area + " yview"});
-  t.call({"text", log_area, "-wrap", "word", "-height", "12", "-font", "Consolas 9", "-yscrollcommand",
+  t.call({"text", log_area, "-wrap", "word", "-height", "12", "-width", "40", "-font", "Consolas 9", "-yscrollcommand",
           log_scroll + " set"});
   t.call({"pack", log_scroll, "-side", "right", "-fill", "y"});
   t.call({"pack", log_area, "-side", "left", "-fill", "both", "-expand", "1"});
@@ -151,29 +156,43 @@ void QuillmereApp::build_window() {
   t.call({"grid", "columnconfigure", log_frame, "0", "-weight", "1"});
   t.call({"grid", "rowconfigure", log_frame, "0", "-weight", "1"});
 
-  t.call({"ttk::frame", actions_frame});
-  t.call({"grid", actions_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
-  t.call({"grid", "columnconfigure", actions_frame, "0", "-weight", "1"});
-  // The empty stretching column holds the progress of a run and the way to its results.
+  // The progress of a run has a row of its own, so that its text always has room: the bar
+  // takes what the text leaves.
   t.call({"ttk::frame", progress_frame});
-  t.call({"grid", progress_frame, "-row", "0", "-column", "0", "-sticky", "ew"});
-  t.call({"grid", "columnconfigure", progress_frame, "1", "-weight", "1"});
+  t.call({"grid", progress_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "0 10"});
+  t.call({"grid", "columnconfigure", progress_frame, "0", "-weight", "1"});
   t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", "160"});
-  t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "w"});
+  t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "ew"});
   t.call({"ttk::label", progress_label, "-font", "{Malgun Gothic} 9"});
-  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "w", "-padx", "10 10"});
+  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "10 0"});
+  // Room for the longest text of an ordinary run, in the font as drawn at this scaling.
+  t.call({"grid", "columnconfigure", progress_frame, "1", "-minsize",
+          t.call({"font", "measure", "{Malgun Gothic} 9", progress_text_room})});
+
+  t.call({"ttk::frame", actions_frame});
+  t.call({"grid", actions_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
+  t.call({"grid", "columnconfigure", actions_frame, "0", "-weight", "1"});
+  // The way to the results of the last run, at the left of the stretching column.
   t.call({"ttk::button", open_folder_btn, "-text", "폴더 열기", "-command", "::quillmere::open_results"});
-  t.call({"grid", open_folder_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
+  t.call({"grid", open_folder_btn, "-row", "0", "-column", "0", "-sticky", "w"});
   t.call({open_folder_btn, "state", "disabled"});
   t.call({"ttk::button", split_btn, "-text", "트랙 분리 실행", "-style", "Accent.TButton", "-command",
           "::quillmere::start_split"});
   t.call({"grid", split_btn, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "0 10"});
   t.call({"ttk::button", exit_btn, "-text", "닫기", "-command", "::quillmere::close"});
   t.call({"grid", exit_btn, "-row", "0", "-column", "2", "-sticky", "e"});
+  // Return presses a focused button as Space does.
+  for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, split_btn, exit_btn}) {
+    for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", button, key, "ttk::button::activate %W"});
+  }
+  // The second click of a double click on the split button would land on the stop button
+  // that the first click made of it: it is not a press.
+  t.call({"bind", split_btn, "<Double-Button-1>", "if {[::quillmere::run_in_progress]} break"});
 
   t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
 
   t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
+  size_window();
   // Files dragged from the file manager, where TkDND is there to receive them.
   try {
     t.call({"package", "require", "tkdnd"});
@@ -187,6 +206,25 @@ void QuillmereApp::build_window() {
                                                           if (!run_) drop(paths);
                                                         });
   }
+}
+
+void QuillmereApp::size_window() {
+  // 650×550, and at least 600×500, are the window at 96 dpi. Fonts are drawn larger at a
+  // higher scaling (150 %, 200 %), so the window grows with them, never smaller than its
+  // widgets ask nor larger than the screen's work area (Tk's largest size for a window).
+  TclInterp& t = tcl_;
+  t.call({"update", "idletasks"});
+  // Tk keeps its scaling as the screen's size in whole millimetres, so it reads back a
+  // little off; display scalings are whole percents.
+  const double scale = std::round(std::stod(t.call({"tk", "scaling"})) * 72 / 96 * 100) / 100;
+  const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
+  auto fit = [&](int at_96_dpi, const char* requested, const std::string& most) {
+    const int wanted = std::max(static_cast<int>(at_96_dpi * scale + 0.5), std::stoi(t.call({"winfo", requested, root})));
+    return std::to_string(std::min(wanted, std::stoi(most)));
+  };
+  const std::string width = fit(650, "reqwidth", largest[0]), height = fit(550, "reqheight", largest[1]);
+  t.call({"wm", "geometry", root, width + "x" + height});
+  t.call({"wm", "minsize", root, fit(600, "reqwidth", largest[0]), fit(500, "reqheight", largest[1])});
 }
 
 void QuillmereApp::log(std::string_view message, const char* tag) {
@@ -291,17 +329,23 @@ void QuillmereApp::set_running(bool running) {
   tcl_.call({split_btn, "state", "!disabled"});
   tcl_.call({split_btn, "configure", "-text", running ? "중지" : "트랙 분리 실행", "-command",
              running ? "::quillmere::stop_split" : "::quillmere::start_split"});
-  if (running) show_progress({});
+  if (running) show_progress(split::Progress{});
 }
 
 void QuillmereApp::show_progress(const split::Progress& progress) {
-  tcl_.call({progress_bar, "configure", "-value", std::to_string(100 * progress.share)});
+  // The text says the bar's own figure, so the two never disagree.
+  const std::string percent = std::to_string(static_cast<int>(100 * progress.share));
   std::string text;
   if (progress.saving) {
-    text = "저장 중 " + std::to_string(progress.done) + " / " + std::to_string(progress.total);
+    text = "저장 중 " + percent + "% (" + std::to_string(progress.done) + " / " + std::to_string(progress.total) + ")";
   } else if (progress.total > 0) {
-    text = "확인 중 " + std::to_string(100 * progress.done / progress.total) + "%";
+    text = "확인 중 " + percent + "%";
   }
+  show_progress(percent, text);
+}
+
+void QuillmereApp::show_progress(const std::string& percent, const std::string& text) {
+  if (!percent.empty()) tcl_.call({progress_bar, "configure", "-value", percent});
   tcl_.call({progress_label, "configure", "-text", text});
 }
 
@@ -324,6 +368,7 @@ void QuillmereApp::take_run_events() {
   if (ending_) {
     const Ending ending = *ending_;
     ending_.reset();
+    show_progress(ending.bar, ending.progress);
     show_message(ending.icon, ending.title, ending.text);
   }
 }
@@ -333,7 +378,8 @@ void QuillmereApp::close() {
   if (run_) {
     asking_to_close_ = true;
     const std::string answer = tcl_.call({"tk_messageBox", "-icon", "warning", "-title", "경고", "-message",
-                                          "작업이 진행 중입니다. 중지하고 닫을까요?", "-type", "yesno"});
+                                          "작업이 진행 중입니다. 중지하고 닫을까요?", "-type", "yesno",
+                                          "-default", "no"});
     asking_to_close_ = false;
     if (answer != "yes") return;
   }

@@ -71,14 +71,17 @@ class QuillmereApp {
 
  private:
   using Clock = std::chrono::steady_clock;
-  // The box that ends a run.
+  // The box that ends a run, and what the progress row shows afterwards.
   struct Ending {
     const char* icon;
     const char* title;
     std::string text;
+    std::string progress;  // the progress text
+    std::string bar;       // the bar's value, or empty to leave it where the run left it
   };
 
   void build_window();
+  void size_window();
   // Puts the waiting lines into the log, scrolls to its end and redraws the window.
   void show_log_end();
   void show_message(const char* icon, const char* title, std::string_view text);
@@ -88,6 +91,7 @@ class QuillmereApp {
   // The inputs locked while a run works, and the split button turned into the stop button.
   void set_running(bool running);
   void show_progress(const split::Progress& progress);
+  void show_progress(const std::string& bar, const std::string& text);
   // Carries out what the run has reported since last time; at its end, its ending.
   void take_run_events();
   void open_results();

@@ -22,23 +22,26 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
     void log(std::string text, const char* tag = "info") {
       run_.post([&app = app_, text = std::move(text), tag] { app.log(text, tag); });
     }
-    void end(const char* icon, const char* title, std::string text) {
-      run_.post([&app = app_, icon, title, text = std::move(text)] { app.ending_ = Ending{icon, title, text}; });
+    // `bar` is the bar's final value, or empty to leave it where the run stopped.
+    void end(const char* icon, const char* title, std::string text, std::string progress, std::string bar) {
+      run_.post([&app = app_, ending = Ending{icon, title, std::move(text), std::move(progress), std::move(bar)}] {
+        app.ending_ = ending;
+      });
     }
 
     void namespace_warning(const std::string& reason) override { log("네임스페이스 파싱 경고: " + reason, "warning"); }
     void read_failed(const std::string& error) override {
       log("XML 파싱 실패: " + error, "error");
-      end("error", "오류", "GPX 파일을 읽을 수 없습니다.\n" + error);
+      end("error", "오류", "GPX 파일을 읽을 수 없습니다.\n" + error, "읽을 수 없음", "0");
     }
     void tracks_counted(std::size_t count) override {
       total = count;
       if (count == 0) {
         log("파일 내에서 트랙(<trk>)을 찾을 수 없습니다.", "error");
-        end("warning", "경고", "해당 GPX 파일에 트랙 정보가 없습니다.");
+        end("warning", "경고", "해당 GPX 파일에 트랙 정보가 없습니다.", "트랙 없음", "100");
       } else if (count == 1) {
         log("해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다.", "warning");
-        end("info", "알림", "해당 파일은 단일 트랙 파일입니다.");
+        end("info", "알림", "해당 파일은 단일 트랙 파일입니다.", "트랙 1개", "100");
       } else {
         log("총 " + std::to_string(count) + "개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.\n");
         copying = true;
@@ -63,24 +66,32 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
 
     // The summary of a run that copied its tracks: a failure is not reported as success.
     void summarise() {
+      const std::string summary = counts(success_count, total);
+      const std::string progress = "완료 " + summary;
       if (success_count == total) {
-        log("\n작업 완료! " + counts(success_count, total), "success");
-        end("info", "완료", "트랙 분리가 완료되었습니다!\n" + counts(success_count, total));
+        log("\n작업 완료! " + summary, "success");
+        end("info", "완료", "트랙 분리가 완료되었습니다!\n" + summary, progress, "100");
       } else if (success_count > 0) {
-        log("\n작업 완료! " + counts(success_count, total), "warning");
-        end("warning", "완료", "트랙 분리가 끝났지만 일부 트랙을 저장하지 못했습니다.\n" + counts(success_count, total));
+        log("\n작업 완료! " + summary, "warning");
+        end("warning", "완료", "트랙 분리가 끝났지만 일부 트랙을 저장하지 못했습니다.\n" + summary, progress, "100");
       } else {
-        log("\n작업 완료! " + counts(success_count, total), "error");
-        end("error", "오류", "트랙을 하나도 저장하지 못했습니다.\n" + counts(success_count, total));
+        log("\n작업 완료! " + summary, "error");
+        end("error", "오류", "트랙을 하나도 저장하지 못했습니다.\n" + summary, progress, "100");
       }
     }
+    // A stop during the check has no tracks to count yet: it says so, not "전체: 0".
     void stopped() {
       log("사용자가 작업을 중지했습니다.", "warning");
-      end("warning", "중지됨", "작업을 중지했습니다.\n" + counts(success_count, total));
+      if (copying) {
+        end("warning", "중지됨", "작업을 중지했습니다.\n" + counts(success_count, total),
+            "중지됨 " + counts(success_count, total), "");
+      } else {
+        end("warning", "중지됨", "파일을 확인하는 중에 작업을 중지했습니다.\n저장한 파일은 없습니다.", "확인 중 중지됨", "");
+      }
     }
     void failed(const std::string& error) {
       log("작업 도중 치명적인 오류가 발생했습니다: " + error, "error");
-      end("error", "오류", "트랙 분리 실패: " + error);
+      end("error", "오류", "트랙 분리 실패: " + error, "실패", "");
     }
 
     bool copying = false;

@@ -51,6 +51,16 @@ void AppTest::SetUp() {
   xml::prefix_registry() = xml::PrefixRegistry();  // each test starts as a fresh program would
   tcl = std::make_unique<TclInterp>();
   tcl->eval(fake_dialogs);
+  build_app(1.0);
+}
+
+void AppTest::build_app(double display_scale) {
+  if (app) {
+    app.reset();
+    tcl->eval("foreach w [winfo children .] { destroy $w }");
+  }
+  // A display at `display_scale` times 96 dpi, whatever the X server says of its own.
+  tcl->call({"tk", "scaling", std::to_string(display_scale * 96 / 72)});
   app = std::make_unique<QuillmereApp>(*tcl, ".");
   app->open_in_file_manager = [this](const fs::path& folder) { opened_folders.push_back(folder); };
 }

@@ -26,6 +26,9 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // (Re)builds the application in the main window on a display scaled as Windows scales
+  // it: 1.0 is 96 dpi, 1.5 is 150 %.
+  void build_app(double display_scale);
 
   // Types the two paths into the entries, presses the split button and lets the event
   // loop run until the run has ended.

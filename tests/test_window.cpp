@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <utility>
@@ -12,6 +13,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
+
+namespace fs = std::filesystem;
 
 using WindowTest = AppTest;
 
@@ -63,8 +66,10 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-text"}), " 진행 상황 ");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10");
   EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "0", "-weight"}), "1");
-  // The stretching column of the actions row holds the progress and the button to the results.
-  EXPECT_NE(tcl->call({"grid", "info", app->progress_frame}).find("-column 0 -row 0"), std::string::npos);
+  // The progress has a row of its own above the buttons; the results' button is at the left.
+  EXPECT_NE(tcl->call({"grid", "info", app->progress_frame}).find("-column 0 -row 5 -columnspan 3"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->actions_frame}).find("-column 0 -row 6 -columnspan 3"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->open_folder_btn}).find("-column 0 -row 0"), std::string::npos);
   EXPECT_EQ(tcl->call({"winfo", "class", app->progress_bar}), "TProgressbar");
   EXPECT_EQ(tcl->call({app->progress_bar, "cget", "-mode"}), "determinate");
   EXPECT_EQ(tcl->call({app->progress_label, "cget", "-text"}), "");
@@ -77,6 +82,64 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
   for (auto [tag, colour] : {std::pair{"info", "black"}, {"success", "green"}, {"warning", "orange"}, {"error", "red"}}) {
     EXPECT_EQ(tcl->call({app->log_area, "tag", "cget", tag, "-foreground"}), colour);
+  }
+}
+
+TEST_F(WindowTest, ShowsEveryTextWholeAndNothingOverlapsAtEachDisplayScaling) {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  struct Box { std::string widget; int left, top, right, bottom; };
+  auto box_of = [&](const std::string& w) {
+    const int left = number({"winfo", "rootx", w}), top = number({"winfo", "rooty", w});
+    return Box{w, left, top, left + number({"winfo", "width", w}), top + number({"winfo", "height", w})};
+  };
+  auto expect_whole = [&](const std::string& w) {
+    EXPECT_LE(number({"winfo", "reqwidth", w}), number({"winfo", "width", w})) << w;
+    EXPECT_LE(number({"winfo", "reqheight", w}), number({"winfo", "height", w})) << w;
+  };
+  for (double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(std::to_string(scale));
+    build_app(scale);
+    tcl->call({"update"});
+    // 650×550 at 96 dpi, grown with the scaling, and never past the screen.
+    const std::vector<std::string> largest = tcl->list_elements(tcl->call({"wm", "maxsize", "."}));
+    EXPECT_EQ(number({"winfo", "width", "."}), std::min(static_cast<int>(650 * scale), std::stoi(largest[0])));
+    EXPECT_EQ(number({"winfo", "height", "."}), std::min(static_cast<int>(550 * scale), std::stoi(largest[1])));
+
+    const std::string& f = app->main_frame;
+    const std::vector<std::string> shown = {
+        app->title_label, app->desc_label,   f + ".file_label",  app->file_entry,   app->browse_file_btn,
+        f + ".output_label", app->output_entry, app->browse_dir_btn, app->log_area, app->progress_bar,
+        app->progress_label, app->open_folder_btn, app->split_btn, app->exit_btn};
+    std::vector<Box> placed;
+    for (const std::string& w : shown) {
+      expect_whole(w);
+      placed.push_back(box_of(w));
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      for (std::size_t j = i + 1; j < placed.size(); ++j) {
+        const Box &a = placed[i], &b = placed[j];
+        EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+            << a.widget << " overlaps " << b.widget;
+      }
+    }
+
+    // The progress text during a run and after it, and that of a run of 10,000 tracks.
+    write_file(temp / "source.gpx", three_long_tracks());
+    const fs::path out = temp / ("out" + std::to_string(scale));
+    pause_run(true);
+    start_run((temp / "source.gpx").string(), out.string());
+    wait_until_paused();
+    while (tcl->call({app->progress_label, "cget", "-text"}).rfind("저장 중", 0) != 0) tcl->handle_one_event();
+    tcl->call({"update"});
+    expect_whole(app->progress_label);
+    resume_run();
+    wait_for_run();
+    tcl->call({"update"});
+    EXPECT_EQ(tcl->call({app->progress_label, "cget", "-text"}), "완료 (성공: 3 / 전체: 3)");
+    expect_whole(app->progress_label);
+    tcl->call({app->progress_label, "configure", "-text", "저장 중 99% (9999 / 10000)"});
+    tcl->call({"update"});
+    expect_whole(app->progress_label);
   }
 }
 

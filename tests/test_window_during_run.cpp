@@ -17,9 +17,10 @@ class WindowDuringRunTest : public ThreeTracksTest {
  protected:
   // Key events go to the window that has the X focus, which tests running side by side
   // on one display take from each other; so the key's binding is run as Tk runs it.
-  void press_return(const std::string& entry) {
-    const std::string binding = tcl->call({"bind", entry, "<Return>"});
+  void press_return(const std::string& widget) {
+    std::string binding = tcl->call({"bind", widget, "<Return>"});
     ASSERT_FALSE(binding.empty());
+    for (std::size_t at; (at = binding.find("%W")) != std::string::npos;) binding.replace(at, 2, widget);
     tcl->call({"uplevel", "#0", binding});
   }
   bool disabled(const std::string& widget) { return tcl->call({widget, "instate", "disabled"}) == "1"; }
@@ -75,34 +76,33 @@ TEST_F(WindowDuringRunTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
   EXPECT_EQ(opened_folders, std::vector<fs::path>{out()});
 }
 
-TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndInDocumentOrder) {
+TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndAndItsTextSaysWhatTheBarShows) {
   record_progress();
   run_split(source().string(), out().string());
-  std::vector<std::string> shown;
-  for (const std::string& value : tcl->list_elements(tcl->eval("set ::test::progress"))) shown.push_back(value);
-  ASSERT_GE(shown.size(), 4u);
-  double last_share = -1;
-  std::vector<std::string> saving;
-  std::vector<int> checking;  // percent
-  for (const std::string& value : shown) {
-    if (value.empty()) continue;
-    if (value.rfind("확인 중 ", 0) == 0) {
-      checking.push_back(std::stoi(value.substr(std::string("확인 중 ").size())));
-      continue;
-    }
-    if (value.rfind("저장 중 ", 0) == 0) {
-      saving.push_back(value);
-      continue;
-    }
-    const double share = std::stod(value);
-    EXPECT_GE(share, last_share) << value;
+  // The bar and its text are set in turn: value, then text.
+  const std::vector<std::string> shown = tcl->list_elements(tcl->eval("set ::test::progress"));
+  ASSERT_GE(shown.size(), 6u);
+  int last_share = -1;
+  std::string saving;  // the last "저장 중" text
+  for (std::size_t i = 0; i + 1 < shown.size(); i += 2) {
+    const int share = std::stoi(shown[i]);
+    const std::string& text = shown[i + 1];
+    SCOPED_TRACE(shown[i] + " " + text);
+    EXPECT_GE(share, last_share);
     last_share = share;
+    if (text.empty() || i + 2 == shown.size()) continue;  // the run's start, and its end below
+    const std::string percent = std::to_string(share) + "%";
+    if (text.rfind("확인 중 ", 0) == 0) {
+      EXPECT_EQ(text, "확인 중 " + percent);
+    } else {
+      ASSERT_EQ(text.rfind("저장 중 " + percent + " (", 0), 0u);
+      saving = text;
+    }
   }
-  EXPECT_DOUBLE_EQ(last_share, 100);
-  EXPECT_EQ(saving.back(), "저장 중 3 / 3");
-  for (std::size_t i = 1; i < saving.size(); ++i) EXPECT_LE(saving[i - 1], saving[i]);
-  // The window shows the latest progress it has when it comes by, so not every step.
-  EXPECT_TRUE(std::is_sorted(checking.begin(), checking.end()));
+  EXPECT_EQ(saving, "저장 중 100% (3 / 3)");
+  // The run's end stays in the row: a full bar and the summary.
+  EXPECT_EQ(shown[shown.size() - 2], "100");
+  EXPECT_EQ(shown.back(), "완료 (성공: 3 / 전체: 3)");
 }
 
 TEST_F(WindowDuringRunTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
@@ -123,16 +123,52 @@ TEST_F(WindowDuringRunTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
     EXPECT_EQ(log_lines().back().tag, "warning");
     const std::vector<std::string> written = files_logged_written();
     EXPECT_EQ(written.size(), c.written);  // the track being read when the stop came is not written
-    const std::string total = c.copying ? "3" : "0";
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].icon, "warning");
     EXPECT_EQ(boxes()[0].title, "중지됨");
-    EXPECT_EQ(boxes()[0].message, "작업을 중지했습니다.\n(성공: " + std::to_string(written.size()) + " / 전체: " + total + ")");
+    // Stopped during the check, there are no tracks to count yet.
+    const std::string counts = "(성공: " + std::to_string(written.size()) + " / 전체: 3)";
+    EXPECT_EQ(boxes()[0].message, c.copying ? "작업을 중지했습니다.\n" + counts
+                                            : "파일을 확인하는 중에 작업을 중지했습니다.\n저장한 파일은 없습니다.");
+    EXPECT_EQ(tcl->call({app->progress_label, "cget", "-text"}), c.copying ? "중지됨 " + counts : "확인 중 중지됨");
     EXPECT_EQ(files_in(out()), written);
     expect_written_files_match(source(), out(), false);
     EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
     EXPECT_FALSE(disabled(app->file_entry));
   }
+}
+
+TEST_F(WindowDuringRunTest, TheSecondClickOfADoubleClickDoesNotStopTheRunItStarted) {
+  // Clicks as the X server reports them, at given times in ms: Tk alone decides what a
+  // double click is.
+  auto click = [&](int time) {
+    for (auto [event, at] : {std::pair{"<ButtonPress-1>", time}, {"<ButtonRelease-1>", time + 10}}) {
+      tcl->call({"event", "generate", app->split_btn, event, "-x", "5", "-y", "5", "-time", std::to_string(at)});
+    }
+  };
+  tcl->set_var(app->file_path_var, source().string());
+  tcl->set_var(app->output_dir_var, out().string());
+  tcl->call({"update"});
+  pause_run(true);
+  click(1000);
+  click(1200);  // within a double click of the first: the run goes on
+  wait_until_paused();
+  EXPECT_FALSE(disabled(app->split_btn));
+  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "중지");
+  click(5000);  // a click of its own stops it
+  wait_for_run();
+  wait_for_log();
+  EXPECT_EQ(log_texts().back(), "사용자가 작업을 중지했습니다.");
+}
+
+TEST_F(WindowDuringRunTest, ReturnOnAFocusedButtonPressesIt) {
+  tcl->set_var(app->file_path_var, source().string());
+  tcl->set_var(app->output_dir_var, out().string());
+  press_return(app->split_btn);
+  wait_for_run();
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
+  press_return(app->open_folder_btn);
+  EXPECT_EQ(opened_folders, std::vector<fs::path>{out()});
 }
 
 TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
@@ -145,7 +181,10 @@ TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].icon, "warning");
   EXPECT_EQ(boxes()[0].message, "작업이 진행 중입니다. 중지하고 닫을까요?");
-  EXPECT_EQ(dialog_calls("tk_messageBox")[0].back(), "yesno");
+  const std::vector<std::string> question = dialog_calls("tk_messageBox")[0];
+  // Return on the question keeps the run going.
+  EXPECT_EQ(std::vector<std::string>(question.end() - 4, question.end()),
+            (std::vector<std::string>{"-type", "yesno", "-default", "no"}));
   resume_run();
   wait_for_run();
   EXPECT_EQ(log_texts().back(), "작업 완료! (성공: 3 / 전체: 3)");
