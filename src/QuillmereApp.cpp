@@ -293,7 +293,7 @@ void QuillmereApp::start_split() {
   const fs::path output_path = platform::path_from_utf8(output_dir);
   if (!platform::exists(output_path)) {
     if (std::error_code error = platform::create_folders(output_path)) {
-      return show_error("저장 폴더를 생성할 수 없습니다:\n" + error.message());
+      return show_error("저장 폴더를 생성할 수 없습니다:\n" + platform::error_text(error));
     }
   }
 
@@ -390,12 +390,16 @@ void QuillmereApp::close() {
 }
 
 void QuillmereApp::open_results() {
-  try {
-    std::error_code ignored;
-    open_in_file_manager(fs::absolute(results_folder_, ignored));
-  } catch (const std::exception& e) {
-    show_error(std::string("폴더를 열 수 없습니다:\n") + e.what());
-  }
+  std::error_code ignored;
+  const fs::path folder = fs::absolute(results_folder_, ignored);
+  // The file manager may answer late, from another thread: the box is shown by the
+  // window's own thread, if the window is still there.
+  open_in_file_manager(folder, [post = tcl_.main_thread_post(), window = std::weak_ptr<void>(alive_), this,
+                                shown = platform::path_to_utf8(folder)] {
+    post([window, this, shown] {
+      if (window.lock()) show_error("파일 관리자로 폴더를 열 수 없습니다. 저장한 파일은 이 폴더에 있습니다:\n" + shown);
+    });
+  });
 }
 
 void QuillmereApp::browse_file() {

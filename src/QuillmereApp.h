@@ -50,8 +50,9 @@ class QuillmereApp {
   // 닫기 and the window's close box; during a run it asks first.
   void close();
 
-  // Shows a folder in the file manager; tests put a recorder here.
-  std::function<void(const std::filesystem::path& folder)> open_in_file_manager;
+  // Shows a folder in the file manager, or calls `failed` (on any thread) when none can;
+  // tests put a recorder here.
+  std::function<void(const std::filesystem::path& folder, std::function<void()> failed)> open_in_file_manager;
   // Runs on the split's own thread after each buffer of the source, `copying` once files
   // are written; tests use it to act at a chosen moment of a run.
   std::function<void(const BackgroundRun& run, bool copying)> between_chunks_of_run;
@@ -116,4 +117,6 @@ class QuillmereApp {
   bool close_after_run_ = false;             // yes to closing: the loop ends with the run
   std::filesystem::path results_folder_;     // where the last run wrote its files
   std::size_t files_written_ = 0;            // by the last run
+  // Tells work handed to the window's thread from elsewhere whether the window still lives.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };

@@ -10,10 +10,8 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 #include <windows.h>
+#include <objbase.h>
 #include <commctrl.h>
 #include <shellapi.h>
 #else
@@ -40,6 +38,16 @@ std::wstring utf16(const std::string& text) {
   return converted;
 }
 
+std::string utf8(std::wstring_view text) {
+  const int size = static_cast<int>(text.size());
+  std::string converted(WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, converted.data(), static_cast<int>(converted.size()), nullptr,
+                      nullptr);
+  return converted;
+}
+
+std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
 // `path` as Windows takes it past 260 characters, whatever the machine's settings: made
 // absolute and plain by GetFullPathNameW (the \\?\ form is taken literally: no "..", no
 // "/"), then "\\?\C:\..." or "\\?\UNC\server\share\...".
@@ -49,20 +57,6 @@ std::wstring extended(const std::filesystem::path& path) {
   if (full.empty() || full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return path.native();
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC" + full.substr(1);
   return L"\\\\?\\" + full;
-}
-
-// The errno value closest to a Windows error, for error_text.
-int errno_of(DWORD error) {
-  switch (error) {
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS: return EEXIST;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return EACCES;
-    case ERROR_DISK_FULL: return ENOSPC;
-    default: return EIO;
-  }
 }
 
 }  // namespace
@@ -89,13 +83,15 @@ SourceFile::SourceFile(const std::filesystem::path& path)
     : handle_(CreateFileW(extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
   if (handle_ == INVALID_HANDLE_VALUE) {
-    failure_ = error_text(errno_of(GetLastError()));
+    failure_ = error_text(last_error());
     return;
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_, &information) ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    failure_ = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? error_text(EISDIR) : "Not a regular file";
+    failure_ = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                   ? error_text(std::make_error_code(std::errc::is_a_directory))
+                   : "Not a regular file";
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
   }
@@ -105,14 +101,14 @@ SourceFile::~SourceFile() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
+std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset, std::error_code& error) const {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD length = 0;
   if (ReadFile(handle_, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &length, &at)) return length;
   if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-  errno = errno_of(GetLastError());
+  error = last_error();
   return -1;
 }
 
@@ -124,6 +120,12 @@ SourceFile::Stamp SourceFile::stamp() const {
                                     information.ftLastWriteTime.dwLowDateTime)};
 }
 #else
+namespace {
+
+std::error_code errno_error() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
 bool exists(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
@@ -139,9 +141,9 @@ SourceFile::SourceFile(const std::filesystem::path& path)
     : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
   struct stat status;
   if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
-    failure_ = error_text(errno);
+    failure_ = error_text(errno_error());
   } else if (!S_ISREG(status.st_mode)) {
-    failure_ = S_ISDIR(status.st_mode) ? error_text(EISDIR) : "Not a regular file";
+    failure_ = S_ISDIR(status.st_mode) ? error_text(std::make_error_code(std::errc::is_a_directory)) : "Not a regular file";
   } else {
     return;
   }
@@ -153,8 +155,12 @@ SourceFile::~SourceFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
-  return ::pread(descriptor_, buffer, size, static_cast<off_t>(offset));
+std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t offset, std::error_code& error) const {
+  ssize_t length;
+  do length = ::pread(descriptor_, buffer, size, static_cast<off_t>(offset));
+  while (length < 0 && errno == EINTR);
+  if (length < 0) error = errno_error();
+  return length;
 }
 
 SourceFile::Stamp SourceFile::stamp() const {
@@ -166,33 +172,56 @@ SourceFile::Stamp SourceFile::stamp() const {
 #endif
 
 #ifdef _WIN32
+NewFile::~NewFile() { close(); }
+
+std::error_code NewFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(),
+                   static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30)), &written, nullptr)) {
+      return last_error();
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+std::error_code NewFile::close() {
+  if (handle_ == -1) return {};
+  const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  return closed ? std::error_code() : last_error();
+}
+
 Folder::Folder(const std::filesystem::path& path)
     : path_(extended(path)),
       handle_(CreateFileW(path_.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
-  if (handle_ == INVALID_HANDLE_VALUE) open_error_ = errno_of(GetLastError());
+  if (handle_ == INVALID_HANDLE_VALUE) open_error_ = last_error();
 }
 
 Folder::~Folder() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-std::FILE* Folder::create_new_file(const std::string& name, int& error) const {
+std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error) const {
   if ((error = open_error_)) return nullptr;
-  int fd = -1;
-  error = _wsopen_s(&fd, (path_ / path_from_utf8(name)).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                    _SH_DENYNO, _S_IREAD | _S_IWRITE);
-  if (error != 0) return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
-  if (!file) { error = errno; _close(fd); }
-  return file;
+  // CREATE_NEW fails where any entry has the name, a link included.
+  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = last_error();
+    return nullptr;
+  }
+  return std::unique_ptr<NewFile>(new NewFile(reinterpret_cast<std::intptr_t>(file)));
 }
 
-int Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
+std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
   // Without MOVEFILE_REPLACE_EXISTING the move fails where any entry holds the name.
-  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return 0;
-  return errno_of(GetLastError());
+  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return {};
+  return last_error();
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -203,33 +232,56 @@ void Folder::remove(const std::string& name) const {
   if (!open_error_) DeleteFileW((path_ / path_from_utf8(name)).c_str());
 }
 #else
+NewFile::~NewFile() { close(); }
+
+std::error_code NewFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::error_code NewFile::close() {
+  if (handle_ == -1) return {};
+  // Linux closes the descriptor even when close fails: it is never closed twice.
+  const int result = ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  return result == 0 ? std::error_code() : errno_error();
+}
+
 Folder::Folder(const std::filesystem::path& path)
     : descriptor_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (descriptor_ < 0) open_error_ = errno;
+  if (descriptor_ < 0) open_error_ = errno_error();
 }
 
 Folder::~Folder() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::FILE* Folder::create_new_file(const std::string& name, int& error) const {
+std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error) const {
   if ((error = open_error_)) return nullptr;
-  int fd = ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) { error = errno; return nullptr; }
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) { error = errno; ::close(fd); }
-  return file;
+  const int fd = ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno_error();
+    return nullptr;
+  }
+  return std::unique_ptr<NewFile>(new NewFile(fd));
 }
 
-int Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
+std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
-  if (::renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return errno_error();
   // A file system without that rename: a new link fails just as well where any entry
   // holds the name, and the temporary name is removed once the file has its own.
-  if (::linkat(descriptor_, from.c_str(), descriptor_, to.c_str(), 0) != 0) return errno;
+  if (::linkat(descriptor_, from.c_str(), descriptor_, to.c_str(), 0) != 0) return errno_error();
   ::unlinkat(descriptor_, from.c_str(), 0);
-  return 0;
+  return {};
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -242,22 +294,45 @@ void Folder::remove(const std::string& name) const {
 }
 #endif
 
-void open_in_file_manager(const std::filesystem::path& folder) {
 #ifdef _WIN32
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"explore", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+void open_in_file_manager(const std::filesystem::path& folder, std::function<void()> failed) {
+  // Explorer takes no \\?\ path: a folder past 260 characters is shown through its short
+  // name, where the volume keeps short names.
+  std::wstring shown = folder.native();
+  if (shown.size() >= MAX_PATH) {
+    const std::wstring full = extended(folder);
+    std::wstring short_name(GetShortPathNameW(full.c_str(), nullptr, 0), L'\0');
+    short_name.resize(GetShortPathNameW(full.c_str(), short_name.data(), static_cast<DWORD>(short_name.size())));
+    if (short_name.rfind(L"\\?\UNC\", 0) == 0) short_name = L"\\" + short_name.substr(8);
+    else if (short_name.rfind(L"\\?\", 0) == 0) short_name = short_name.substr(4);
+    shown = short_name;
+  }
+  if (shown.empty() || shown.size() >= MAX_PATH) return failed();
+  // The shell may take its time to answer; the window does not wait for it.
+  std::thread([shown, failed = std::move(failed)] {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"explore", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (SUCCEEDED(com)) CoUninitialize();
+    if (result <= 32) failed();
+  }).detach();
+}
 #else
+void open_in_file_manager(const std::filesystem::path& folder, std::function<void()> failed) {
   // The folder is one word of its own: no shell ever reads it.
   const std::string path = folder.string();
   char* const arguments[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path.c_str()), nullptr};
   pid_t child = 0;
-  if (int error = ::posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ)) {
-    throw std::system_error(error, std::generic_category());
-  }
-  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();  // reaped whenever it ends
-#endif
+  if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) != 0) return failed();
+  // xdg-open answers whether a file manager took the folder by its exit status.
+  std::thread([child, failed = std::move(failed)] {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed();
+  }).detach();
 }
+#endif
 
 #ifdef _WIN32
 namespace {
@@ -304,11 +379,37 @@ void show_start_failure(const std::string& message) {
 #endif
 }
 
-std::string error_text(int error) {
+std::string error_text(const std::error_code& error) {
+#ifdef _WIN32
+  // The C library's texts are English and its messages in the ANSI code page; Windows says
+  // the same in the user's language, as UTF-16.
+  if (error.category() == std::system_category()) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring_view message(text, length);
+    while (!message.empty() && std::wstring_view(L"\r\n ").find(message.back()) != std::wstring_view::npos) {
+      message.remove_suffix(1);
+    }
+    std::string converted = message.empty() ? "Windows error " + std::to_string(error.value()) : utf8(message);
+    LocalFree(text);
+    return converted;
+  }
+#endif
   // strerror may share one buffer between threads; the copy is made while no other call can write it.
   static std::mutex strerror_buffer;
   std::lock_guard<std::mutex> lock(strerror_buffer);
-  return std::strerror(error);
+  return std::strerror(error.value());
+}
+
+bool name_taken(const std::error_code& error) {
+#ifdef _WIN32
+  if (error.category() == std::system_category()) {
+    return error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS;
+  }
+#endif
+  return error == std::errc::file_exists;
 }
 
 }  // namespace platform

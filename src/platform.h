@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -54,8 +56,8 @@ class SourceFile {
   // Empty while the file is open.
   const std::string& failure() const { return failure_; }
   // Reads up to `size` bytes at `offset`, also beyond 2 GiB: the number read, 0 at the end,
-  // or -1 with errno set.
-  std::int64_t read_at(char* buffer, std::size_t size, std::uint64_t offset) const;
+  // or -1 with `error` set.
+  std::int64_t read_at(char* buffer, std::size_t size, std::uint64_t offset, std::error_code& error) const;
 
   // What tells one version of the file from another.
   struct Stamp {
@@ -75,6 +77,24 @@ class SourceFile {
   std::string failure_;
 };
 
+// A file that Folder::create_new_file made, open for writing until close() or its end.
+class NewFile {
+ public:
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Writes all of `bytes`.
+  std::error_code write(std::string_view bytes);
+  // Closes the file; what a failed close says may be the first word of a failed write.
+  std::error_code close();
+
+ private:
+  friend class Folder;
+  explicit NewFile(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;  // the descriptor, or the Windows handle; -1 once closed
+};
+
 // A folder held open from the start of a split to its end. Its entries are created,
 // renamed and removed relative to it, never through a link at their own name: a folder
 // renamed or swapped for a link meanwhile changes nothing. Entry names are UTF-8.
@@ -87,12 +107,13 @@ class Folder {
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
-  // Creates the new file `name` for binary writing, never opening an existing entry of any
-  // kind (a dangling link included). On failure returns nullptr and sets `error` to errno.
-  std::FILE* create_new_file(const std::string& name, int& error) const;
-  // Gives the entry `from` the name `to` unless an entry of any kind holds `to`: 0, or an
-  // errno value (EEXIST when `to` is taken).
-  int rename_without_replacing(const std::string& from, const std::string& to) const;
+  // Creates the new file `name` for writing, never opening an existing entry of any kind
+  // (a dangling link included). On failure returns nullptr and sets `error`
+  // (name_taken(error) when something has the name).
+  std::unique_ptr<NewFile> create_new_file(const std::string& name, std::error_code& error) const;
+  // Gives the entry `from` the name `to` unless an entry of any kind holds `to`; on failure
+  // the error (name_taken(error) when `to` is taken, though Windows may say otherwise).
+  std::error_code rename_without_replacing(const std::string& from, const std::string& to) const;
   // Whether an entry of any kind (a dangling link included) has the name `name`.
   bool holds(const std::string& name) const;
   void remove(const std::string& name) const;
@@ -104,12 +125,13 @@ class Folder {
 #else
   int descriptor_;
 #endif
-  int open_error_ = 0;
+  std::error_code open_error_;
 };
 
 // Shows `folder` in the desktop's file manager (Explorer on Windows, xdg-open elsewhere)
-// without waiting for it; throws std::system_error when it cannot be started.
-void open_in_file_manager(const std::filesystem::path& folder);
+// without waiting for it. When no file manager could show it, `failed` runs, at once or
+// later on a thread of its own.
+void open_in_file_manager(const std::filesystem::path& folder, std::function<void()> failed);
 
 // Files dropped from the desktop's file manager on a window, where the platform hands them
 // to the program itself: on Windows. Elsewhere TkDND delivers them through Tcl, and this
@@ -132,7 +154,11 @@ class FileDrops {
 // Windows, where the program has no console, on the standard error stream elsewhere.
 void show_start_failure(const std::string& message);
 
-// The platform's description of an errno value.
-std::string error_text(int error);
+// Errors of platform calls are errno values on POSIX and Win32 error codes on Windows
+// (std::system_category), or errno values of the C library (std::generic_category).
+// error_text is what the system says of one, in the user's language, as UTF-8.
+std::string error_text(const std::error_code& error);
+// Whether `error` says that an entry already has the name.
+bool name_taken(const std::error_code& error);
 
 }  // namespace platform

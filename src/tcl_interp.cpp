@@ -1,7 +1,16 @@
 #include "tcl_interp.h"
 
+#include <mutex>
+
 #include <tcl.h>
 #include <tk.h>
+
+// The interpreter's thread and whether it still takes actions from other threads.
+struct TclInterp::Mailbox {
+  std::mutex mutex;
+  Tcl_ThreadId thread = Tcl_GetCurrentThread();
+  bool open = true;
+};
 
 namespace {
 
@@ -56,9 +65,27 @@ int run_command(ClientData client_data, Tcl_Interp* interp, int count, Tcl_Obj* 
   return TCL_ERROR;
 }
 
+// An action handed to the interpreter's thread, in Tcl's event queue.
+struct PostedAction {
+  Tcl_Event header;  // first, as Tcl expects
+  std::function<void()>* action;
+};
+
+int run_posted_action(Tcl_Event* event, int) {
+  const std::unique_ptr<std::function<void()>> action(reinterpret_cast<PostedAction*>(event)->action);
+  (*action)();
+  return 1;  // Tcl frees the event
+}
+
+int drop_posted_action(Tcl_Event* event, ClientData) {
+  if (event->proc != run_posted_action) return 0;
+  delete reinterpret_cast<PostedAction*>(event)->action;
+  return 1;
+}
+
 }  // namespace
 
-TclInterp::TclInterp() {
+TclInterp::TclInterp() : mailbox_(std::make_shared<Mailbox>()) {
   static const bool library_found = (Tcl_FindExecutable(nullptr), true);
   (void)library_found;
   interp_ = Tcl_CreateInterp();
@@ -73,8 +100,25 @@ TclInterp::TclInterp() {
 }
 
 TclInterp::~TclInterp() {
+  {
+    std::lock_guard<std::mutex> lock(mailbox_->mutex);
+    mailbox_->open = false;
+    Tcl_DeleteEvents(drop_posted_action, nullptr);
+  }
   if (Tk_MainWindow(interp_)) Tcl_Eval(interp_, "destroy .");
   Tcl_DeleteInterp(interp_);
+}
+
+TclInterp::Post TclInterp::main_thread_post() const {
+  return [mailbox = mailbox_](std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(mailbox->mutex);
+    if (!mailbox->open) return;
+    auto* event = reinterpret_cast<PostedAction*>(ckalloc(sizeof(PostedAction)));
+    event->header.proc = run_posted_action;
+    event->action = new std::function<void()>(std::move(action));
+    Tcl_ThreadQueueEvent(mailbox->thread, &event->header, TCL_QUEUE_TAIL);
+    Tcl_ThreadAlert(mailbox->thread);
+  };
 }
 
 std::string TclInterp::call(const std::string_view* words, std::size_t count) {

@@ -49,6 +49,11 @@ class TclInterp {
   std::string get_var(const std::string& name);
   void set_var(const std::string& name, std::string_view value);
 
+  // Hands actions from any thread to the interpreter's own thread, which runs them from its
+  // event loop in order. Once the interpreter is gone, what is handed over is dropped.
+  using Post = std::function<void(std::function<void()> action)>;
+  Post main_thread_post() const;
+
   // Handles events until stop_event_loop() or until the main window is destroyed.
   void run_event_loop();
   // Handles one event, waiting for it if none is there.
@@ -59,7 +64,10 @@ class TclInterp {
   std::string call(const std::string_view* words, std::size_t count);
   std::string call_objects(const std::vector<Tcl_Obj*>& words);
 
+  struct Mailbox;
+
   Tcl_Interp* interp_;
+  std::shared_ptr<Mailbox> mailbox_;
   bool event_loop_stopped_ = false;
   std::map<std::string, std::unique_ptr<CommandWithArguments>> commands_;
 };

@@ -62,7 +62,9 @@ void AppTest::build_app(double display_scale) {
   // A display at `display_scale` times 96 dpi, whatever the X server says of its own.
   tcl->call({"tk", "scaling", std::to_string(display_scale * 96 / 72)});
   app = std::make_unique<QuillmereApp>(*tcl, ".");
-  app->open_in_file_manager = [this](const fs::path& folder) { opened_folders.push_back(folder); };
+  app->open_in_file_manager = [this](const fs::path& folder, const std::function<void()>&) {
+    opened_folders.push_back(folder);
+  };
 }
 
 void AppTest::TearDown() {

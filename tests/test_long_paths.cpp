@@ -34,11 +34,11 @@ fs::path long_folder_path(const fs::path& base) {
 // Written through the folder the split also writes through: std::ofstream would not reach
 // this far on Windows.
 void write_file(const fs::path& folder, const std::string& name, const std::string& bytes) {
-  int error = 0;
-  std::FILE* file = platform::Folder(folder).create_new_file(name, error);
+  std::error_code error;
+  const std::unique_ptr<platform::NewFile> file = platform::Folder(folder).create_new_file(name, error);
   ASSERT_NE(file, nullptr) << platform::error_text(error);
-  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  std::fclose(file);
+  EXPECT_FALSE(file->write(bytes));
+  EXPECT_FALSE(file->close());
 }
 
 std::string read_file(const fs::path& path) {
@@ -46,7 +46,10 @@ std::string read_file(const fs::path& path) {
   if (!file.failure().empty()) return "unreadable: " + file.failure();
   std::string bytes;
   char buffer[4096];
-  for (std::int64_t read; (read = file.read_at(buffer, sizeof buffer, bytes.size())) > 0;) bytes.append(buffer, read);
+  std::error_code error;
+  for (std::int64_t read; (read = file.read_at(buffer, sizeof buffer, bytes.size(), error)) > 0;) {
+    bytes.append(buffer, read);
+  }
   return bytes;
 }
 

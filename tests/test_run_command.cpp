@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "app_fixture.h"
+#include "system_messages.h"
 
 #ifdef _WIN32
 #include <windows.h>  // after the fixture: it makes MessageBox a macro
@@ -11,12 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the system says of a folder path that runs through a file.
-#ifdef _WIN32
-const std::string no_folder = std::system_category().message(ERROR_PATH_NOT_FOUND);
-#else
-const std::string no_folder = "Not a directory";
-#endif
+const std::string no_folder = message_of_path_through_a_file();
 
 const std::string two_tracks =
     "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name></trk><trk><name>B</name></trk></gpx>";
@@ -94,3 +90,26 @@ TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile)
   EXPECT_TRUE(files_in(destination).empty());
   EXPECT_EQ(tcl->call({app->split_btn, "instate", "disabled"}), "0");
 }
+
+#ifdef _WIN32
+TEST_F(RunCommandTest, WindowsErrorsAreTheSystemsOwnWordsInTheUsersLanguage) {
+  if (PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_KOREAN) {
+    GTEST_SKIP() << "needs Windows in Korean, as the test command runs the Windows suite";
+  }
+  write_file(temp / "two.gpx", two_tracks);
+  write_file(temp / "plain-file", "");
+  run_split((temp / "two.gpx").string(), (temp / "plain-file" / "sub").string());
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].message, "저장 폴더를 생성할 수 없습니다:\n" + no_folder);
+  EXPECT_TRUE(has_hangul(no_folder)) << no_folder;
+
+  // A source that another program holds open without sharing: the true reason, in Korean.
+  const HANDLE held = CreateFileW((temp / "two.gpx").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  run_split((temp / "two.gpx").string(), (temp / "out").string());
+  CloseHandle(held);
+  const std::string in_use = windows_message(ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(has_hangul(in_use)) << in_use;
+  EXPECT_EQ(log_texts().back(), "XML 파싱 실패: " + in_use);
+}
+#endif

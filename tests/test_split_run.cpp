@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app_fixture.h"
+#include "system_messages.h"
 #include "xml_compare.h"
 
 namespace fs = std::filesystem;
@@ -196,11 +197,7 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
 
 TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {
   write_file(out(), "");
-#ifdef _WIN32
-  const std::string no_folder = "No such file or directory";  // Windows finds no path through a file
-#else
-  const std::string no_folder = "Not a directory";
-#endif
+  const std::string no_folder = message_of_path_through_a_file();
   EXPECT_EQ(split(gpx(track("A") + track("B"))),
             (std::vector<std::string>{"총 2개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.", "",
                                       " 실패: A.gpx 저장 실패 (" + no_folder + ")", " 실패: B.gpx 저장 실패 (" + no_folder + ")", "",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "app_fixture.h"
 
@@ -169,6 +170,21 @@ TEST_F(WindowDuringRunTest, ReturnOnAFocusedButtonPressesIt) {
   EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
   press_return(app->open_folder_btn);
   EXPECT_EQ(opened_folders, std::vector<fs::path>{out()});
+}
+
+TEST_F(WindowDuringRunTest, AFolderThatNoFileManagerCouldOpenIsToldInABox) {
+  run_split(source().string(), out().string());
+  tcl->eval("set ::test::calls [dict create]");
+  // The file manager's answer comes late, from a thread of its own.
+  std::thread answer;
+  app->open_in_file_manager = [&](const fs::path&, std::function<void()> failed) {
+    answer = std::thread(std::move(failed));
+  };
+  tcl->call({app->open_folder_btn, "invoke"});
+  answer.join();
+  while (boxes().empty()) tcl->handle_one_event();
+  EXPECT_EQ(boxes()[0].icon, "error");
+  EXPECT_EQ(boxes()[0].message, "파일 관리자로 폴더를 열 수 없습니다. 저장한 파일은 이 폴더에 있습니다:\n" + out().string());
 }
 
 TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {

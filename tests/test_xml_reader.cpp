@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "small_stack.h"
+#include "system_messages.h"
 #include "xml/reader.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(XmlReader, FileErrorsCarryThePlatformMessage) {
         try {
           xml::read_file("/nonexistent/quillmere.gpx", log);
         } catch (const xml::ReadError& e) {
-          EXPECT_STREQ(e.what(), "No such file or directory");
+          EXPECT_EQ(e.what(), message_of_missing_folder());
           throw;
         }
       },

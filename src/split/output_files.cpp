@@ -1,6 +1,5 @@
 #include "split/output_files.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <random>
 
@@ -27,23 +26,22 @@ std::string random_temporary_prefix() {
 
 }  // namespace
 
-OutputFile::OutputFile(const platform::Folder& folder, std::FILE* file, std::string temporary_name)
-    : folder_(folder), file_(file), temporary_name_(std::move(temporary_name)) {
-  std::setvbuf(file_, nullptr, _IONBF, 0);  // the XML writer hands over large pieces already
-}
+OutputFile::OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file,
+                       std::string temporary_name)
+    : folder_(folder), file_(std::move(file)), temporary_name_(std::move(temporary_name)) {}
 
 OutputFile::~OutputFile() {
-  if (file_) std::fclose(file_);
+  file_.reset();
   if (!named_) folder_.remove(temporary_name_);
 }
 
 void OutputFile::write(std::string_view bytes) {
-  if (!error_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = errno ? errno : EIO;
+  if (!error_) error_ = file_->write(bytes);
 }
 
 std::optional<std::string> OutputFile::finish() {
-  if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
-  file_ = nullptr;
+  const std::error_code closed = file_->close();
+  if (!error_) error_ = closed;
   if (error_) return platform::error_text(error_);
   return std::nullopt;
 }
@@ -54,11 +52,11 @@ OutputFolder::OutputFolder(const std::filesystem::path& folder)
 TrackOutput OutputFolder::create_temporary() {
   for (;;) {
     std::string name = temporary_prefix_ + std::to_string(temporaries_++) + ".part";
-    int error = 0;
-    if (std::FILE* file = folder_.create_new_file(name, error)) {
-      return {std::make_unique<OutputFile>(folder_, file, std::move(name)), std::nullopt};
+    std::error_code error;
+    if (std::unique_ptr<platform::NewFile> file = folder_.create_new_file(name, error)) {
+      return {std::make_unique<OutputFile>(folder_, std::move(file), std::move(name)), std::nullopt};
     }
-    if (error != EEXIST) return {nullptr, platform::error_text(error)};
+    if (!platform::name_taken(error)) return {nullptr, platform::error_text(error)};
   }
 }
 
@@ -75,10 +73,10 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
       if (folder_.holds(name)) continue;
       return {std::move(name), std::move(output.error)};
     }
-    const int error = folder_.rename_without_replacing(output.file->temporary_name_, name);
+    const std::error_code error = folder_.rename_without_replacing(output.file->temporary_name_, name);
     // Windows refuses a folder's name with "access denied", not "exists": what is there
     // decides whether the name is taken.
-    if (error == EEXIST || (error && folder_.holds(name))) continue;
+    if (platform::name_taken(error) || (error && folder_.holds(name))) continue;
     if (error) return {std::move(name), platform::error_text(error)};  // the temporary goes with `output`
     output.file->named_ = true;
     next_suffix = suffix + 1;

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,7 +32,7 @@ struct TrackResult {
 // reports it. Removed when it goes unless it was given a name.
 class OutputFile final : public xml::Sink {
  public:
-  OutputFile(const platform::Folder& folder, std::FILE* file, std::string temporary_name);
+  OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file, std::string temporary_name);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -46,9 +45,9 @@ class OutputFile final : public xml::Sink {
   friend class OutputFolder;
 
   const platform::Folder& folder_;
-  std::FILE* file_;
+  std::unique_ptr<platform::NewFile> file_;
   std::string temporary_name_;
-  int error_ = 0;
+  std::error_code error_;
   bool named_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "xml/reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -107,10 +106,9 @@ ParserPtr create_parser() {
 
 // Reads up to `size` bytes at `offset`: the number read, 0 at the end.
 std::size_t read_at(const platform::SourceFile& file, char* buffer, std::size_t size, std::uint64_t offset) {
-  std::int64_t length;
-  do length = file.read_at(buffer, size, offset);
-  while (length < 0 && errno == EINTR);
-  if (length < 0) throw ReadError(platform::error_text(errno));
+  std::error_code error;
+  const std::int64_t length = file.read_at(buffer, size, offset, error);
+  if (length < 0) throw ReadError(platform::error_text(error));
   return static_cast<std::size_t>(length);
 }
 
