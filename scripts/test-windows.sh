@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program and its tests (scripts/build-windows.sh) and runs them under
-# Wine in a private prefix and a private Xvfb server: the unit tests, the window tests and
-# the installer. Arguments go to ctest, as with scripts/test.sh.
+# Wine in a private prefix and a private Xvfb server, as on a Korean Windows at 150 %: the
+# unit tests, the window tests and the installer. Arguments go to ctest, as with
+# scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,14 +10,24 @@ cd "$(dirname "$0")/.."
 export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ "${1:-}" != --in-display ]; then
-  scripts/install-packages.sh wine wine64 xvfb xauth x11-utils fonts-nanum
+  scripts/install-packages.sh wine wine64 xvfb xauth x11-utils fonts-nanum locales
+  # Wine takes the user's language and code page (949) from the Unix locale.
+  if ! locale -a | grep -qix 'ko_KR.utf8'; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo sed -i 's/^# *\(ko_KR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -qx 'ko_KR.UTF-8 UTF-8' /etc/locale.gen || echo 'ko_KR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen >/dev/null
+  fi
   scripts/build-windows.sh
   echo "== Windows tests under $(wine --version)"
   exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" --in-display "$@"
 fi
 shift
+# The Windows most users have: Korean, at 150 % (144 dpi).
+export LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8
 
-if [ ! -f "$WINEPREFIX/.made" ]; then
+if [ ! -f "$WINEPREFIX/.made-korean-144dpi" ]; then
   rm -rf "$WINEPREFIX"
   wine wineboot -i
   # Wine finds the Nanum fonts through fontconfig, but its own dialogs and message boxes
@@ -26,8 +37,9 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
     wine reg add "$key" /v "$font" /t REG_SZ /d NanumGothic /f >/dev/null
   done
   wine reg add "$key" /v Consolas /t REG_SZ /d NanumGothicCoding /f >/dev/null
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
   wineserver -w
-  touch "$WINEPREFIX/.made"
+  touch "$WINEPREFIX/.made-korean-144dpi"
 fi
 
 # One Wine server for the whole run, on this display, its services started before the

@@ -199,6 +199,21 @@ TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
 }
 
 #ifdef _WIN32
+TEST_F(WindowTest, FollowsTheScalingWindowsIsSetTo) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96) GTEST_SKIP() << "needs Windows above 100 %, as the test command runs the Windows suite";
+  // A program started afresh: Tk takes its scaling from Windows.
+  app.reset();
+  tcl = std::make_unique<TclInterp>();
+  app = std::make_unique<QuillmereApp>(*tcl, ".");
+  tcl->call({"update"});
+  const std::vector<std::string> largest = tcl->list_elements(tcl->call({"wm", "maxsize", "."}));
+  EXPECT_EQ(std::stoi(tcl->call({"winfo", "width", "."})), std::min(650 * dpi / 96, std::stoi(largest[0])));
+  EXPECT_EQ(std::stoi(tcl->call({"winfo", "height", "."})), std::min(550 * dpi / 96, std::stoi(largest[1])));
+}
+
 TEST_F(WindowTest, ShowsTheProgramsIconOnItsWindowAndOnWindowsOpenedLater) {
   // Windows shows the program's icon resource "tk" on every window Tk makes, in the sizes
   // it asks for.
