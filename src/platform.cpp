@@ -303,8 +303,8 @@ void open_in_file_manager(const std::filesystem::path& folder, std::function<voi
     const std::wstring full = extended(folder);
     std::wstring short_name(GetShortPathNameW(full.c_str(), nullptr, 0), L'\0');
     short_name.resize(GetShortPathNameW(full.c_str(), short_name.data(), static_cast<DWORD>(short_name.size())));
-    if (short_name.rfind(L"\\?\UNC\", 0) == 0) short_name = L"\\" + short_name.substr(8);
-    else if (short_name.rfind(L"\\?\", 0) == 0) short_name = short_name.substr(4);
+    if (short_name.rfind(L"\\\\?\\UNC\\", 0) == 0) short_name = L"\\" + short_name.substr(7);
+    else if (short_name.rfind(L"\\\\?\\", 0) == 0) short_name = short_name.substr(4);
     shown = short_name;
   }
   if (shown.empty() || shown.size() >= MAX_PATH) return failed();
