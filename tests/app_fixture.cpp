@@ -51,7 +51,7 @@ void AppTest::SetUp() {
   xml::prefix_registry() = xml::PrefixRegistry();  // each test starts as a fresh program would
   tcl = std::make_unique<TclInterp>();
   tcl->eval(fake_dialogs);
-  build_app(1.0);
+  build_app(keep_system_scaling ? 0 : 1.0);
 }
 
 void AppTest::build_app(double display_scale) {
@@ -60,7 +60,7 @@ void AppTest::build_app(double display_scale) {
     tcl->eval("foreach w [winfo children .] { destroy $w }");
   }
   // A display at `display_scale` times 96 dpi, whatever the X server says of its own.
-  tcl->call({"tk", "scaling", std::to_string(display_scale * 96 / 72)});
+  if (display_scale > 0) tcl->call({"tk", "scaling", std::to_string(display_scale * 96 / 72)});
   app = std::make_unique<QuillmereApp>(*tcl, ".");
   app->open_in_file_manager = [this](const fs::path& folder, const std::function<void()>&) {
     opened_folders.push_back(folder);

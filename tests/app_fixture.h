@@ -27,8 +27,11 @@ class AppTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // (Re)builds the application in the main window on a display scaled as Windows scales
-  // it: 1.0 is 96 dpi, 1.5 is 150 %.
+  // it: 1.0 is 96 dpi, 1.5 is 150 %; 0 keeps the scaling Tk found (Tk keeps a scaling once
+  // set for the life of the process).
   void build_app(double display_scale);
+  // Set by a fixture whose tests see the scaling Tk found instead of 96 dpi.
+  bool keep_system_scaling = false;
 
   // Types the two paths into the entries, presses the split button and lets the event
   // loop run until the run has ended.

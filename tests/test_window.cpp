@@ -199,15 +199,17 @@ TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
 }
 
 #ifdef _WIN32
-TEST_F(WindowTest, FollowsTheScalingWindowsIsSetTo) {
+// The window as the program opens it, with the scaling Tk takes from Windows.
+class SystemScalingTest : public AppTest {
+ protected:
+  SystemScalingTest() { keep_system_scaling = true; }
+};
+
+TEST_F(SystemScalingTest, TheWindowFollowsTheScalingWindowsIsSetTo) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
   if (dpi == 96) GTEST_SKIP() << "needs Windows above 100 %, as the test command runs the Windows suite";
-  // A program started afresh: Tk takes its scaling from Windows.
-  app.reset();
-  tcl = std::make_unique<TclInterp>();
-  app = std::make_unique<QuillmereApp>(*tcl, ".");
   tcl->call({"update"});
   const std::vector<std::string> largest = tcl->list_elements(tcl->call({"wm", "maxsize", "."}));
   EXPECT_EQ(std::stoi(tcl->call({"winfo", "width", "."})), std::min(650 * dpi / 96, std::stoi(largest[0])));
