@@ -194,8 +194,8 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
   EXPECT_TRUE(files_in(out()).empty());
 }
 
-// The reader's message stays as it is; a sentence beneath it says what the source's
-// character encoding has to do with the failure, in the log and in the box.
+// The reader's message stays as it is; a sentence after it says what the source's character
+// encoding has to do with the failure, in the same line of the log and beneath it in the box.
 TEST_F(SplitRunTest, ReadFailuresSayWhatTheEncodingHasToDoWithThem) {
   struct Case { std::string content, error, sentence; };
   const Case cases[] = {
@@ -209,7 +209,7 @@ TEST_F(SplitRunTest, ReadFailuresSayWhatTheEncodingHasToDoWithThem) {
   for (const Case& c : cases) {
     tcl->eval("set ::test::calls [dict create]");
     EXPECT_EQ(split(c.content), (std::vector<std::string>{"네임스페이스 파싱 경고: " + c.error,
-                                                        "XML 파싱 실패: " + c.error, c.sentence}));
+                                                        "XML 파싱 실패: " + c.error + " — " + c.sentence}));
     EXPECT_EQ(log_lines().back().tag, "error");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].icon, "error");
