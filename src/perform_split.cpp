@@ -11,6 +11,19 @@ std::string counts(std::size_t ok, std::size_t total) {
   return "(성공: " + std::to_string(ok) + " / 전체: " + std::to_string(total) + ")";
 }
 
+// What the source's character encoding has to do with a read failure; empty where nothing.
+std::string encoding_sentence(const xml::ReadError& error) {
+  switch (error.cause()) {
+    case xml::ReadError::Cause::unknown_encoding:
+      return "지원하지 않는 문자 인코딩입니다: " + error.encoding();
+    case xml::ReadError::Cause::not_utf8:
+      return "파일이 UTF-8이 아닌 다른 문자 인코딩(예: EUC-KR)으로 저장되었을 수 있습니다.";
+    case xml::ReadError::Cause::other:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 void QuillmereApp::perform_split(const std::string& file_path, const std::string& output_dir) {
@@ -30,9 +43,12 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
     }
 
     void namespace_warning(const std::string& reason) override { log("네임스페이스 파싱 경고: " + reason, "warning"); }
-    void read_failed(const std::string& error) override {
-      log("XML 파싱 실패: " + error, "error");
-      end("error", "오류", "GPX 파일을 읽을 수 없습니다.\n" + error, "읽을 수 없음", "0");
+    void read_failed(const xml::ReadError& error) override {
+      const std::string sentence = encoding_sentence(error);
+      log("XML 파싱 실패: " + std::string(error.what()) + (sentence.empty() ? "" : " — " + sentence), "error");
+      end("error", "오류",
+          "GPX 파일을 읽을 수 없습니다.\n" + std::string(error.what()) + (sentence.empty() ? "" : "\n" + sentence),
+          "읽을 수 없음", "0");
     }
     void tracks_counted(std::size_t count) override {
       total = count;

@@ -10,7 +10,7 @@
 
 struct SplitRecorder final : split::SplitListener {
   void namespace_warning(const std::string&) override {}
-  void read_failed(const std::string& error) override { read_error = error; }
+  void read_failed(const xml::ReadError& error) override { read_error = error.what(); }
   void tracks_counted(std::size_t count) override { tracks = count; }
   void track_done(const split::TrackResult& result) override { results.push_back(result); }
 

@@ -40,7 +40,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
 
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
-    void read_failed(const std::string&) override {}
+    void read_failed(const xml::ReadError&) override {}
     void tracks_counted(std::size_t) override {}
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     // Once A has its name, the one complete temporary file is C's.
@@ -91,7 +91,7 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
   // first buffer, and no file is left or reported.
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
-    void read_failed(const std::string&) override {}
+    void read_failed(const xml::ReadError&) override {}
     void tracks_counted(std::size_t) override { stop = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     bool stop_requested() const override { return stop; }
@@ -120,7 +120,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   // whichever track it held is the one not written.
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
-    void read_failed(const std::string&) override {}
+    void read_failed(const xml::ReadError&) override {}
     void tracks_counted(std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     void between_chunks() override {

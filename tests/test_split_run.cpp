@@ -195,6 +195,30 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
   EXPECT_TRUE(files_in(out()).empty());
 }
 
+// The reader's message stays as it is; a sentence after it says what the source's character
+// encoding has to do with the failure, in the same line of the log and beneath it in the box.
+TEST_F(SplitRunTest, ReadFailuresSayWhatTheEncodingHasToDoWithThem) {
+  struct Case { std::string content, error, sentence; };
+  const Case cases[] = {
+      {"<?xml version='1.0' encoding='x-mac-klingon'?>\n<gpx/>", "unknown encoding: line 1, column 31",
+       "지원하지 않는 문자 인코딩입니다: x-mac-klingon"},
+      // "한강" in EUC-KR, no encoding declared.
+      {"<gpx xmlns='http://www.topografix.com/GPX/1/1'>\n<trk><name>\xC7\xD1\xB0\xAD</name></trk></gpx>",
+       "not well-formed (invalid token): line 2, column 12",
+       "파일이 UTF-8이 아닌 다른 문자 인코딩(예: EUC-KR)으로 저장되었을 수 있습니다."},
+  };
+  for (const Case& c : cases) {
+    tcl->eval("set ::test::calls [dict create]");
+    EXPECT_EQ(split(c.content), (std::vector<std::string>{"네임스페이스 파싱 경고: " + c.error,
+                                                        "XML 파싱 실패: " + c.error + " — " + c.sentence}));
+    EXPECT_EQ(log_lines().back().tag, "error");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].icon, "error");
+    EXPECT_EQ(boxes()[0].message, "GPX 파일을 읽을 수 없습니다.\n" + c.error + "\n" + c.sentence);
+    EXPECT_TRUE(files_in(out()).empty());
+  }
+}
+
 TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {
   write_file(out(), "");
   const std::string no_folder = message_of_path_through_a_file();

@@ -50,6 +50,15 @@ std::string read_error(const std::string& document) {
   return "no error";
 }
 
+xml::ReadError read_failure(const std::string& document) {
+  try {
+    read_events(document);
+  } catch (const xml::ReadError& e) {
+    return e;
+  }
+  return xml::ReadError("no error");
+}
+
 }  // namespace
 
 TEST(XmlReader, ReportsNamesTextsAndDeclarationsAtEveryChunkSize) {
@@ -129,4 +138,52 @@ TEST(XmlReader, HandlerExceptionsStopTheParseAndComeThrough) {
     void text(std::string_view) override {}
   } failing;
   EXPECT_THROW(xml::read_text("<a><b/></a>", failing), std::logic_error);
+}
+
+// CP949 under the names Korean Windows programs write, and EUC-JP's characters of one, two
+// and three bytes, read at every chunk size: characters cut between buffers, trail bytes
+// that look like ASCII ("똠" is 8C 63, "c" the second byte).
+TEST(XmlReader, ReadsLegacyEncodingsAtEveryChunkSize) {
+  struct Case { std::string encoding, body; std::vector<std::string> events; };
+  std::vector<Case> cases;
+  for (const char* name : {"KS_C_5601-1987", "windows-949"}) {
+    cases.push_back({name, "<\xC7\xD1 \xB0\xAA='\x8C\x63'>\xB1\xDB\x8C\x63</\xC7\xD1>",
+                     {"start {}한 {}값=똠", "text 글똠", "end"}});
+  }
+#ifndef _WIN32  // Windows' EUC-JP (code page 20932) has no three-byte characters
+  cases.push_back({"EUC-JP", "<a>\x8E\xB6\xC2\xE7\x8F\xB0\xA1z</a>", {"start {}a", "text ｶ大丂z", "end"}});
+#endif
+  for (const Case& c : cases) {
+    const std::string document = "<?xml version='1.0' encoding='" + c.encoding + "'?>" + c.body;
+    for (std::size_t chunk : {1, 2, 3, 64}) {
+      EXPECT_EQ(read_events(document, chunk), c.events) << c.encoding << ", chunk size " << chunk;
+    }
+  }
+}
+
+TEST(XmlReader, FailuresSayWhatTheEncodingHasToDoWithThem) {
+  using Cause = xml::ReadError::Cause;
+  struct Case { std::string document; Cause cause; std::string encoding; };
+  const Case cases[] = {
+      {"<?xml version='1.0' encoding='x-unknown'?><a/>", Cause::unknown_encoding, "x-unknown"},
+      // Known, but a first byte does not say how long its character is, or bytes shift.
+      {"<?xml version='1.0' encoding='GB18030'?><a/>", Cause::unknown_encoding, "GB18030"},
+      {"<?xml version='1.0' encoding='UTF-7'?><a/>", Cause::unknown_encoding, "UTF-7"},
+      {"<?xml version='1.0' encoding='ISO-2022-KR'?><a/>", Cause::unknown_encoding, "ISO-2022-KR"},
+      // No encoding declared, and CP949 in a text, an attribute, a name.
+      {"<a>\xC7\xD1</a>", Cause::not_utf8, ""},
+      {"<?xml version='1.0'?>\n<a b='\xB0\xAA'/>", Cause::not_utf8, ""},
+      {"<\xC7\xD1/>", Cause::not_utf8, ""},
+      // UTF-8 declared; UTF-8 that has no place there; a character the declared encoding lacks.
+      {"<?xml version='1.0' encoding='UTF-8'?><a>\xC7\xD1</a>", Cause::other, ""},
+      {"<a>\x01</a>", Cause::other, ""},
+      {"<a><\xE2\x80\xA6/></a>", Cause::other, ""},
+      {"<?xml version='1.0' encoding='KS_C_5601-1987'?><a>\xC7 </a>", Cause::other, ""},
+  };
+  for (const Case& c : cases) {
+    const xml::ReadError error = read_failure(c.document);
+    EXPECT_EQ(error.cause(), c.cause) << c.document << ": " << error.what();
+    EXPECT_EQ(error.encoding(), c.encoding) << c.document;
+  }
+  EXPECT_STREQ(read_failure(cases[0].document).what(), "unknown encoding: line 1, column 31");
 }

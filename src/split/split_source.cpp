@@ -51,7 +51,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       namespace_warning = "prefix '" + std::string(prefix) + "' has the form ns + digits, kept for generated prefixes";
     }
   });
-  std::optional<std::string> read_error;
+  std::optional<xml::ReadError> read_error;
   try {
     xml::read_file(file, survey, [&](std::uint64_t bytes_read) {
       if (listener.stop_requested()) throw Stopped();
@@ -61,9 +61,9 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
     });
   } catch (const xml::ReadError& e) {
-    read_error = e.what();
+    read_error = e;
   }
-  if (read_error && !namespace_warning) namespace_warning = read_error;
+  if (read_error && !namespace_warning) namespace_warning = read_error->what();
   if (namespace_warning) listener.namespace_warning(*namespace_warning);
   if (read_error) return listener.read_failed(*read_error);
 

@@ -13,6 +13,7 @@
 #include "split/progress.h"
 #include "split/track_copier.h"
 #include "xml/prefix_registry.h"
+#include "xml/reader.h"
 
 namespace split {
 
@@ -22,7 +23,7 @@ class SplitListener {
   // ended the recording; the split goes on.
   virtual void namespace_warning(const std::string& reason) = 0;
   // The source is not a readable, well-formed document; nothing was written.
-  virtual void read_failed(const std::string& error) = 0;
+  virtual void read_failed(const xml::ReadError& error) = 0;
   // The number of tracks; with fewer than two nothing is written.
   virtual void tracks_counted(std::size_t count) = 0;
   // Each track in document order, once its file is complete or has failed.

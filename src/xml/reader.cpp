@@ -11,6 +11,8 @@
 #include <expat.h>
 
 #include "platform.h"
+#include "text.h"
+#include "xml/legacy_encodings.h"
 
 // Offsets past 2 GiB: expat's are 32 bits on Windows unless it and this program are both
 // built with XML_LARGE_SIZE.
@@ -29,6 +31,7 @@ struct ParseState {
   ReadHandler& handler;
   std::exception_ptr failure;  // thrown by the handler; expat is stopped and it is rethrown
   bool reporting_text = false;  // whether expat has the character data handler now
+  std::string declared_encoding{};  // as the XML declaration names it; empty where it names none
 };
 
 // Runs one handler call; an exception must not unwind through expat's C frames.
@@ -80,6 +83,10 @@ void XMLCALL namespace_declaration(void* user_data, const XML_Char* prefix, cons
   guarded(user_data, [&](ParseState& state) { state.handler.namespace_declaration(prefix ? prefix : "", uri ? uri : ""); });
 }
 
+void XMLCALL xml_declaration(void* user_data, const XML_Char*, const XML_Char* encoding, int) {
+  guarded(user_data, [&](ParseState& state) { state.declared_encoding = encoding ? encoding : ""; });
+}
+
 // An external entity is neither loaded nor an error: its reference expands to nothing.
 int XMLCALL skip_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
   return XML_STATUS_OK;
@@ -93,15 +100,35 @@ ParserPtr create_parser() {
   XML_SetElementHandler(parser.get(), start_element, end_element);
   XML_SetStartNamespaceDeclHandler(parser.get(), namespace_declaration);
   XML_SetStartDoctypeDeclHandler(parser.get(), document_type_declaration);
+  XML_SetXmlDeclHandler(parser.get(), xml_declaration);
+  XML_SetUnknownEncodingHandler(parser.get(), read_legacy_encoding, nullptr);
   XML_SetExternalEntityRefHandler(parser.get(), skip_external_entity);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
   return parser;
 }
 
-[[noreturn]] void throw_parse_error(XML_Parser parser) {
-  throw ReadError(std::string(XML_ErrorString(XML_GetErrorCode(parser))) + ": line " +
-                  std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
-                  std::to_string(XML_GetCurrentColumnNumber(parser) + 1));
+// Whether the bytes where the parser stopped begin a UTF-8 character; true where they
+// cannot be seen.
+bool utf8_where_stopped(XML_Parser parser) {
+  int offset = 0, size = 0;
+  const char* buffer = XML_GetInputContext(parser, &offset, &size);
+  return !buffer || offset >= size ||
+         text::first_character({buffer + offset, static_cast<std::size_t>(size - offset)}).code >= 0;
+}
+
+[[noreturn]] void throw_parse_error(const ParseState& state) {
+  const XML_Parser parser = state.parser;
+  const XML_Error error = XML_GetErrorCode(parser);
+  const std::string message = std::string(XML_ErrorString(error)) + ": line " +
+                              std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                              std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
+  if (error == XML_ERROR_UNKNOWN_ENCODING) {
+    throw ReadError(message, ReadError::Cause::unknown_encoding, state.declared_encoding);
+  }
+  if (error == XML_ERROR_INVALID_TOKEN && state.declared_encoding.empty() && !utf8_where_stopped(parser)) {
+    throw ReadError(message, ReadError::Cause::not_utf8);
+  }
+  throw ReadError(message);
 }
 
 // Reads up to `size` bytes at `offset`: the number read, 0 at the end.
@@ -150,7 +177,7 @@ void parse(ReadHandler& handler, std::size_t buffer_size, const std::function<st
     std::size_t length = fill(static_cast<char*>(buffer), buffer_size);
     XML_Status status = XML_ParseBuffer(parser.get(), static_cast<int>(length), length == 0);
     if (state.failure) std::rethrow_exception(state.failure);
-    if (status != XML_STATUS_OK) throw_parse_error(parser.get());
+    if (status != XML_STATUS_OK) throw_parse_error(state);
     if (length == 0) return;
   }
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform.h"
 #include "xml/element_tree.h"
@@ -83,7 +84,22 @@ class ReadHandler {
 // when the file itself cannot be read.
 class ReadError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What the document's character encoding has to do with the failure, for the person to be
+  // told beyond the reader's message.
+  enum class Cause {
+    other,
+    unknown_encoding,  // the document declares an encoding that cannot be read: encoding()
+    not_utf8,          // the document declares none, and where reading stopped it is not UTF-8
+  };
+
+  explicit ReadError(const std::string& message, Cause cause = Cause::other, std::string encoding = {})
+      : std::runtime_error(message), cause_(cause), encoding_(std::move(encoding)) {}
+  Cause cause() const { return cause_; }
+  const std::string& encoding() const { return encoding_; }
+
+ private:
+  Cause cause_;
+  std::string encoding_;
 };
 
 // Reads the whole file into `handler`; throws ReadError (also where the file is not open),
