@@ -9,6 +9,7 @@
 #include "icon_images.h"
 #include "platform.h"
 #include "text.h"
+#include "tk_dialog_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,12 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       exit_btn(child(actions_frame, "exit_btn")),
       tcl_(tcl) {
   open_in_file_manager = platform::open_in_file_manager;
+  // Tk draws its own file and folder dialogs and message boxes only on X11 (elsewhere they
+  // are the system's, in its language); there they speak Korean like the window.
+  if (tcl_.call({"tk", "windowingsystem"}) == "x11") {
+    tcl_.call({"::msgcat::mclocale", "ko"});
+    tcl_.eval(tk_dialog_texts_ko);
+  }
   build_window();
 }
 
