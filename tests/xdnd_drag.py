@@ -76,13 +76,13 @@ def main():
 
 def answer_selection_request(d, request, data):
     uri_list_atom = d.intern_atom("text/uri-list")
-    property = request.property or request.target
+    answer = request.property or request.target  # the property that carries the data
     if request.target == uri_list_atom:
-        request.requestor.change_property(property, uri_list_atom, 8, data)
+        request.requestor.change_property(answer, uri_list_atom, 8, data)
     else:
-        property = X.NONE
+        answer = X.NONE
     notify = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
-                                   target=request.target, property=property)
+                                   target=request.target, property=answer)
     request.requestor.send_event(notify)
     d.flush()
 
