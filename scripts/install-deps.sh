@@ -10,6 +10,9 @@ packages=(
   googletest libgtest-dev
   fonts-nanum tkdnd
   xvfb xauth
+  # A window test drags files onto the window through XDND as a file manager does
+  # (tests/xdnd_drag.py, run by Debian's /usr/bin/python3).
+  python3-xlib
   clang
 )
 

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_uris.h"
 #include "icon_images.h"
 #include "platform.h"
 #include "text.h"
+#include "tk_dialog_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,12 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       exit_btn(child(actions_frame, "exit_btn")),
       tcl_(tcl) {
   open_in_file_manager = platform::open_in_file_manager;
+  // Tk draws its own file and folder dialogs and message boxes only on X11 (elsewhere they
+  // are the system's, in its language); there they speak Korean like the window.
+  if (tcl_.call({"tk", "windowingsystem"}) == "x11") {
+    tcl_.call({"::msgcat::mclocale", "ko"});
+    tcl_.eval(tk_dialog_texts_ko);
+  }
   build_window();
 }
 
@@ -98,9 +106,11 @@ void QuillmereApp::build_window() {
   t.define_command("::quillmere::run_in_progress", [this](const std::vector<std::string>&) {
     return std::string(run_ ? "1" : "0");
   });
+  // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
   t.define_command("::quillmere::drop", [this](const std::vector<std::string>& arguments) {
-    if (run_ || arguments.empty()) return std::string("refuse_drop");  // the inputs are locked
-    drop(tcl_.list_elements(arguments[0]));
+    const auto paths = arguments.empty() ? std::vector<std::string>() : local_paths_of_uri_list(arguments[0]);
+    if (run_ || paths.empty()) return std::string("refuse_drop");  // the inputs are locked
+    drop(paths);
     return std::string("copy");
   });
   t.define_command("::quillmere::show_log_end", [this] {
@@ -193,19 +203,7 @@ void QuillmereApp::build_window() {
 
   t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
   size_window();
-  // Files dragged from the file manager, where TkDND is there to receive them.
-  try {
-    t.call({"package", "require", "tkdnd"});
-    t.call({"tkdnd::drop_target", "register", root, "DND_Files"});
-    t.call({"bind", root, "<<Drop:DND_Files>>", "::quillmere::drop %D"});
-  } catch (const TclError&) {
-    // Without TkDND, drops come only where the platform hands them over itself (Windows);
-    // elsewhere the window works as before, only without drops.
-    file_drops_ = std::make_unique<platform::FileDrops>(t.call({"winfo", "id", root}),
-                                                        [this](const std::vector<std::string>& paths) {
-                                                          if (!run_) drop(paths);
-                                                        });
-  }
+  accept_file_drops();
 }
 
 void QuillmereApp::size_window() {
@@ -225,6 +223,50 @@ void QuillmereApp::size_window() {
   const std::string width = fit(650, "reqwidth", largest[0]), height = fit(550, "reqheight", largest[1]);
   t.call({"wm", "geometry", root, width + "x" + height});
   t.call({"wm", "minsize", root, fit(600, "reqwidth", largest[0]), fit(500, "reqheight", largest[1])});
+}
+
+namespace {
+
+// TkDND 2.6 decodes the %XX of a file URI one byte a character, which garbles every name
+// beyond ASCII ("í í¸ë.gpx" for "한 트랙.gpx"); so its drops hand over a text/uri-list as
+// sent, and ::quillmere::drop decodes it.
+constexpr const char* tkdnd_hands_over_uri_lists_as_sent = R"tcl(
+namespace eval ::tkdnd::xdnd {
+  rename _normalise_data _normalise_data_of_tkdnd
+  proc _normalise_data {type data} {
+    if {[string match text/uri-list* $type]} { return $data }
+    _normalise_data_of_tkdnd $type $data
+  }
+}
+)tcl";
+
+}  // namespace
+
+void QuillmereApp::accept_file_drops() {
+  TclInterp& t = tcl_;
+  // Files dragged from the file manager, where TkDND is there to receive them. TkDND
+  // offers a drop to the widget under the pointer alone, so every widget takes drops.
+  try {
+    t.call({"package", "require", "tkdnd"});
+    t.eval(tkdnd_hands_over_uri_lists_as_sent);
+    std::vector<std::string> widgets = {root};
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      for (std::string& child : t.list_elements(t.call({"winfo", "children", widgets[i]}))) {
+        widgets.push_back(std::move(child));
+      }
+    }
+    for (const std::string& widget : widgets) {
+      t.call({"tkdnd::drop_target", "register", widget, "DND_Files"});
+      t.call({"bind", widget, "<<Drop:DND_Files>>", "::quillmere::drop %D"});
+    }
+  } catch (const TclError&) {
+    // Without TkDND, drops come only where the platform hands them over itself (Windows);
+    // elsewhere the window works as before, only without drops.
+    file_drops_ = std::make_unique<platform::FileDrops>(t.call({"winfo", "id", root}),
+                                                        [this](const std::vector<std::string>& paths) {
+                                                          if (!run_) drop(paths);
+                                                        });
+  }
 }
 
 void QuillmereApp::log(std::string_view message, const char* tag) {

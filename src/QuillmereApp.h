@@ -83,6 +83,9 @@ class QuillmereApp {
 
   void build_window();
   void size_window();
+  // Drops of files from the file manager on any point of the window, through TkDND or,
+  // without it, where the platform hands them over itself.
+  void accept_file_drops();
   // Puts the waiting lines into the log, scrolls to its end and redraws the window.
   void show_log_end();
   void show_message(const char* icon, const char* title, std::string_view text);

@@ -142,8 +142,8 @@ std::string TclInterp::call_objects(const std::vector<Tcl_Obj*>& words) {
   return result;
 }
 
-std::string TclInterp::eval(const char* script) {
-  int status = Tcl_EvalEx(interp_, script, -1, TCL_EVAL_GLOBAL);
+std::string TclInterp::eval(std::string_view script) {
+  int status = Tcl_EvalEx(interp_, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
   std::string result = from_tcl(Tcl_GetObjResult(interp_));
   if (status != TCL_OK) throw TclError(result);
   return result;

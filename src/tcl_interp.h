@@ -31,8 +31,9 @@ class TclInterp {
   // Runs the command made of `words` and returns its result; throws TclError.
   std::string call(std::initializer_list<std::string_view> words) { return call(words.begin(), words.size()); }
   std::string call(const std::vector<std::string_view>& words) { return call(words.data(), words.size()); }
-  // Runs a script written in this program's source; outside text never goes through here.
-  std::string eval(const char* script);
+  // Runs a script of this program's own, in its source or built into it; outside text never
+  // goes through here.
+  std::string eval(std::string_view script);
   // A new Tk photo image made from the bytes of an image file (PNG, GIF), which reach Tk as
   // they are; returns its name. Throws TclError.
   std::string create_photo(std::string_view image_file);

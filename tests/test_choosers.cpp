@@ -66,3 +66,52 @@ TEST_F(ChoosersTest, ChoicesAreNormalisedShownAndLogged) {
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_EQ(dialog_calls("tk_chooseDirectory")[1][3], paths.file_folder);  // the second folder dialog starts at the file's folder
 }
+
+#ifndef _WIN32
+namespace {
+
+// Opens one of Tk's own dialogs, which the fixture replaces, for real: a timer, the first
+// event its wait takes, reads the texts of its widgets and closes it as Escape does.
+constexpr const char* texts_of_tk_dialog = R"tcl(
+proc ::test::texts_of_dialog {args} {
+  after 0 ::test::read_and_close_dialog
+  uplevel #0 $args
+  return $::test::dialog_texts
+}
+proc ::test::read_and_close_dialog {} {
+  set dialog [grab current]
+  set ::test::dialog_texts {}
+  set widgets [list $dialog]
+  while {[llength $widgets]} {
+    set widgets [lassign $widgets widget]
+    if {![catch {$widget cget -text} text] && $text ne ""} { lappend ::test::dialog_texts $text }
+    lappend widgets {*}[winfo children $widget]
+  }
+  uplevel #0 [bind $dialog <Escape>]
+}
+)tcl";
+
+}  // namespace
+
+TEST_F(ChoosersTest, TkOwnDialogsSpeakKoreanAndKeepTheProgramsFileTypes) {
+  tcl->eval(texts_of_tk_dialog);
+  using Texts = std::vector<std::string>;
+  auto texts_of = [&](std::vector<std::string> dialog) {
+    dialog.insert(dialog.begin(), "::test::texts_of_dialog");
+    return tcl->list_elements(tcl->call(std::vector<std::string_view>(dialog.begin(), dialog.end())));
+  };
+  EXPECT_EQ(texts_of({"::tk::MessageBox", "-type", "yesno", "-message", "?"}), (Texts{"?", "예(Y)", "아니요(N)"}));
+  EXPECT_EQ(texts_of({"::tk::MessageBox", "-type", "ok", "-message", "?"}), (Texts{"?", "확인"}));
+  // The choosers as the window opens them.
+  const std::string folder = temp.u8string();  // shown in the folder menu of both
+  tcl->set_var(app->output_dir_var, folder);
+  tcl->call({app->browse_file_btn, "invoke"});
+  tcl->call({app->browse_dir_btn, "invoke"});
+  Texts file_chooser = dialog_calls("tk_getOpenFile").at(0), folder_chooser = dialog_calls("tk_chooseDirectory").at(0);
+  file_chooser.insert(file_chooser.begin(), {"::tk::dialog::file::", "open", "-initialdir", folder});
+  folder_chooser.insert(folder_chooser.begin(), "::tk::dialog::file::chooseDir::");
+  EXPECT_EQ(texts_of(file_chooser), (Texts{"폴더(D):", folder, "파일 이름(N):", "파일 형식(T):", "GPX Files (*.gpx)",
+                                           "숨김 파일과 폴더 표시(H)", "열기(O)", "취소"}));
+  EXPECT_EQ(texts_of(folder_chooser), (Texts{"폴더(D):", folder, "선택(S):", "숨김 폴더 표시(H)", "확인", "취소"}));
+}
+#endif

@@ -262,12 +262,12 @@ TEST_F(WindowDuringRunTest, ReturnInEitherEntryStartsTheRun) {
 TEST_F(WindowDuringRunTest, DroppedFilesAndFoldersFillTheirEntries) {
   const std::string binding = tcl->call({"bind", ".", "<<Drop:DND_Files>>"});
   if (binding.empty()) GTEST_SKIP() << "TkDND is not installed here, so the window takes no drops";
-  // As TkDND delivers a drop: the binding's %D replaced by the list of dropped paths.
+  // As TkDND delivers a drop: the binding's %D replaced by the text/uri-list that the drag
+  // source sent, here with its paths unescaped, as some sources send them.
   auto drop = [&](const std::vector<std::string>& paths) {
-    std::vector<std::string_view> list = {"list"};
-    for (const std::string& path : paths) list.push_back(path);
-    const std::string data = tcl->call(list);
-    tcl->call({"uplevel", "#0", tcl->call({"string", "map", tcl->call({"list", "%D", tcl->call({"list", data})}), binding})});
+    std::string uri_list;
+    for (const std::string& path : paths) uri_list += "file://" + path + "\r\n";
+    tcl->call({"uplevel", "#0", tcl->call({"string", "map", tcl->call({"list", "%D", tcl->call({"list", uri_list})}), binding})});
   };
   const fs::path odd = temp / "[exec touch pwned] {x} $y";
   fs::create_directories(odd);
@@ -287,7 +287,68 @@ TEST_F(WindowDuringRunTest, DroppedFilesAndFoldersFillTheirEntries) {
   EXPECT_FALSE(fs::exists(odd / "pwned"));
 }
 
-#ifdef _WIN32
+#ifndef _WIN32
+namespace {
+
+// Runs a command beside the event loop, which it wakes when it ends, with its output and
+// its exit status. The arguments go out as UTF-8, whatever the locale of the test.
+constexpr const char* command_beside_the_loop = R"tcl(
+namespace eval ::test { variable output "" status "" }
+proc ::test::start {args} {
+  encoding system utf-8
+  set ::test::output ""
+  set ::test::status ""
+  set pipe [open |[concat $args [list 2>@1]] r]
+  fconfigure $pipe -blocking 0
+  fileevent $pipe readable [list ::test::read_output $pipe]
+}
+proc ::test::read_output {pipe} {
+  append ::test::output [read $pipe]
+  if {![eof $pipe]} return
+  fconfigure $pipe -blocking 1
+  set ::test::status [expr {[catch {close $pipe} message options] ? [lindex [dict get $options -errorcode] end] : 0}]
+}
+)tcl";
+
+}  // namespace
+
+TEST_F(WindowDuringRunTest, FilesDraggedFromTheFileManagerLandOnAnyWidgetExceptDuringARun) {
+  if (tcl->call({"bind", ".", "<<Drop:DND_Files>>"}).empty()) {
+    GTEST_SKIP() << "TkDND is not installed here, so the window takes no drops";
+  }
+  tcl->eval(command_beside_the_loop);
+  tcl->call({"update"});  // the window shown, where the drags aim
+  // Drags `paths` from another program onto the middle of `widget` as a file manager does,
+  // until that program has its answer: "accepted" or "refused".
+  auto drag = [&](const std::string& widget, const std::vector<fs::path>& paths) {
+    auto middle = [&](const char* side, const char* size) {
+      return std::to_string(std::stoi(tcl->call({"winfo", side, widget})) + std::stoi(tcl->call({"winfo", size, widget})) / 2);
+    };
+    std::vector<std::string> words = {"::test::start", QUILLMERE_XDND_DRAG, tcl->call({"winfo", "id", "."}),
+                                      middle("rootx", "width"), middle("rooty", "height")};
+    for (const fs::path& path : paths) words.push_back(path.u8string());
+    tcl->call(std::vector<std::string_view>(words.begin(), words.end()));
+    while (tcl->get_var("::test::status").empty()) tcl->handle_one_event();
+    return tcl->get_var("::test::output");
+  };
+  const fs::path hangul = temp / fs::u8path("한 트랙 100%.gpx");
+  write_file(hangul, three_long_tracks());
+
+  const std::string answer = drag(app->log_area, {hangul, temp / "other.gpx"});
+  if (tcl->get_var("::test::status") == "2") GTEST_SKIP() << answer;
+  EXPECT_EQ(answer, "accepted\n");
+  EXPECT_EQ(tcl->get_var(app->file_path_var), hangul.u8string());
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), temp.u8string());
+
+  pause_run(false, 1);
+  start_run(hangul.u8string(), out().u8string());
+  wait_until_paused();
+  EXPECT_EQ(drag(app->title_label, {temp}), "refused\n");
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), out().u8string());  // the inputs are locked
+  resume_run();
+  wait_for_run();
+}
+#else
 TEST_F(WindowDuringRunTest, FilesDroppedFromExplorerFillTheirEntriesExceptDuringARun) {
   const HWND window = reinterpret_cast<HWND>(std::stoull(tcl->call({"winfo", "id", "."}), nullptr, 16));
   // As Explorer delivers a drop: WM_DROPFILES with the paths, which the receiver frees.
