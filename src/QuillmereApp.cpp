@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto log_redraw_interval = std::chrono::milliseconds(30);
+// How long a stopped run may take to hear the stop before the window stops waiting for it.
+constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
 // The longest progress text of an ordinary run, for which the progress row keeps room.
 constexpr const char* progress_text_room = "저장 중 100% (10000 / 10000)";
 
@@ -65,11 +67,11 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
 QuillmereApp::~QuillmereApp() {
   run_.reset();
   // Nothing left in the interpreter may reach this object any more.
-  for (const std::string& timer : {run_timer_, log_timer_}) {
+  for (const std::string& timer : {run_timer_, log_timer_, abandon_timer_}) {
     if (!timer.empty()) tcl_.call({"after", "cancel", timer});
   }
   for (const char* command : {"start_split", "browse_file", "browse_directory", "stop_split", "close", "open_results",
-                              "take_run_events", "run_in_progress", "drop", "show_log_end"}) {
+                              "take_run_events", "abandon_run", "run_in_progress", "drop", "show_log_end"}) {
     tcl_.call({"rename", std::string("::quillmere::") + command, ""});
   }
 }
@@ -103,6 +105,7 @@ void QuillmereApp::build_window() {
   t.define_command("::quillmere::close", [this] { close(); });
   t.define_command("::quillmere::open_results", [this] { open_results(); });
   t.define_command("::quillmere::take_run_events", [this] { take_run_events(); });
+  t.define_command("::quillmere::abandon_run", [this] { abandon_run(); });
   t.define_command("::quillmere::run_in_progress", [this](const std::vector<std::string>&) {
     return std::string(run_ ? "1" : "0");
   });
@@ -232,7 +235,7 @@ namespace {
 // sent, and ::quillmere::drop decodes it.
 constexpr const char* tkdnd_hands_over_uri_lists_as_sent = R"tcl(
 namespace eval ::tkdnd::xdnd {
-  rename _normalise_data _normalise_data_of_tkdnd
+  if {[info commands _normalise_data_of_tkdnd] eq ""} { rename _normalise_data _normalise_data_of_tkdnd }
   proc _normalise_data {type data} {
     if {[string match text/uri-list* $type]} { return $data }
     _normalise_data_of_tkdnd $type $data
@@ -321,33 +324,45 @@ std::string pasted_path(const std::string& typed) {
   return std::string(path);
 }
 
+// The path a person means by an entry's text: the text as it stands where something is
+// there (a chosen or dropped name may end in a space), else the text as pasted.
+std::string meant_path(const std::string& typed) {
+  if (!typed.empty() && platform::exists(platform::path_from_utf8(typed))) return typed;
+  return pasted_path(typed);
+}
+
 }  // namespace
+
+QuillmereApp::CheckedPaths QuillmereApp::check_paths(const std::string& typed_source, const std::string& typed_folder) {
+  CheckedPaths checked;
+  checked.source = meant_path(typed_source);
+  if (checked.source.empty()) {
+    checked.refusal = "분리할 원본 GPX 파일을 선택해주세요.";
+    return checked;
+  }
+  if (!platform::exists(platform::path_from_utf8(checked.source))) {
+    checked.refusal = "선택한 파일이 존재하지 않습니다:\n" + checked.source;
+    return checked;
+  }
+  checked.folder = meant_path(typed_folder);
+  if (checked.folder.empty()) {
+    checked.refusal = "저장할 폴더를 지정해주세요.";
+    return checked;
+  }
+  const fs::path folder = platform::path_from_utf8(checked.folder);
+  if (!platform::exists(folder)) {
+    if (std::error_code error = platform::create_folders(folder)) {
+      checked.refusal = "저장 폴더를 생성할 수 없습니다:\n" + platform::error_text(error);
+    }
+  }
+  return checked;
+}
 
 void QuillmereApp::start_split() {
   if (run_) return;  // Return in an entry while a run works
-  const std::string file_path = pasted_path(tcl_.get_var(file_path_var));
-  const std::string output_dir = pasted_path(tcl_.get_var(output_dir_var));
-  if (file_path.empty()) return show_error("분리할 원본 GPX 파일을 선택해주세요.");
-  if (!platform::exists(platform::path_from_utf8(file_path))) {
-    return show_error("선택한 파일이 존재하지 않습니다:\n" + file_path);
-  }
-  if (output_dir.empty()) return show_error("저장할 폴더를 지정해주세요.");
-  const fs::path output_path = platform::path_from_utf8(output_dir);
-  if (!platform::exists(output_path)) {
-    if (std::error_code error = platform::create_folders(output_path)) {
-      return show_error("저장 폴더를 생성할 수 없습니다:\n" + platform::error_text(error));
-    }
-  }
-
-  clear_log();
-  log("작업을 시작합니다...");
-  log("대상 파일: " + file_path);
-  log("저장 폴더: " + output_dir + "\n");
-  results_folder_ = output_path;
-  files_written_ = 0;
   set_running(true);
   try {
-    perform_split(file_path, output_dir);
+    perform_split(tcl_.get_var(file_path_var), tcl_.get_var(output_dir_var));
   } catch (const std::exception& e) {
     set_running(false);
     log(std::string("작업 도중 치명적인 오류가 발생했습니다: ") + e.what(), "error");
@@ -355,10 +370,36 @@ void QuillmereApp::start_split() {
   }
 }
 
+void QuillmereApp::begin_run(const CheckedPaths& paths) {
+  clear_log();
+  log("작업을 시작합니다...");
+  log("대상 파일: " + paths.source);
+  log("저장 폴더: " + paths.folder + "\n");
+  results_folder_ = platform::path_from_utf8(paths.folder);
+  files_written_ = 0;
+}
+
 void QuillmereApp::stop_split() {
-  if (!run_) return;
+  if (!run_ || !abandon_timer_.empty()) return;
   run_->request_stop();
   tcl_.call({split_btn, "state", "disabled"});  // pressed once is enough
+  // A read of a source on a share or a mount that stopped answering may never return to
+  // hear the stop: the window does not wait for it longer than this.
+  abandon_timer_ = tcl_.call({"after", std::to_string(longest_wait_for_stop.count()), "::quillmere::abandon_run"});
+}
+
+void QuillmereApp::abandon_run() {
+  abandon_timer_.clear();
+  if (!run_) return;
+  run_->abandon();
+  run_.reset();
+  set_running(false);
+  show_progress("", "중지됨");
+  log("사용자가 작업을 중지했습니다.", "warning");
+  if (close_after_run_) return tcl_.stop_event_loop();
+  show_message("warning", "중지됨",
+               "원본 파일이나 폴더가 응답하지 않아 기다리지 않고 작업을 중지했습니다.\n(저장한 파일: " +
+                   std::to_string(files_written_) + "개)");
 }
 
 void QuillmereApp::set_running(bool running) {
@@ -405,6 +446,8 @@ void QuillmereApp::take_run_events() {
   if (!taken.finished) return;
 
   run_.reset();
+  if (!abandon_timer_.empty()) tcl_.call({"after", "cancel", abandon_timer_});
+  abandon_timer_.clear();
   set_running(false);
   if (close_after_run_) return tcl_.stop_event_loop();
   if (ending_) {

@@ -29,13 +29,15 @@ class QuillmereApp {
   void log(std::string_view message, const char* tag = "info");
   void clear_log();
 
-  // The split button, and Return in either entry: checks both paths, prepares the log and
-  // starts perform_split.
+  // The split button, and Return in either entry: starts perform_split with the entries'
+  // texts.
   void start_split();
-  // Starts writing one GPX file per track of `file_path` into `output_dir` beside the
-  // event loop; every step reaches the log, and the run's end a message box.
-  void perform_split(const std::string& file_path, const std::string& output_dir);
-  // The split button while a run works: ends the run after the current buffer.
+  // Beside the event loop: checks the two paths as typed (check_paths), and with good ones
+  // prepares the log and writes one GPX file per track of the source into the folder;
+  // every step reaches the log, and the run's end a message box.
+  void perform_split(const std::string& typed_source, const std::string& typed_folder);
+  // The split button while a run works: ends the run after the current buffer, or, where the
+  // run does not hear it within a second, stops waiting for it.
   void stop_split();
   bool run_in_progress() const { return run_ != nullptr; }
   // A non-empty file-name stem made from a track's name.
@@ -55,7 +57,7 @@ class QuillmereApp {
   std::function<void(const std::filesystem::path& folder, std::function<void()> failed)> open_in_file_manager;
   // Runs on the split's own thread after each buffer of the source, `copying` once files
   // are written; tests use it to act at a chosen moment of a run.
-  std::function<void(const BackgroundRun& run, bool copying)> between_chunks_of_run;
+  std::function<void(const RunChannel& run, bool copying)> between_chunks_of_run;
 
   // Tk path names of the widgets, and the names of the two entries' variables.
   const std::string root;
@@ -81,6 +83,16 @@ class QuillmereApp {
     std::string bar;       // the bar's value, or empty to leave it where the run left it
   };
 
+  // The paths an entry's texts mean, or the refusal of the first that is no good. It looks
+  // at the file system, so it runs beside the event loop.
+  struct CheckedPaths {
+    std::string source, folder;
+    std::string refusal;  // empty for good paths
+  };
+  static CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder);
+  // Once the paths are good: the log's header, and where this run's files go.
+  void begin_run(const CheckedPaths& paths);
+  void abandon_run();
   void build_window();
   void size_window();
   // Drops of files from the file manager on any point of the window, through TkDND or,
@@ -113,7 +125,8 @@ class QuillmereApp {
 
   std::unique_ptr<BackgroundRun> run_;
   std::unique_ptr<platform::FileDrops> file_drops_;
-  std::string run_timer_;  // the pending `after` that takes the run's events
+  std::string run_timer_;      // the pending `after` that takes the run's events
+  std::string abandon_timer_;  // the pending `after` that stops waiting for a stopped run
   std::optional<split::Progress> progress_;  // the latest, not yet shown
   std::optional<Ending> ending_;             // once the run has reported how it ends
   bool asking_to_close_ = false;

@@ -26,11 +26,11 @@ std::string encoding_sentence(const xml::ReadError& error) {
 
 }  // namespace
 
-void QuillmereApp::perform_split(const std::string& file_path, const std::string& output_dir) {
+void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder) {
   // Runs on the split's thread: it touches nothing of the window, only posts.
   class Report final : public split::SplitListener {
    public:
-    Report(QuillmereApp& app, BackgroundRun& run) : app_(app), run_(run) {}
+    Report(QuillmereApp& app, RunChannel& run) : app_(app), run_(run) {}
 
     void log(std::string text, const char* tag = "info") {
       run_.post([&app = app_, text = std::move(text), tag] { app.log(text, tag); });
@@ -105,29 +105,35 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
         end("warning", "중지됨", "파일을 확인하는 중에 작업을 중지했습니다.\n저장한 파일은 없습니다.", "확인 중 중지됨", "");
       }
     }
+    // Paths that are no good: the box alone, the log as it was.
+    void refuse(const std::string& refusal) { end("error", "오류", refusal, "", "0"); }
     void failed(const std::string& error) {
       log("작업 도중 치명적인 오류가 발생했습니다: " + error, "error");
       end("error", "오류", "트랙 분리 실패: " + error, "실패", "");
     }
 
     bool copying = false;
-    std::function<void(const BackgroundRun&, bool)> between_chunks_of_run;  // the app's, as the run began
+    std::function<void(const RunChannel&, bool)> between_chunks_of_run;  // the app's, as the run began
 
    private:
     QuillmereApp& app_;
-    BackgroundRun& run_;
+    RunChannel& run_;
     std::size_t total = 0, success_count = 0;
   };
 
-  if (run_) return;  // one run at a time: runs share the prefix registry
-  const std::filesystem::path source = platform::path_from_utf8(file_path);
-  const std::filesystem::path folder = platform::path_from_utf8(output_dir);
-  run_ = std::make_unique<BackgroundRun>([this, source, folder, hook = between_chunks_of_run](BackgroundRun& run) {
+  if (run_) return;  // one run at a time
+  // The run works on a copy of the prefix registry and hands it back at its end, so a run
+  // that the window stopped waiting for never touches the one later runs use.
+  run_ = std::make_unique<BackgroundRun>([this, typed_source, typed_folder, registry = xml::prefix_registry(),
+                                          hook = between_chunks_of_run](RunChannel& run) mutable {
     Report report(*this, run);
     report.between_chunks_of_run = hook;
+    const CheckedPaths paths = check_paths(typed_source, typed_folder);
+    if (!paths.refusal.empty()) return report.refuse(paths.refusal);
+    run.post([this, paths] { begin_run(paths); });
     try {
-      split::split_source(source, folder, xml::prefix_registry(), platform::native_line_break, sanitize_filename,
-                          report);
+      split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder), registry,
+                          platform::native_line_break, sanitize_filename, report);
       if (report.copying) report.summarise();
     } catch (const split::Stopped&) {
       report.stopped();
@@ -136,6 +142,7 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
     } catch (...) {
       report.failed("unknown failure");
     }
+    run.post([registry] { xml::prefix_registry() = registry; });
   });
   run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
 }

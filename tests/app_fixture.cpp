@@ -94,7 +94,7 @@ void AppTest::wait_for_run() {
 
 void AppTest::pause_run(bool copying, int buffer) {
   run_paused_ = run_resumed_ = false;
-  app->between_chunks_of_run = [this, copying, buffer, seen = 0](const BackgroundRun& run, bool now_copying) mutable {
+  app->between_chunks_of_run = [this, copying, buffer, seen = 0](const RunChannel& run, bool now_copying) mutable {
     if (now_copying != copying || run_paused_ || ++seen < buffer) return;
     run_paused_ = true;
     while (!run_resumed_ && !run.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -103,6 +103,8 @@ void AppTest::pause_run(bool copying, int buffer) {
 
 void AppTest::wait_until_paused() {
   while (!run_paused_) tcl->handle_one_event();
+  // The run posted its log's header before it reached any buffer; the window shows it.
+  while (log_texts().empty() || log_texts()[0] != "작업을 시작합니다...") tcl->handle_one_event();
 }
 
 std::string AppTest::mount_tmpfs(const fs::path& folder, const char* options) {

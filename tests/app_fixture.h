@@ -40,7 +40,8 @@ class AppTest : public ::testing::Test {
   void start_run(const std::string& source, const std::string& destination);
   void wait_for_run();
   // The next run holds still at its `buffer`-th buffer of the check (or of the copy) until
-  // resume_run() or until it is asked to stop; wait_until_paused() handles events till then.
+  // resume_run() or until it is asked to stop; wait_until_paused() handles events till then,
+  // and till the log shows the run's header.
   void pause_run(bool copying, int buffer = 1);
   void wait_until_paused();
   void resume_run() { run_resumed_ = true; }

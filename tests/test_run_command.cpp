@@ -73,7 +73,7 @@ TEST_F(RunCommandTest, AFailureEscapingTheRunIsReportedAndRemovesItsPartialFile)
   write_file(source, "<!DOCTYPE gpx><gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name><trkseg>\n" +
                          points + "</trkseg></trk><trk><name>B</name></trk></gpx>");
   bool cut = false;
-  app->between_chunks_of_run = [&](const BackgroundRun&, bool copying) {
+  app->between_chunks_of_run = [&](const RunChannel&, bool copying) {
     if (copying && !cut) fs::resize_file(source, 1000);
     cut = cut || copying;
   };
