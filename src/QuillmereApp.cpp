@@ -121,7 +121,11 @@ void QuillmereApp::build_window() {
     if (!waiting_lines_.empty()) show_log_end();
   });
   t.set_var(file_path_var, "");
-  t.set_var(output_dir_var, platform::path_to_utf8(fs::current_path()));
+  // A program started from a folder that is gone (a terminal left in it) still opens; the
+  // destination is then for the user to give.
+  std::error_code no_working_folder;
+  const fs::path working_folder = fs::current_path(no_working_folder);
+  t.set_var(output_dir_var, no_working_folder ? "" : platform::path_to_utf8(working_folder));
 
   t.call({"ttk::label", title_label, "-text", "Quillmere", "-font", "{Malgun Gothic} 16 bold"});
   t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 5"});

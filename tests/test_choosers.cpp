@@ -115,3 +115,23 @@ TEST_F(ChoosersTest, TkOwnDialogsSpeakKoreanAndKeepTheProgramsFileTypes) {
   EXPECT_EQ(texts_of(folder_chooser), (Texts{"폴더(D):", folder, "선택(S):", "숨김 폴더 표시(H)", "확인", "취소"}));
 }
 #endif
+
+#ifndef _WIN32  // Windows names cannot end in a space
+TEST_F(ChoosersTest, AChosenPathIsSplitAsItStandsEvenWithASpaceAtItsEnd) {
+  // The folder "GPS " and, in it, "rides.gpx " beside a "rides.gpx" that is another file.
+  const std::filesystem::path folder = temp / "GPS ";
+  std::filesystem::create_directory(folder);
+  write_file(folder / "rides.gpx ",
+             "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>A</name></trk><trk><name>B</name></trk></gpx>");
+  write_file(folder / "rides.gpx", "not the chosen file");
+  answer_dialog("tk_getOpenFile", (folder / "rides.gpx ").string());
+  tcl->call({app->browse_file_btn, "invoke"});
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(files_in(folder), (std::vector<std::string>{"A.gpx", "B.gpx", "rides.gpx", "rides.gpx "}));
+  EXPECT_FALSE(std::filesystem::exists(temp / "GPS"));
+  wait_for_log();
+  EXPECT_EQ(log_texts()[1], "대상 파일: " + (folder / "rides.gpx ").string());
+  EXPECT_EQ(log_texts()[2], "저장 폴더: " + folder.string());
+}
+#endif

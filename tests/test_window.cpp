@@ -150,6 +150,19 @@ TEST_F(WindowTest, StartsWithEmptySourceWorkingFolderAndEmptyLog) {
   EXPECT_EQ(tcl->call({app->log_area, "get", "1.0", "end-1c"}), "");
 }
 
+#ifndef _WIN32  // Windows does not remove a folder that a program works in
+TEST_F(WindowTest, OpensWhenItsWorkingFolderIsGone) {
+  const fs::path before = fs::current_path();
+  fs::create_directory(temp / "gone");
+  fs::current_path(temp / "gone");
+  fs::remove(temp / "gone");
+  build_app(1.0);
+  fs::current_path(before);
+  EXPECT_EQ(tcl->get_var(app->output_dir_var), "");
+  EXPECT_EQ(tcl->call({"winfo", "ismapped", app->split_btn}), "1");
+}
+#endif
+
 TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
   app->log("첫 줄 💥");
   app->log("두\n줄", "warning");

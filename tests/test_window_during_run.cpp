@@ -1,8 +1,10 @@
 // The window while a split works beside the event loop: it answers, shows progress, keeps
 // its inputs locked, can stop the run or close, and takes paths as people paste or drop them.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "app_fixture.h"
@@ -224,6 +226,53 @@ TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
   const std::vector<std::string> written = files_logged_written();
   EXPECT_EQ(files_in(out()), written);
   EXPECT_LT(written.size(), 3u);
+}
+
+TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
+  // A read of a source on a share that stopped answering: the run holds at its first
+  // buffer and hears no stop until it is let go.
+  struct Read {
+    std::atomic<bool> hanging{false}, let_go{false}, returned{false};
+  };
+  auto hang_next_run = [&] {
+    auto read = std::make_shared<Read>();
+    app->between_chunks_of_run = [read, first = true](const RunChannel&, bool) mutable {
+      if (!first) return;
+      first = false;
+      read->hanging = true;
+      while (!read->let_go) std::this_thread::yield();
+      read->returned = true;
+    };
+    start_run(source().string(), out().string());
+    while (!read->hanging) tcl->handle_one_event();
+    return read;
+  };
+
+  const std::shared_ptr<Read> stopped = hang_next_run();
+  tcl->call({app->split_btn, "invoke"});
+  while (app->run_in_progress()) tcl->handle_one_event();
+  EXPECT_FALSE(stopped->returned);  // the window did not wait for the read
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "중지됨");
+  EXPECT_EQ(boxes()[0].message, "원본 파일이나 폴더가 응답하지 않아 기다리지 않고 작업을 중지했습니다.\n(저장한 파일: 0개)");
+  wait_for_log();
+  EXPECT_EQ(log_texts().back(), "사용자가 작업을 중지했습니다.");
+  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+  EXPECT_FALSE(disabled(app->split_btn));
+  EXPECT_FALSE(disabled(app->file_entry));
+
+  // Closing with 예 ends the event loop while the read still hangs.
+  const std::shared_ptr<Read> closed = hang_next_run();
+  answer_dialog("tk_messageBox", "yes");
+  tcl->call({"after", "0", tcl->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
+  tcl->run_event_loop();
+  EXPECT_FALSE(closed->returned);
+
+  // Let go, the reads return and their runs end by themselves.
+  for (const auto& read : {stopped, closed}) {
+    read->let_go = true;
+    while (!read->returned) std::this_thread::yield();
+  }
 }
 
 TEST_F(WindowDuringRunTest, QuotedPathsArePastedPaths) {
