@@ -129,6 +129,7 @@ void QuillmereApp::perform_split(const std::string& typed_source, const std::str
     Report report(*this, run);
     report.between_chunks_of_run = hook;
     const CheckedPaths paths = check_paths(typed_source, typed_folder);
+    if (run.stop_requested()) return report.stopped();  // stopped while a path was looked up
     if (!paths.refusal.empty()) return report.refuse(paths.refusal);
     run.post([this, paths] { begin_run(paths); });
     try {

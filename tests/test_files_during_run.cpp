@@ -4,6 +4,14 @@
 // lead meanwhile.
 #include <filesystem>
 #include <functional>
+#include <thread>
+
+#ifndef _WIN32
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 #include "app_fixture.h"
 
@@ -108,3 +116,71 @@ TEST_F(FilesDuringRunTest, TheChosenSourceAndFolderHoldWhateverHappensToTheirPat
     EXPECT_EQ(read_file(victim / "B.gpx"), "other data");
   }
 }
+
+#ifdef QUILLMERE_STALL_FS
+// A source on a mount that stopped answering (tests/stall_fs.cpp): while the flag file is
+// there, every lookup of the source and every read of it hangs.
+class StalledSourceTest : public ThreeTracksTest {
+ protected:
+  void SetUp() override {
+    ThreeTracksTest::SetUp();
+    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "needs FUSE (/dev/fuse) for a source that hangs";
+    fs::create_directory(mount_point());
+    std::string program = QUILLMERE_STALL_FS, backing = source().string(), hang = flag().string(),
+                mount = mount_point().string();
+    char* arguments[] = {program.data(), backing.data(), hang.data(), mount.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&file_system_, program.c_str(), nullptr, nullptr, arguments, environ), 0);
+    while (!fs::exists(stalled_source())) {  // until it is mounted, or it gave up
+      if (waitpid(file_system_, nullptr, WNOHANG) == file_system_) {
+        file_system_ = 0;
+        GTEST_SKIP() << "FUSE refused to mount here (it needs root or the fuse group)";
+      }
+      std::this_thread::yield();
+    }
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove(flag(), ignored);  // what hangs returns
+    if (file_system_) {
+      std::string unmount = "fusermount3", lazily = "-uz", mount = mount_point().string();
+      char* arguments[] = {unmount.data(), lazily.data(), mount.data(), nullptr};
+      pid_t unmounting = 0;
+      if (posix_spawnp(&unmounting, unmount.c_str(), nullptr, nullptr, arguments, environ) == 0) {
+        waitpid(unmounting, nullptr, 0);
+      }
+      waitpid(file_system_, nullptr, 0);
+    }
+    ThreeTracksTest::TearDown();
+  }
+  fs::path mount_point() const { return temp / "mnt"; }
+  fs::path flag() const { return temp / "hang"; }
+  fs::path stalled_source() const { return mount_point() / "source.gpx"; }
+
+ private:
+  pid_t file_system_ = 0;
+};
+
+TEST_F(StalledSourceTest, TheWindowAnswersStopsAndClosesWhileTheSourceHangs) {
+  write_file(flag(), "");
+  start_run(stalled_source().string(), out().string());  // its lookup hangs
+  tcl->eval("set ::test::fired 0; after 10 {set ::test::fired 1}");
+  while (tcl->eval("set ::test::fired") != "1") tcl->handle_one_event();
+  tcl->call({app->split_btn, "invoke"});
+  while (app->run_in_progress()) tcl->handle_one_event();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "중지됨");
+  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+
+  // Found before it hung, then its read hangs; closing with 예 ends the event loop.
+  fs::remove(flag());
+  pause_run(false);
+  start_run(stalled_source().string(), out().string());
+  wait_until_paused();
+  write_file(flag(), "");
+  answer_dialog("tk_messageBox", "yes");
+  tcl->call({"after", "0", tcl->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
+  resume_run();  // on to the next read, which hangs
+  tcl->run_event_loop();
+  EXPECT_FALSE(app->run_in_progress());
+}
+#endif
