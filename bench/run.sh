@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh -DQUILLMERE_BENCH=ON
+PRESET=bench scripts/build.sh generate_gpx split_benchmark
 data="${BENCH_DATA:-build/bench-data}"
 mkdir -p "$data"
 cases=("${@:-a b c}")

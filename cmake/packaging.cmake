@@ -2,15 +2,30 @@
 # look for them (cmake --install), and a Debian package of the same (cpack -G DEB) that
 # depends on Debian's own Tcl/Tk, expat, utf8proc and Korean fonts.
 include(GNUInstallDirs)
+set(QUILLMERE_MAINTAINER "Quillmere developers <developers@quillmere.app>" CACHE STRING
+    "Who the Debian package names as its maintainer")
+set(QUILLMERE_RELEASE_DATE "Tue, 15 Dec 2026 12:00:00 +0000")  # of this version, as the changelog writes it
+
 install(TARGETS quillmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES res/quillmere.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES res/quillmere.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES res/quillmere-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME quillmere.png)
 
+# What Debian asks of every package: the copyright, the changelog and a manual page, the
+# last two compressed without a name or a time in them.
+set(debian_docs ${CMAKE_BINARY_DIR}/debian)
+configure_file(packaging/debian/changelog.in ${debian_docs}/changelog @ONLY)
+configure_file(packaging/debian/quillmere.1 ${debian_docs}/quillmere.1 @ONLY)
+add_custom_command(OUTPUT ${debian_docs}/changelog.gz ${debian_docs}/quillmere.1.gz
+                   COMMAND gzip -9nkf ${debian_docs}/changelog ${debian_docs}/quillmere.1
+                   DEPENDS ${debian_docs}/changelog ${debian_docs}/quillmere.1)
+add_custom_target(debian_docs ALL DEPENDS ${debian_docs}/changelog.gz ${debian_docs}/quillmere.1.gz)
+install(FILES packaging/debian/copyright ${debian_docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmere)
+install(FILES ${debian_docs}/quillmere.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmere)
-set(CPACK_PACKAGE_CONTACT "Seed d116af0e maintainers <maintainers@users.noreply.c-seed-d116af0e.example>"
-    CACHE STRING "The Debian package's maintainer")
+set(CPACK_PACKAGE_CONTACT "${QUILLMERE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "splits a GPX file into one file per track")
 set(CPACK_PACKAGE_DESCRIPTION "Quillmere writes each track of a GPX file with many tracks to a file
 of its own, named after the track, with the source's root element,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the program (Release, without the tests) in build-deb/ and
-# prints its path: build-deb/quillmere_<version>_amd64.deb. Install it with
-#   apt install ./build-deb/quillmere_<version>_amd64.deb
+# Builds the Debian package of the program in build/ (the release preset; the program and
+# its documents only, not the tests) and prints its path: build/quillmere_<version>_amd64.deb.
+# Install it with
+#   apt install ./build/quillmere_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/install-packages.sh build-essential cmake pkg-config tcl8.6-dev tk8.6-dev tcl-dev tk-dev libexpat1-dev \
   libutf8proc-dev dpkg-dev file
 
-cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF >/dev/null
-cmake --build build-deb -j"$(nproc)"
-rm -f build-deb/*.deb
-(cd build-deb && cpack >/dev/null)
-ls build-deb/*.deb
+scripts/build.sh quillmere debian_docs >/dev/null
+rm -f build/*.deb
+(cd build && cpack -G DEB >/dev/null)
+ls build/*.deb

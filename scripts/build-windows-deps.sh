@@ -23,11 +23,16 @@ if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sourc
 fi
 
 packages=(tcl8.6 tk8.6 expat utf8proc googletest)
-versions=""
+# One folder per recipe (this script and the toolchain file) and set of versions.
+recipe=$(cat "$0" "$root/cmake/mingw-w64.cmake")
 for p in "${packages[@]}"; do
-  versions+="$p=$(apt-cache showsrc "$p" | sed -n 's/^Version: //p' | sort -V | tail -n1);"
+  recipe+="$p=$(apt-cache showsrc "$p" | sed -n 's/^Version: //p' | sort -V | tail -n1);"
 done
-prefix="$cache/$(printf '%s' "$versions" | sha256sum | cut -c1-12)"
+prefix="$cache/$(printf '%s' "$recipe" | sha256sum | cut -c1-12)"
+# Two builds at once (two clones, a helper beside the test command) build it once.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
 
 work=$(mktemp -d)

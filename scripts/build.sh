@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds Quillmere into build/ (Release, with the tests); extra arguments go to cmake.
+# Configures Quillmere in build/ (the release preset) and builds the program, or the targets
+# named: scripts/build.sh [target ...]; scripts/build.sh all builds the tests too.
+# PRESET picks another configure preset of CMakePresets.json (bench/run.sh: bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --preset "${PRESET:-release}" >/dev/null
+targets=("${@:-quillmere}")
+cmake --build build -j"$(nproc)" --target "${targets[@]}"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/build-deb.sh) and checks it as a person installing it
-# would meet it: its files unpacked by dpkg into an empty root are the program, its desktop
-# entry (valid) and its icon, and nothing else; every dependency resolves from the archive
+# would meet it: lintian finds no error and no warning; its files unpacked by dpkg into an
+# empty root are the program, its desktop entry (valid), its icon, its manual page, its
+# copyright and changelog, and nothing else; every dependency resolves from the archive
 # for a system that has nothing installed; and the unpacked program, with only Debian's
 # libraries beside it, opens its window in a private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh xvfb xauth x11-utils desktop-file-utils
+scripts/install-packages.sh xvfb xauth x11-utils desktop-file-utils lintian
 # apt resolves the package's dependencies from its lists, which a fresh machine may lack.
 if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
   if [ "$(id -u)" -ne 0 ]; then sudo apt-get update -qq; else apt-get update -qq; fi
@@ -19,13 +20,18 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "test-deb: $*" >&2; exit 1; }
 
+findings=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian finds:"$'\n'"$findings"
+
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg --root="$root" --unpack "$deb" >/dev/null
 expected="/usr/bin/quillmere
 /usr/share/applications/quillmere.desktop
+/usr/share/doc/quillmere/changelog.gz
+/usr/share/doc/quillmere/copyright
 /usr/share/icons/hicolor/256x256/apps/quillmere.png
-/usr/share/icons/hicolor/48x48/apps/quillmere.png"
+/usr/share/icons/hicolor/48x48/apps/quillmere.png
+/usr/share/man/man1/quillmere.1.gz"
 files=$(cd "$root" && find usr -not -type d | sed 's|^|/|' | sort)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 desktop-file-validate "$root/usr/share/applications/quillmere.desktop" || fail "the desktop entry is not valid"

@@ -15,7 +15,7 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.
 setup=build-windows/Quillmere-setup.exe
 dist=build-windows/dist/Quillmere
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere'
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+version=$(cat build-windows/version.txt)
 
 fail() {
   echo "installer test: $*" >&2

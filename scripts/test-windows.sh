@@ -19,7 +19,7 @@ if [ "${1:-}" != --in-display ]; then
     grep -qx 'ko_KR.UTF-8 UTF-8' /etc/locale.gen || echo 'ko_KR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
     $sudo locale-gen >/dev/null
   fi
-  scripts/build-windows.sh
+  scripts/build-windows.sh --tests
   echo "== Windows tests under $(wine --version)"
   exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" --in-display "$@"
 fi

@@ -21,7 +21,7 @@ run_ctest() {
 }
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON >/dev/null
+cmake --preset sanitize >/dev/null
 cmake --build build-sanitize -j"$jobs" --target unit_tests window_tests
 # Tk, fontconfig and Xlib keep caches for the life of the process; leaks of ours still count.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -30,18 +30,18 @@ run_ctest build-sanitize "$@"
 fuzz_seconds="${FUZZ_SECONDS:-120}"
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== Fuzzing the split for $fuzz_seconds s"
-  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_SANITIZE=ON \
-    -DQUILLMERE_FUZZ=ON >/dev/null
+  cmake --preset fuzz >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzz_split
-  corpus=$(mktemp -d)
-  # A failure leaves the input as build-fuzz/crash-*: keep it in tests/fuzz/regressions.
+  # The corpus grows from run to run in build-fuzz/corpus. A failure leaves the input as
+  # build-fuzz/crash-* and names it ("Test unit written to"): keep it in tests/fuzz/regressions.
+  mkdir -p build-fuzz/corpus
   build-fuzz/tests/fuzz_split -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/ "$corpus" tests/fuzz/seeds 2>&1 | grep -E '^(stat::|Done|INFO: Seed)|violated|ERROR|SUMMARY'
-  rm -rf "$corpus"
+    -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/seeds 2>&1 |
+    grep -E '^(stat::|Done|INFO: Seed)|violated|ERROR|SUMMARY|Test unit written to'
 fi
 
 echo "== Tests"
-scripts/build.sh
+scripts/build.sh all
 run_ctest build "$@"
 
 echo "== The Debian package"
