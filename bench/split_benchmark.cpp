@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,12 +69,15 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point tick_due = Clock::now() + std::chrono::milliseconds(50);
   double largest_delay = 0;
-  tcl.define_command("::bench::tick", [&] {
-    largest_delay = std::max(largest_delay, std::chrono::duration<double>(Clock::now() - tick_due).count());
-    tick_due = Clock::now() + std::chrono::milliseconds(50);
-    tcl.call({"after", "50", "::bench::tick"});
-  });
-  tcl.call({"after", "50", "::bench::tick"});
+  std::unique_ptr<TclTimer> tick;
+  std::function<void()> tick_in_50_ms = [&] {
+    tick = tcl.after(std::chrono::milliseconds(50), [&] {
+      largest_delay = std::max(largest_delay, std::chrono::duration<double>(Clock::now() - tick_due).count());
+      tick_due = Clock::now() + std::chrono::milliseconds(50);
+      tick_in_50_ms();
+    });
+  };
+  tick_in_50_ms();
 
   // From the click on the split button to the box that ends the run.
   auto start = Clock::now();

@@ -4,22 +4,25 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "file_uris.h"
 #include "icon_images.h"
 #include "platform.h"
-#include "text.h"
+#include "split_run.h"
+#include "texts.h"
 #include "tk_dialog_texts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Lines logged in quick succession are shown together this much later at the most.
 constexpr auto log_redraw_interval = std::chrono::milliseconds(30);
 // How long a stopped run may take to hear the stop before the window stops waiting for it.
 constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
-// The longest progress text of an ordinary run, for which the progress row keeps room.
-constexpr const char* progress_text_room = "저장 중 100% (10000 / 10000)";
 
 std::string child(const std::string& parent, const char* name) {
   return (parent == "." ? "" : parent) + "." + name;
@@ -64,21 +67,11 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
   build_window();
 }
 
-QuillmereApp::~QuillmereApp() {
-  run_.reset();
-  // Nothing left in the interpreter may reach this object any more.
-  for (const std::string& timer : {run_timer_, log_timer_, abandon_timer_}) {
-    if (!timer.empty()) tcl_.call({"after", "cancel", timer});
-  }
-  for (const char* command : {"start_split", "browse_file", "browse_directory", "stop_split", "close", "open_results",
-                              "take_run_events", "abandon_run", "run_in_progress", "drop", "show_log_end"}) {
-    tcl_.call({"rename", std::string("::quillmere::") + command, ""});
-  }
-}
+QuillmereApp::~QuillmereApp() { run_.reset(); }
 
 void QuillmereApp::build_window() {
   TclInterp& t = tcl_;
-  t.call({"wm", "title", root, "Quillmere (퀼미어)"});
+  t.call({"wm", "title", root, texts::window_title});
   // The icon, the larger first; the window manager picks the size it shows. Tk copies the
   // pixels, so the images can go. On Windows every window shows the program's icon
   // resource, in the sizes Windows asks for.
@@ -98,28 +91,43 @@ void QuillmereApp::build_window() {
   t.call({"grid", "columnconfigure", main_frame, "1", "-weight", "1"});
   t.call({"grid", "rowconfigure", main_frame, "4", "-weight", "1"});
 
-  t.define_command("::quillmere::start_split", [this] { start_split(); });
-  t.define_command("::quillmere::browse_file", [this] { browse_file(); });
-  t.define_command("::quillmere::browse_directory", [this] { browse_directory(); });
-  t.define_command("::quillmere::stop_split", [this] { stop_split(); });
-  t.define_command("::quillmere::close", [this] { close(); });
-  t.define_command("::quillmere::open_results", [this] { open_results(); });
-  t.define_command("::quillmere::take_run_events", [this] { take_run_events(); });
-  t.define_command("::quillmere::abandon_run", [this] { abandon_run(); });
-  t.define_command("::quillmere::run_in_progress", [this](const std::vector<std::string>&) {
-    return std::string(run_ ? "1" : "0");
-  });
+  define_commands();
+  t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
+  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 5"});
+  t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
+  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
+  build_path_rows();
+  build_log();
+  build_progress_and_actions();
+  t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
+
+  t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
+  size_window();
+  accept_file_drops();
+}
+
+void QuillmereApp::define_commands() {
+  TclInterp& t = tcl_;
+  auto define = [&](const char* name, auto action) { commands_.push_back(t.define_command(name, std::move(action))); };
+  define("::quillmere::start_split", [this] { start_split(); });
+  define("::quillmere::browse_file", [this] { browse_file(); });
+  define("::quillmere::browse_directory", [this] { browse_directory(); });
+  define("::quillmere::stop_split", [this] { stop_split(); });
+  define("::quillmere::close", [this] { close(); });
+  define("::quillmere::open_results", [this] { open_results(); });
+  define("::quillmere::run_in_progress",
+         TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_ ? "1" : "0"); }));
   // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
-  t.define_command("::quillmere::drop", [this](const std::vector<std::string>& arguments) {
-    const auto paths = arguments.empty() ? std::vector<std::string>() : local_paths_of_uri_list(arguments[0]);
-    if (run_ || paths.empty()) return std::string("refuse_drop");  // the inputs are locked
-    drop(paths);
-    return std::string("copy");
-  });
-  t.define_command("::quillmere::show_log_end", [this] {
-    log_timer_.clear();
-    if (!waiting_lines_.empty()) show_log_end();
-  });
+  define("::quillmere::drop", TclInterp::CommandWithArguments([this](const std::vector<std::string>& arguments) {
+           const auto paths = arguments.empty() ? std::vector<std::string>() : local_paths_of_uri_list(arguments[0]);
+           if (run_ || paths.empty()) return std::string("refuse_drop");  // the inputs are locked
+           drop(paths);
+           return std::string("copy");
+         }));
+}
+
+void QuillmereApp::build_path_rows() {
+  TclInterp& t = tcl_;
   t.set_var(file_path_var, "");
   // A program started from a folder that is gone (a terminal left in it) still opens; the
   // destination is then for the user to give.
@@ -127,13 +135,7 @@ void QuillmereApp::build_window() {
   const fs::path working_folder = fs::current_path(no_working_folder);
   t.set_var(output_dir_var, no_working_folder ? "" : platform::path_to_utf8(working_folder));
 
-  t.call({"ttk::label", title_label, "-text", "Quillmere", "-font", "{Malgun Gothic} 16 bold"});
-  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 5"});
-  t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text",
-          "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다."});
-  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
-
-  // The two path rows: a label, an entry that stretches, and a button that opens a chooser.
+  // A label, an entry that stretches, and a button that opens a chooser.
   auto path_row = [&](const char* row, const char* bottom_padding, const char* label_name, const char* label_text,
                       const std::string& entry, const std::string& variable, const std::string& button,
                       const char* button_text, const char* command) {
@@ -144,17 +146,17 @@ void QuillmereApp::build_window() {
     t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", bottom_padding});
     t.call({"ttk::button", button, "-text", button_text, "-command", command});
     t.call({"grid", button, "-row", row, "-column", "2", "-sticky", "ew", "-pady", bottom_padding});
+    for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", entry, key, "::quillmere::start_split"});
   };
-  path_row("2", "0 10", "file_label", "원본 GPX 파일:", file_entry, file_path_var, browse_file_btn, "파일 선택...",
-           "::quillmere::browse_file");
-  path_row("3", "0 20", "output_label", "저장할 폴더:", output_entry, output_dir_var, browse_dir_btn, "폴더 선택...",
-           "::quillmere::browse_directory");
-  for (const std::string& entry : {file_entry, output_entry}) {
-    t.call({"bind", entry, "<Return>", "::quillmere::start_split"});
-    t.call({"bind", entry, "<KP_Enter>", "::quillmere::start_split"});
-  }
+  path_row("2", "0 10", "file_label", texts::source_label, file_entry, file_path_var, browse_file_btn,
+           texts::browse_file, "::quillmere::browse_file");
+  path_row("3", "0 20", "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
+           texts::browse_folder, "::quillmere::browse_directory");
+}
 
-  t.call({"ttk::labelframe", log_frame, "-text", " 진행 상황 ", "-padding", "10"});
+void QuillmereApp::build_log() {
+  TclInterp& t = tcl_;
+  t.call({"ttk::labelframe", log_frame, "-text", texts::log_frame, "-padding", "10"});
   t.call({"grid", log_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
   // The log is a classic text with its scroll bar, packed together in a classic frame.
   const std::string log_box = child(log_frame, "log_box");
@@ -172,7 +174,10 @@ void QuillmereApp::build_window() {
   }
   t.call({"grid", "columnconfigure", log_frame, "0", "-weight", "1"});
   t.call({"grid", "rowconfigure", log_frame, "0", "-weight", "1"});
+}
 
+void QuillmereApp::build_progress_and_actions() {
+  TclInterp& t = tcl_;
   // The progress of a run has a row of its own, so that its text always has room: the bar
   // takes what the text leaves.
   t.call({"ttk::frame", progress_frame});
@@ -184,19 +189,19 @@ void QuillmereApp::build_window() {
   t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "10 0"});
   // Room for the longest text of an ordinary run, in the font as drawn at this scaling.
   t.call({"grid", "columnconfigure", progress_frame, "1", "-minsize",
-          t.call({"font", "measure", "{Malgun Gothic} 9", progress_text_room})});
+          t.call({"font", "measure", "{Malgun Gothic} 9", texts::saving_room})});
 
   t.call({"ttk::frame", actions_frame});
   t.call({"grid", actions_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
   t.call({"grid", "columnconfigure", actions_frame, "0", "-weight", "1"});
   // The way to the results of the last run, at the left of the stretching column.
-  t.call({"ttk::button", open_folder_btn, "-text", "폴더 열기", "-command", "::quillmere::open_results"});
+  t.call({"ttk::button", open_folder_btn, "-text", texts::open_folder, "-command", "::quillmere::open_results"});
   t.call({"grid", open_folder_btn, "-row", "0", "-column", "0", "-sticky", "w"});
   t.call({open_folder_btn, "state", "disabled"});
-  t.call({"ttk::button", split_btn, "-text", "트랙 분리 실행", "-style", "Accent.TButton", "-command",
+  t.call({"ttk::button", split_btn, "-text", texts::split, "-style", "Accent.TButton", "-command",
           "::quillmere::start_split"});
   t.call({"grid", split_btn, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "0 10"});
-  t.call({"ttk::button", exit_btn, "-text", "닫기", "-command", "::quillmere::close"});
+  t.call({"ttk::button", exit_btn, "-text", texts::close, "-command", "::quillmere::close"});
   t.call({"grid", exit_btn, "-row", "0", "-column", "2", "-sticky", "e"});
   // Return presses a focused button as Space does.
   for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, split_btn, exit_btn}) {
@@ -205,12 +210,6 @@ void QuillmereApp::build_window() {
   // The second click of a double click on the split button would land on the stop button
   // that the first click made of it: it is not a press.
   t.call({"bind", split_btn, "<Double-Button-1>", "if {[::quillmere::run_in_progress]} break"});
-
-  t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
-
-  t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
-  size_window();
-  accept_file_drops();
 }
 
 void QuillmereApp::size_window() {
@@ -283,7 +282,7 @@ void QuillmereApp::log(std::string_view message, const char* tag) {
   if (Clock::now() - log_shown_at_ >= log_redraw_interval) {
     show_log_end();
   } else if (first_waiting) {
-    log_timer_ = tcl_.call({"after", "30", "::quillmere::show_log_end"});
+    log_timer_ = tcl_.after(log_redraw_interval, [this] { show_log_end(); });
   }
 }
 
@@ -295,6 +294,7 @@ void QuillmereApp::clear_log() {
 }
 
 void QuillmereApp::show_log_end() {
+  log_timer_.reset();
   if (!waiting_lines_.empty()) {
     std::vector<std::string_view> insert = {log_area, "insert", "end"};
     for (const WaitingLines& lines : waiting_lines_) {
@@ -316,51 +316,7 @@ void QuillmereApp::show_message(const char* icon, const char* title, std::string
   tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
 }
 
-namespace {
-
-// A path as people paste it: trimmed, and without the double quotes that Windows puts
-// around a path it copies (no Windows file name can hold one).
-std::string pasted_path(const std::string& typed) {
-  std::string_view path = text::trim_white_space(typed);
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-    path = text::trim_white_space(path.substr(1, path.size() - 2));
-  }
-  return std::string(path);
-}
-
-// The path a person means by an entry's text: the text as it stands where something is
-// there (a chosen or dropped name may end in a space), else the text as pasted.
-std::string meant_path(const std::string& typed) {
-  if (!typed.empty() && platform::exists(platform::path_from_utf8(typed))) return typed;
-  return pasted_path(typed);
-}
-
-}  // namespace
-
-QuillmereApp::CheckedPaths QuillmereApp::check_paths(const std::string& typed_source, const std::string& typed_folder) {
-  CheckedPaths checked;
-  checked.source = meant_path(typed_source);
-  if (checked.source.empty()) {
-    checked.refusal = "분리할 원본 GPX 파일을 선택해주세요.";
-    return checked;
-  }
-  if (!platform::exists(platform::path_from_utf8(checked.source))) {
-    checked.refusal = "선택한 파일이 존재하지 않습니다:\n" + checked.source;
-    return checked;
-  }
-  checked.folder = meant_path(typed_folder);
-  if (checked.folder.empty()) {
-    checked.refusal = "저장할 폴더를 지정해주세요.";
-    return checked;
-  }
-  const fs::path folder = platform::path_from_utf8(checked.folder);
-  if (!platform::exists(folder)) {
-    if (std::error_code error = platform::create_folders(folder)) {
-      checked.refusal = "저장 폴더를 생성할 수 없습니다:\n" + platform::error_text(error);
-    }
-  }
-  return checked;
-}
+void QuillmereApp::show_error(std::string_view text) { show_message("error", texts::error_title, text); }
 
 void QuillmereApp::start_split() {
   if (run_) return;  // Return in an entry while a run works
@@ -369,41 +325,79 @@ void QuillmereApp::start_split() {
     perform_split(tcl_.get_var(file_path_var), tcl_.get_var(output_dir_var));
   } catch (const std::exception& e) {
     set_running(false);
-    log(std::string("작업 도중 치명적인 오류가 발생했습니다: ") + e.what(), "error");
-    show_error(std::string("트랙 분리 실패: ") + e.what());
+    log(texts::fatal_line(e.what()), "error");
+    show_error(texts::fatal_box(e.what()));
   }
 }
 
-void QuillmereApp::begin_run(const CheckedPaths& paths) {
-  clear_log();
-  log("작업을 시작합니다...");
-  log("대상 파일: " + paths.source);
-  log("저장 폴더: " + paths.folder + "\n");
-  results_folder_ = platform::path_from_utf8(paths.folder);
-  files_written_ = 0;
+void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder) {
+  if (run_) return;  // one run at a time
+  SplitRequest request{typed_source, typed_folder, xml::prefix_registry(), between_chunks_of_run};
+  run_ = std::make_unique<BackgroundRun>(
+      tcl_.main_thread_post(), [this](RunEvent& event) { apply(event); },
+      [request = std::move(request)](const RunChannel& run) mutable { run_split(std::move(request), run); });
+}
+
+void QuillmereApp::apply(RunEvent& event) {
+  using namespace run_events;
+  std::visit(
+      [this](auto& happened) {
+        using Event = std::decay_t<decltype(happened)>;
+        if constexpr (std::is_same_v<Event, Begun>) {
+          clear_log();
+          log(texts::run_begins);
+          log(texts::source_line(happened.source));
+          log(texts::folder_line(happened.folder));
+          results_folder_ = platform::path_from_utf8(happened.folder);
+          files_written_ = 0;
+        } else if constexpr (std::is_same_v<Event, Line>) {
+          log(happened.text, happened.tag);
+        } else if constexpr (std::is_same_v<Event, FileWritten>) {
+          ++files_written_;
+        } else if constexpr (std::is_same_v<Event, ProgressMade>) {
+          show_progress(happened.progress);
+        } else if constexpr (std::is_same_v<Event, Ended>) {
+          ending_ = std::move(happened);
+        } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
+          xml::prefix_registry() = std::move(happened.registry);
+        } else if constexpr (std::is_same_v<Event, Finished>) {
+          end_run();
+        }
+      },
+      event);
+}
+
+void QuillmereApp::end_run() {
+  // The question about closing decides first what happens at the end.
+  if (asking_to_close_) {
+    run_ended_while_asking_ = true;
+    return;
+  }
+  run_.reset();
+  abandon_timer_.reset();
+  set_running(false);
+  if (close_after_run_) return tcl_.stop_event_loop();
+  if (std::optional<run_events::Ended> ending = std::exchange(ending_, std::nullopt)) {
+    show_progress(ending->bar, ending->progress);
+    show_message(ending->icon, ending->title, ending->text);
+  }
 }
 
 void QuillmereApp::stop_split() {
-  if (!run_ || !abandon_timer_.empty()) return;
+  if (!run_ || abandon_timer_) return;  // pressed once is enough
   run_->request_stop();
-  tcl_.call({split_btn, "state", "disabled"});  // pressed once is enough
+  tcl_.call({split_btn, "state", "disabled"});
   // A read of a source on a share or a mount that stopped answering may never return to
   // hear the stop: the window does not wait for it longer than this.
-  abandon_timer_ = tcl_.call({"after", std::to_string(longest_wait_for_stop.count()), "::quillmere::abandon_run"});
+  abandon_timer_ = tcl_.after(longest_wait_for_stop, [this] { abandon_run(); });
 }
 
 void QuillmereApp::abandon_run() {
-  abandon_timer_.clear();
-  if (!run_) return;
   run_->abandon();
-  run_.reset();
-  set_running(false);
-  show_progress("", "중지됨");
-  log("사용자가 작업을 중지했습니다.", "warning");
-  if (close_after_run_) return tcl_.stop_event_loop();
-  show_message("warning", "중지됨",
-               "원본 파일이나 폴더가 응답하지 않아 기다리지 않고 작업을 중지했습니다.\n(저장한 파일: " +
-                   std::to_string(files_written_) + "개)");
+  ending_ = run_events::Ended{"warning", texts::stopped_title, texts::not_waited_for_box(files_written_),
+                              texts::stopped_without_waiting, ""};
+  log(texts::stopped_line, "warning");
+  end_run();
 }
 
 void QuillmereApp::set_running(bool running) {
@@ -414,67 +408,41 @@ void QuillmereApp::set_running(bool running) {
   // The results can be opened once a run has written something.
   tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
   tcl_.call({split_btn, "state", "!disabled"});
-  tcl_.call({split_btn, "configure", "-text", running ? "중지" : "트랙 분리 실행", "-command",
+  tcl_.call({split_btn, "configure", "-text", running ? texts::stop : texts::split, "-command",
              running ? "::quillmere::stop_split" : "::quillmere::start_split"});
   if (running) show_progress(split::Progress{});
 }
 
 void QuillmereApp::show_progress(const split::Progress& progress) {
   // The text says the bar's own figure, so the two never disagree.
-  const std::string percent = std::to_string(static_cast<int>(100 * progress.share));
+  const int percent = static_cast<int>(100 * progress.share);
   std::string text;
   if (progress.saving) {
-    text = "저장 중 " + percent + "% (" + std::to_string(progress.done) + " / " + std::to_string(progress.total) + ")";
+    text = texts::saving(percent, progress.done, progress.total);
   } else if (progress.total > 0) {
-    text = "확인 중 " + percent + "%";
+    text = texts::checking(percent);
   }
-  show_progress(percent, text);
+  show_progress(std::to_string(percent), text);
 }
 
-void QuillmereApp::show_progress(const std::string& percent, const std::string& text) {
-  if (!percent.empty()) tcl_.call({progress_bar, "configure", "-value", percent});
+void QuillmereApp::show_progress(const std::string& bar, const std::string& text) {
+  if (!bar.empty()) tcl_.call({progress_bar, "configure", "-value", bar});
   tcl_.call({progress_label, "configure", "-text", text});
-}
-
-void QuillmereApp::take_run_events() {
-  run_timer_.clear();
-  if (!run_) return;
-  BackgroundRun::Taken taken{{}, false};
-  // The ending waits while the question about closing is open; the timer comes back
-  // whatever happens below, so the run is never left without its ending.
-  if (!asking_to_close_) taken = run_->take();
-  if (!taken.finished) run_timer_ = tcl_.call({"after", "20", "::quillmere::take_run_events"});
-  for (const BackgroundRun::Action& action : taken.actions) action();
-  if (progress_) show_progress(*progress_);
-  progress_.reset();
-  if (!taken.finished) return;
-
-  run_.reset();
-  if (!abandon_timer_.empty()) tcl_.call({"after", "cancel", abandon_timer_});
-  abandon_timer_.clear();
-  set_running(false);
-  if (close_after_run_) return tcl_.stop_event_loop();
-  if (ending_) {
-    const Ending ending = *ending_;
-    ending_.reset();
-    show_progress(ending.bar, ending.progress);
-    show_message(ending.icon, ending.title, ending.text);
-  }
 }
 
 void QuillmereApp::close() {
   if (asking_to_close_) return;  // the close box pressed again while the question is open
   if (run_) {
     asking_to_close_ = true;
-    const std::string answer = tcl_.call({"tk_messageBox", "-icon", "warning", "-title", "경고", "-message",
-                                          "작업이 진행 중입니다. 중지하고 닫을까요?", "-type", "yesno",
-                                          "-default", "no"});
+    const std::string answer = tcl_.call({"tk_messageBox", "-icon", "warning", "-title", texts::warning_title,
+                                          "-message", texts::close_during_run, "-type", "yesno", "-default", "no"});
     asking_to_close_ = false;
+    // The window goes on answering until the run has stopped and removed its unfinished file.
+    if (answer == "yes") close_after_run_ = true;
+    if (std::exchange(run_ended_while_asking_, false)) return end_run();
     if (answer != "yes") return;
   }
   if (!run_) return tcl_.stop_event_loop();
-  // The window goes on answering until the run has stopped and removed its unfinished file.
-  close_after_run_ = true;
   stop_split();
 }
 
@@ -486,18 +454,18 @@ void QuillmereApp::open_results() {
   open_in_file_manager(folder, [post = tcl_.main_thread_post(), window = std::weak_ptr<void>(alive_), this,
                                 shown = platform::path_to_utf8(folder)] {
     post([window, this, shown] {
-      if (window.lock()) show_error("파일 관리자로 폴더를 열 수 없습니다. 저장한 파일은 이 폴더에 있습니다:\n" + shown);
+      if (window.lock()) show_error(texts::no_file_manager(shown));
     });
   });
 }
 
 void QuillmereApp::browse_file() {
-  choose_file(tcl_.call({"tk_getOpenFile", "-title", "GPX 파일 선택", "-filetypes",
+  choose_file(tcl_.call({"tk_getOpenFile", "-title", texts::file_chooser_title, "-filetypes",
                          "{{GPX Files} {*.gpx}} {{All Files} {*.*}}"}));
 }
 
 void QuillmereApp::browse_directory() {
-  choose_directory(tcl_.call({"tk_chooseDirectory", "-title", "저장할 폴더 선택", "-initialdir",
+  choose_directory(tcl_.call({"tk_chooseDirectory", "-title", texts::folder_chooser_title, "-initialdir",
                               tcl_.get_var(output_dir_var)}));
 }
 
@@ -517,12 +485,12 @@ void QuillmereApp::choose_file(const std::string& chosen) {
   const std::string shown = platform::path_to_utf8(path);
   tcl_.set_var(file_path_var, shown);
   tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
-  log("선택된 파일: " + shown);
+  log(texts::file_chosen(shown));
 }
 
 void QuillmereApp::choose_directory(const std::string& chosen) {
   if (chosen.empty()) return;
   const std::string shown = platform::path_to_utf8(normalize(chosen));
   tcl_.set_var(output_dir_var, shown);
-  log("저장 폴더 변경됨: " + shown);
+  log(texts::folder_chosen(shown));
 }

@@ -1,5 +1,6 @@
 // The application: the main window with its entries, buttons and progress log, the
-// commands behind the buttons, and the split run.
+// commands behind the buttons, and what a run of the split shows in it. The run itself
+// works beside the event loop (split_run.*) and tells the window what happened as events.
 #pragma once
 
 #include <chrono>
@@ -13,7 +14,7 @@
 
 #include "background_run.h"
 #include "platform.h"
-#include "split/progress.h"
+#include "run_events.h"
 #include "tcl_interp.h"
 
 class QuillmereApp {
@@ -32,16 +33,14 @@ class QuillmereApp {
   // The split button, and Return in either entry: starts perform_split with the entries'
   // texts.
   void start_split();
-  // Beside the event loop: checks the two paths as typed (check_paths), and with good ones
-  // prepares the log and writes one GPX file per track of the source into the folder;
-  // every step reaches the log, and the run's end a message box.
+  // Starts a run beside the event loop that checks the two paths as typed and, with good
+  // ones, writes one GPX file per track of the source into the folder; every step reaches
+  // the log, and the run's end a message box.
   void perform_split(const std::string& typed_source, const std::string& typed_folder);
   // The split button while a run works: ends the run after the current buffer, or, where the
   // run does not hear it within a second, stops waiting for it.
   void stop_split();
   bool run_in_progress() const { return run_ != nullptr; }
-  // A non-empty file-name stem made from a track's name.
-  static std::string sanitize_filename(std::string_view name);
 
   // The choosers: pick the source file (moving the destination to its folder) or the folder.
   void browse_file();
@@ -74,65 +73,56 @@ class QuillmereApp {
 
  private:
   using Clock = std::chrono::steady_clock;
-  // The box that ends a run, and what the progress row shows afterwards.
-  struct Ending {
-    const char* icon;
-    const char* title;
-    std::string text;
-    std::string progress;  // the progress text
-    std::string bar;       // the bar's value, or empty to leave it where the run left it
-  };
 
-  // The paths an entry's texts mean, or the refusal of the first that is no good. It looks
-  // at the file system, so it runs beside the event loop.
-  struct CheckedPaths {
-    std::string source, folder;
-    std::string refusal;  // empty for good paths
-  };
-  static CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder);
-  // Once the paths are good: the log's header, and where this run's files go.
-  void begin_run(const CheckedPaths& paths);
-  void abandon_run();
   void build_window();
+  void define_commands();
+  void build_path_rows();
+  void build_log();
+  void build_progress_and_actions();
   void size_window();
-  // Drops of files from the file manager on any point of the window, through TkDND or,
-  // without it, where the platform hands them over itself.
   void accept_file_drops();
+
   // Puts the waiting lines into the log, scrolls to its end and redraws the window.
   void show_log_end();
   void show_message(const char* icon, const char* title, std::string_view text);
-  void show_error(std::string_view text) { show_message("error", "오류", text); }
+  void show_error(std::string_view text);
   void choose_file(const std::string& chosen);
   void choose_directory(const std::string& chosen);
+  void open_results();
   // The inputs locked while a run works, and the split button turned into the stop button.
   void set_running(bool running);
   void show_progress(const split::Progress& progress);
   void show_progress(const std::string& bar, const std::string& text);
-  // Carries out what the run has reported since last time; at its end, its ending.
-  void take_run_events();
-  void open_results();
+
+  // What the run tells, in order.
+  void apply(RunEvent& event);
+  // The run's thread is done, or the window stopped waiting for it: the window is as before
+  // the run, and the run's ending is shown.
+  void end_run();
+  void abandon_run();
 
   TclInterp& tcl_;
   // Redrawing after every line would cost more than a run of many small tracks itself, so
-  // lines logged in quick succession wait here and are shown together, at most 30 ms later.
+  // lines logged in quick succession wait here and are shown together, a little later.
   struct WaitingLines {
     std::string text;
     std::string tag;
   };
   std::vector<WaitingLines> waiting_lines_;
   Clock::time_point log_shown_at_{};
-  std::string log_timer_;  // the pending `after` that shows waiting lines
+  std::unique_ptr<TclTimer> log_timer_;  // shows the waiting lines
 
   std::unique_ptr<BackgroundRun> run_;
-  std::unique_ptr<platform::FileDrops> file_drops_;
-  std::string run_timer_;      // the pending `after` that takes the run's events
-  std::string abandon_timer_;  // the pending `after` that stops waiting for a stopped run
-  std::optional<split::Progress> progress_;  // the latest, not yet shown
-  std::optional<Ending> ending_;             // once the run has reported how it ends
+  std::unique_ptr<TclTimer> abandon_timer_;  // stops waiting for a run asked to stop
+  std::optional<run_events::Ended> ending_;  // once the run has told how it ends
   bool asking_to_close_ = false;
-  bool close_after_run_ = false;             // yes to closing: the loop ends with the run
-  std::filesystem::path results_folder_;     // where the last run wrote its files
-  std::size_t files_written_ = 0;            // by the last run
+  bool run_ended_while_asking_ = false;  // its end waits for the answer
+  bool close_after_run_ = false;         // yes to closing: the loop ends with the run
+  std::filesystem::path results_folder_;  // where the last run wrote its files
+  std::size_t files_written_ = 0;         // by the last run
+  std::unique_ptr<platform::FileDrops> file_drops_;
   // Tells work handed to the window's thread from elsewhere whether the window still lives.
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  // Last, so they go first: no command reaches the window once it starts to go.
+  std::vector<TclCommand> commands_;
 };

@@ -1,56 +1,51 @@
-// Work on a thread of its own beside the event loop. The work hands the main thread
-// actions to carry out, in order, through a channel; the main thread takes them when its
-// event loop comes by, so only the main thread ever touches the window. A stop request
-// travels the other way as a flag that the work reads between buffers.
+// A run on a thread of its own beside the event loop. The run's events reach the window's
+// thread through Tcl's event queue, which wakes that thread at once; only that thread ever
+// touches the window. A stop request travels the other way as a flag that the run reads
+// between buffers.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 
-// What the work and the main thread share. It lives as long as either side holds it, so a
-// work that the main thread stopped waiting for can go on posting into it.
+#include "run_events.h"
+#include "tcl_interp.h"
+
+// What the run's thread has of its run. It lives as long as that thread, so a run that the
+// window stopped waiting for can go on posting into it; what it posts then is dropped.
 class RunChannel {
  public:
-  using Action = std::function<void()>;
-
-  void post(Action action);
+  void post(RunEvent event) const;
   bool stop_requested() const { return stop_requested_; }
 
  private:
   friend class BackgroundRun;
-  std::mutex mutex_;
-  std::vector<Action> posted_;
-  bool finished_ = false;
+  TclInterp::Post to_window_;
+  std::function<void(RunEvent&)> apply_;
+  std::weak_ptr<void> listened_to_;  // expires once the window stops listening
   std::atomic<bool> stop_requested_{false};
 };
 
 class BackgroundRun {
  public:
-  using Action = RunChannel::Action;
-
-  // Starts `work` on a new thread; it may post and ask whether to stop through the channel.
-  explicit BackgroundRun(std::function<void(RunChannel&)> work);
+  // Starts `work` on a new thread; `apply` gets each event it posts on the window's thread,
+  // run_events::Finished last.
+  BackgroundRun(TclInterp::Post to_window, std::function<void(RunEvent&)> apply,
+                std::function<void(const RunChannel&)> work);
   // Asks the work to stop and waits for it, unless it was abandoned.
   ~BackgroundRun();
   BackgroundRun(const BackgroundRun&) = delete;
   BackgroundRun& operator=(const BackgroundRun&) = delete;
 
   void request_stop() { channel_->stop_requested_ = true; }
-  struct Taken {
-    std::vector<Action> actions;  // posted since the last take, in order
-    bool finished;                // the work has returned: nothing more will come
-  };
-  Taken take();
   // Stops waiting for a work held up where it cannot hear a stop (a read that does not
-  // return): asked to stop, it ends by itself whenever it can, and what it posts from now
-  // on is never carried out.
+  // return): asked to stop, it ends by itself whenever it can, and nothing it posts from
+  // now on is applied.
   void abandon();
 
  private:
+  std::shared_ptr<void> listening_ = std::make_shared<int>(0);
   std::shared_ptr<RunChannel> channel_ = std::make_shared<RunChannel>();
   std::thread thread_;
 };

@@ -2,6 +2,7 @@
 #include "QuillmereApp.h"
 #include "platform.h"
 #include "tcl_interp.h"
+#include "texts.h"
 
 int main() {
   try {
@@ -10,7 +11,7 @@ int main() {
     QuillmereApp app(tcl, ".");
     tcl.run_event_loop();
   } catch (const std::exception& e) {
-    platform::show_start_failure(std::string("퀼미어를 시작할 수 없습니다:\n") + e.what());
+    platform::show_start_failure(texts::cannot_start(e.what()));
     return 1;
   }
   return 0;

@@ -71,7 +71,11 @@ struct PostedAction {
   std::function<void()>* action;
 };
 
-int run_posted_action(Tcl_Event* event, int) {
+int run_posted_action(Tcl_Event* event, int flags) {
+  // Taken with the file events, as other threads' news is: never by "update idletasks"
+  // (which handles window events too, to redraw while an action runs), so actions run one
+  // after another, in order.
+  if (!(flags & TCL_FILE_EVENTS)) return 0;
   const std::unique_ptr<std::function<void()>> action(reinterpret_cast<PostedAction*>(event)->action);
   (*action)();
   return 1;  // Tcl frees the event
@@ -149,17 +153,40 @@ std::string TclInterp::eval(std::string_view script) {
   return result;
 }
 
-void TclInterp::define_command(const std::string& name, std::function<void()> action) {
-  define_command(name, [action = std::move(action)](const std::vector<std::string>&) {
+TclCommand TclInterp::define_command(const std::string& name, std::function<void()> action) {
+  return define_command(name, [action = std::move(action)](const std::vector<std::string>&) {
     action();
     return std::string();
   });
 }
 
-void TclInterp::define_command(const std::string& name, CommandWithArguments action) {
-  auto& slot = commands_[name];
-  slot = std::make_unique<CommandWithArguments>(std::move(action));
-  Tcl_CreateObjCommand(interp_, name.c_str(), run_command, slot.get(), nullptr);
+TclCommand TclInterp::define_command(const std::string& name, CommandWithArguments action) {
+  // The command owns its action: Tcl frees it whenever the command goes.
+  Tcl_CreateObjCommand(interp_, name.c_str(), run_command, new CommandWithArguments(std::move(action)),
+                       [](ClientData action) { delete static_cast<CommandWithArguments*>(action); });
+  return TclCommand(interp_, name);
+}
+
+TclCommand::~TclCommand() {
+  if (interp_) Tcl_DeleteCommand(interp_, name_.c_str());  // nothing where Tcl removed it already
+}
+
+std::unique_ptr<TclTimer> TclInterp::after(std::chrono::milliseconds delay, std::function<void()> action) {
+  std::unique_ptr<TclTimer> timer(new TclTimer(std::move(action)));
+  timer->token_ = Tcl_CreateTimerHandler(static_cast<int>(delay.count()), TclTimer::fire, timer.get());
+  return timer;
+}
+
+void TclTimer::fire(void* timer) {
+  auto* fired = static_cast<TclTimer*>(timer);
+  fired->token_ = nullptr;
+  // The action may drop the timer, so it runs from here.
+  const std::function<void()> action = std::move(fired->action_);
+  action();
+}
+
+TclTimer::~TclTimer() {
+  if (token_) Tcl_DeleteTimerHandler(token_);
 }
 
 std::vector<std::string> TclInterp::list_elements(std::string_view list) {

@@ -3,9 +3,9 @@
 // bound as Tcl commands, and variables. Text crosses here as UTF-8 in both directions.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,10 +14,46 @@
 
 struct Tcl_Interp;
 struct Tcl_Obj;
+struct Tcl_TimerToken_;
+
+class TclInterp;
 
 class TclError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A Tcl command that define_command made: it is there while this lives.
+class TclCommand {
+ public:
+  TclCommand(TclCommand&& other) noexcept : interp_(other.interp_), name_(std::move(other.name_)) {
+    other.interp_ = nullptr;
+  }
+  ~TclCommand();
+  TclCommand(const TclCommand&) = delete;
+  TclCommand& operator=(const TclCommand&) = delete;
+  TclCommand& operator=(TclCommand&&) = delete;
+
+ private:
+  friend class TclInterp;
+  TclCommand(Tcl_Interp* interp, std::string name) : interp_(interp), name_(std::move(name)) {}
+  Tcl_Interp* interp_;
+  std::string name_;
+};
+
+// An action that TclInterp::after runs once from the event loop, unless this goes first.
+class TclTimer {
+ public:
+  ~TclTimer();
+  TclTimer(const TclTimer&) = delete;
+  TclTimer& operator=(const TclTimer&) = delete;
+
+ private:
+  friend class TclInterp;
+  explicit TclTimer(std::function<void()> action) : action_(std::move(action)) {}
+  static void fire(void* timer);
+  std::function<void()> action_;
+  Tcl_TimerToken_* token_ = nullptr;  // none once fired
 };
 
 class TclInterp {
@@ -38,11 +74,15 @@ class TclInterp {
   // they are; returns its name. Throws TclError.
   std::string create_photo(std::string_view image_file);
 
-  // Makes `name` a Tcl command that runs `action`. Exceptions become Tcl errors.
-  void define_command(const std::string& name, std::function<void()> action);
+  // Makes `name` a Tcl command that runs `action`, for as long as the result lives.
+  // Exceptions become Tcl errors.
+  [[nodiscard]] TclCommand define_command(const std::string& name, std::function<void()> action);
   // The same for a command that takes arguments and gives a result.
   using CommandWithArguments = std::function<std::string(const std::vector<std::string>& arguments)>;
-  void define_command(const std::string& name, CommandWithArguments action);
+  [[nodiscard]] TclCommand define_command(const std::string& name, CommandWithArguments action);
+  // Runs `action` once from the event loop `delay` from now, unless the result goes first.
+  // The action may drop the timer that runs it.
+  [[nodiscard]] std::unique_ptr<TclTimer> after(std::chrono::milliseconds delay, std::function<void()> action);
 
   // The elements of a Tcl list; throws TclError when `list` is not one.
   std::vector<std::string> list_elements(std::string_view list);
@@ -70,5 +110,4 @@ class TclInterp {
   Tcl_Interp* interp_;
   std::shared_ptr<Mailbox> mailbox_;
   bool event_loop_stopped_ = false;
-  std::map<std::string, std::unique_ptr<CommandWithArguments>> commands_;
 };

@@ -198,16 +198,10 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
 
 TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
   tcl->set_var(app->file_path_var, "something typed");
-  // Were the button to do nothing, this timer would end the loop and the test would fail.
-  bool timed_out = false;
-  tcl->define_command("::test::time_out", [&] {
-    timed_out = true;
-    tcl->stop_event_loop();
-  });
+  // Were the button to do nothing, the loop would not end and the test would fail at its
+  // time limit.
   tcl->call({"after", "0", app->exit_btn + " invoke"});
-  tcl->call({"after", "5000", "::test::time_out"});
   tcl->run_event_loop();
-  EXPECT_FALSE(timed_out);
   EXPECT_TRUE(boxes().empty());
 }
 

@@ -213,15 +213,10 @@ TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
   pause_run(true);
   start_run(source().string(), out().string());
   wait_until_paused();
-  bool timed_out = false;
-  tcl->define_command("::test::time_out", [&] {
-    timed_out = true;
-    tcl->stop_event_loop();
-  });
+  // Were the window not to close, the loop would not end and the test would fail at its time
+  // limit.
   tcl->call({"after", "0", tcl->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
-  tcl->call({"after", "5000", "::test::time_out"});
   tcl->run_event_loop();
-  EXPECT_FALSE(timed_out);
   EXPECT_FALSE(app->run_in_progress());
   const std::vector<std::string> written = files_logged_written();
   EXPECT_EQ(files_in(out()), written);

@@ -46,7 +46,7 @@ enum class CopyWay { fastest, one_read };
 // was at the start, before the next file would be named. Files named before stay.
 class SourceChanged : public std::runtime_error {
  public:
-  SourceChanged() : std::runtime_error("원본 파일이 작업 중에 변경되었습니다") {}
+  SourceChanged() : std::runtime_error("the source changed during the split") {}
 };
 
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that

@@ -1,0 +1,44 @@
+// What a run of the split tells the window, in the order it happens. The run makes them on
+// a thread of its own; the window applies them on its own thread, one after another.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "split/progress.h"
+#include "xml/prefix_registry.h"
+
+namespace run_events {
+
+// The paths are good, as they are used: the run begins.
+struct Begun {
+  std::string source, folder;
+};
+// A line for the progress log.
+struct Line {
+  std::string text;
+  const char* tag;
+};
+struct FileWritten {};
+struct ProgressMade {
+  split::Progress progress;
+};
+// How the run ended: its box, and what the progress row says then.
+struct Ended {
+  const char* icon;
+  const char* title;
+  std::string text;
+  std::string progress;
+  std::string bar;  // the bar's value, or empty to leave it where the run left it
+};
+// The namespace prefixes the run learned, for the runs after it.
+struct PrefixesLearned {
+  xml::PrefixRegistry registry;
+};
+// The run's thread is done: nothing comes after this.
+struct Finished {};
+
+}  // namespace run_events
+
+using RunEvent = std::variant<run_events::Begun, run_events::Line, run_events::FileWritten, run_events::ProgressMade,
+                              run_events::Ended, run_events::PrefixesLearned, run_events::Finished>;

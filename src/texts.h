@@ -1,0 +1,113 @@
+// Every text the program shows a person, in one place: the window, its log lines and its
+// message boxes. Tk's own dialogs speak through the catalogue beside this (tk_dialogs_ko.msg).
+// A text that takes values is a function of them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace texts {
+
+// The window.
+inline constexpr const char* window_title = "Quillmere (퀼미어)";
+inline constexpr const char* heading = "Quillmere";
+inline constexpr const char* description =
+    "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.";
+inline constexpr const char* source_label = "원본 GPX 파일:";
+inline constexpr const char* browse_file = "파일 선택...";
+inline constexpr const char* folder_label = "저장할 폴더:";
+inline constexpr const char* browse_folder = "폴더 선택...";
+inline constexpr const char* log_frame = " 진행 상황 ";
+inline constexpr const char* open_folder = "폴더 열기";
+inline constexpr const char* split = "트랙 분리 실행";
+inline constexpr const char* stop = "중지";
+inline constexpr const char* close = "닫기";
+
+// The choosers and what they log.
+inline constexpr const char* file_chooser_title = "GPX 파일 선택";
+inline constexpr const char* folder_chooser_title = "저장할 폴더 선택";
+inline std::string file_chosen(const std::string& path) { return "선택된 파일: " + path; }
+inline std::string folder_chosen(const std::string& path) { return "저장 폴더 변경됨: " + path; }
+
+// Message box titles.
+inline constexpr const char* error_title = "오류";
+inline constexpr const char* warning_title = "경고";
+inline constexpr const char* notice_title = "알림";
+inline constexpr const char* done_title = "완료";
+inline constexpr const char* stopped_title = "중지됨";
+
+// The paths of a run, checked before it begins.
+inline constexpr const char* no_source = "분리할 원본 GPX 파일을 선택해주세요.";
+inline std::string source_missing(const std::string& path) { return "선택한 파일이 존재하지 않습니다:\n" + path; }
+inline constexpr const char* no_folder = "저장할 폴더를 지정해주세요.";
+inline std::string folder_not_made(const std::string& error) { return "저장 폴더를 생성할 수 없습니다:\n" + error; }
+
+// The log of a run.
+inline constexpr const char* run_begins = "작업을 시작합니다...";
+inline std::string source_line(const std::string& path) { return "대상 파일: " + path; }
+inline std::string folder_line(const std::string& path) { return "저장 폴더: " + path + "\n"; }
+inline std::string namespace_warning(const std::string& reason) { return "네임스페이스 파싱 경고: " + reason; }
+inline std::string read_failed_line(const std::string& error) { return "XML 파싱 실패: " + error; }
+inline std::string read_failed_box(const std::string& error) { return "GPX 파일을 읽을 수 없습니다.\n" + error; }
+inline std::string unknown_encoding(const std::string& name) { return "지원하지 않는 문자 인코딩입니다: " + name; }
+inline constexpr const char* maybe_not_utf8 =
+    "파일이 UTF-8이 아닌 다른 문자 인코딩(예: EUC-KR)으로 저장되었을 수 있습니다.";
+inline constexpr const char* no_track_line = "파일 내에서 트랙(<trk>)을 찾을 수 없습니다.";
+inline constexpr const char* no_track_box = "해당 GPX 파일에 트랙 정보가 없습니다.";
+inline constexpr const char* one_track_line = "해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다.";
+inline constexpr const char* one_track_box = "해당 파일은 단일 트랙 파일입니다.";
+inline std::string tracks_found(std::size_t count) {
+  return "총 " + std::to_string(count) + "개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.\n";
+}
+inline std::string file_saved(const std::string& file) { return " 성공: " + file + " 저장됨"; }
+inline std::string file_failed(const std::string& file, const std::string& error) {
+  return " 실패: " + file + " 저장 실패 (" + error + ")";
+}
+inline std::string counts(std::size_t ok, std::size_t total) {
+  return "(성공: " + std::to_string(ok) + " / 전체: " + std::to_string(total) + ")";
+}
+inline std::string run_done_line(std::size_t ok, std::size_t total) { return "\n작업 완료! " + counts(ok, total); }
+inline std::string all_saved_box(std::size_t ok, std::size_t total) {
+  return "트랙 분리가 완료되었습니다!\n" + counts(ok, total);
+}
+inline std::string some_saved_box(std::size_t ok, std::size_t total) {
+  return "트랙 분리가 끝났지만 일부 트랙을 저장하지 못했습니다.\n" + counts(ok, total);
+}
+inline std::string none_saved_box(std::size_t ok, std::size_t total) {
+  return "트랙을 하나도 저장하지 못했습니다.\n" + counts(ok, total);
+}
+inline constexpr const char* stopped_line = "사용자가 작업을 중지했습니다.";
+inline std::string stopped_box(std::size_t ok, std::size_t total) { return "작업을 중지했습니다.\n" + counts(ok, total); }
+inline constexpr const char* stopped_while_checking_box = "파일을 확인하는 중에 작업을 중지했습니다.\n저장한 파일은 없습니다.";
+inline std::string not_waited_for_box(std::size_t written) {
+  return "원본 파일이나 폴더가 응답하지 않아 기다리지 않고 작업을 중지했습니다.\n(저장한 파일: " +
+         std::to_string(written) + "개)";
+}
+inline constexpr const char* source_changed = "원본 파일이 작업 중에 변경되었습니다";
+inline std::string fatal_line(const std::string& error) { return "작업 도중 치명적인 오류가 발생했습니다: " + error; }
+inline std::string fatal_box(const std::string& error) { return "트랙 분리 실패: " + error; }
+
+// The progress row: while a run works, and how it ended.
+inline std::string checking(int percent) { return "확인 중 " + std::to_string(percent) + "%"; }
+inline std::string saving(int percent, std::size_t done, std::size_t total) {
+  return "저장 중 " + std::to_string(percent) + "% (" + std::to_string(done) + " / " + std::to_string(total) + ")";
+}
+// The longest of an ordinary run, for which the row keeps room.
+inline const std::string saving_room = saving(100, 10000, 10000);
+inline constexpr const char* unreadable = "읽을 수 없음";
+inline constexpr const char* no_track = "트랙 없음";
+inline constexpr const char* one_track = "트랙 1개";
+inline std::string finished(std::size_t ok, std::size_t total) { return "완료 " + counts(ok, total); }
+inline std::string stopped(std::size_t ok, std::size_t total) { return "중지됨 " + counts(ok, total); }
+inline constexpr const char* stopped_while_checking = "확인 중 중지됨";
+inline constexpr const char* stopped_without_waiting = "중지됨";
+inline constexpr const char* failed = "실패";
+
+// Closing, the file manager, starting.
+inline constexpr const char* close_during_run = "작업이 진행 중입니다. 중지하고 닫을까요?";
+inline std::string no_file_manager(const std::string& folder) {
+  return "파일 관리자로 폴더를 열 수 없습니다. 저장한 파일은 이 폴더에 있습니다:\n" + folder;
+}
+inline std::string cannot_start(const std::string& error) { return "퀼미어를 시작할 수 없습니다:\n" + error; }
+
+}  // namespace texts
