@@ -200,10 +200,6 @@ std::vector<std::string> AppTest::log_texts(std::size_t first) {
   return texts;
 }
 
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 std::string with_native_line_breaks(const std::string& text) {
   std::string native;
   for (char c : text) {
@@ -214,13 +210,6 @@ std::string with_native_line_breaks(const std::string& text) {
     }
   }
   return native;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 std::string three_long_tracks() {

@@ -12,6 +12,7 @@
 
 #include "QuillmereApp.h"
 #include "tcl_interp.h"
+#include "whole_files.h"
 
 struct MessageBox {
   std::string icon, title, message;
@@ -81,7 +82,6 @@ class AppTest : public ::testing::Test {
 // buffer of the copy always falls at the same place: of its 51 buffers of 64 KiB, those up
 // to the 15th fall inside A, the 19th to the 32nd inside B, the 36th on inside C.
 std::string three_long_tracks();
-void write_file(const std::filesystem::path& path, const std::string& content);
 
 // A run of three_long_tracks() into a folder out/ that does not exist yet.
 class ThreeTracksTest : public AppTest {
@@ -93,7 +93,6 @@ class ThreeTracksTest : public AppTest {
   std::filesystem::path source() const { return temp / "source.gpx"; }
   std::filesystem::path out() const { return temp / "out"; }
 };
-std::string read_file(const std::filesystem::path& path);
 // `text` with each "\n" written as the program breaks lines here (CR LF on Windows).
 std::string with_native_line_breaks(const std::string& text);
 // The names of the files in `folder`, sorted.

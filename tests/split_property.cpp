@@ -9,17 +9,13 @@
 #include "split/file_names.h"
 #include "split/split_source.h"
 #include "split_recorder.h"
+#include "whole_files.h"
 #include "xml/reader.h"
 #include "xml_compare.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // Whether copying in one read writes what `split` wrote into `out`.
 std::string compare_with_one_read(const fs::path& source, const fs::path& out, const SplitRecorder& split) {
@@ -37,8 +33,8 @@ std::string compare_with_one_read(const fs::path& source, const fs::path& out, c
     const split::TrackResult &a = split.results[i], &b = recorder.results[i];
     if (a.filename != b.filename || a.error != b.error) {
       difference = "track " + std::to_string(i + 1) + " is " + a.filename + " but " + b.filename + " in one read";
-    } else if (!a.error && read_bytes(out / platform::path_from_utf8(a.filename)) !=
-                               read_bytes(other / platform::path_from_utf8(b.filename))) {
+    } else if (!a.error && read_file(out / platform::path_from_utf8(a.filename)) !=
+                               read_file(other / platform::path_from_utf8(b.filename))) {
       difference = a.filename + " differs from the one written in one read";
     }
   }

@@ -13,17 +13,9 @@
 
 #include "split/split_source.h"
 #include "temporary_folder.h"
+#include "whole_files.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string read_all(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
@@ -36,7 +28,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   std::string b = "<trk><name>B</name><trkseg>";
   for (int i = 0; i < 250000; ++i) b += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
   b += "</trkseg></trk>";
-  std::ofstream(source, std::ios::binary) << head << a << b << "<trk><name>C</name></trk></gpx>";
+  write_file(source, head + a + b + "<trk><name>C</name></trk></gpx>");
 
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
@@ -47,7 +39,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
     void between_chunks() override {
       if (cut || !fs::exists(out / "A.gpx")) return;
       for (const auto& entry : fs::directory_iterator(out)) {
-        const std::string content = read_all(entry.path());
+        const std::string content = read_file(entry.path());
         if (entry.path().extension() == ".part" && content.size() > 6 &&
             content.compare(content.size() - 6, 6, "</gpx>") == 0) {
           fs::resize_file(source, cut_at);
@@ -129,7 +121,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
       for (;;) {
         int complete = 0;
         for (const auto& entry : fs::directory_iterator(out)) {
-          const std::string content = read_all(entry.path());
+          const std::string content = read_file(entry.path());
           complete += content.size() > 6 && content.compare(content.size() - 6, 6, "</gpx>") == 0;
         }
         if (complete == 3) break;
@@ -161,7 +153,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   EXPECT_EQ(files, listener.done);  // reported in document order, and nothing else left
   for (const std::string& file : files) {
     const std::string name = file.substr(0, file.size() - 4);
-    EXPECT_NE(read_all(out / fs::u8path(file)).find("<name>" + name + "</name></trk></gpx>"), std::string::npos) << file;
+    EXPECT_NE(read_file(out / fs::u8path(file)).find("<name>" + name + "</name></trk></gpx>"), std::string::npos) << file;
   }
   fs::remove_all(temp);
 }

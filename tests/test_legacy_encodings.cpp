@@ -1,8 +1,6 @@
 // Sources in legacy encodings, made at test time by the platform's own encoder from a UTF-8
 // original and split both ways: they write the very files that the original writes.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -16,6 +14,7 @@
 
 #include "platform.h"
 #include "split_property.h"
+#include "whole_files.h"
 #include "temporary_folder.h"
 
 namespace fs = std::filesystem;
@@ -99,11 +98,6 @@ std::string encode(const std::string& utf8, const Encoding& e) {
 #endif
 }
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The files that splitting `source` writes into the new folder `out`, by name, once the
 // split has been checked against its source and against a copy in one read.
 std::map<std::string, std::string> split_files(const fs::path& source, const fs::path& out) {
@@ -111,7 +105,7 @@ std::map<std::string, std::string> split_files(const fs::path& source, const fs:
   EXPECT_EQ(check_split_property(source, out), "") << source;
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) {
-    files[platform::path_to_utf8(entry.path().filename())] = read_bytes(entry.path());
+    files[platform::path_to_utf8(entry.path().filename())] = read_file(entry.path());
   }
   return files;
 }
@@ -126,8 +120,8 @@ TEST(LegacyEncodings, SourcesWriteTheFilesOfTheirUtf8Original) {
     if (legacy.empty()) continue;
     const fs::path folder = temp / e.declared;
     fs::create_directory(folder);
-    std::ofstream(folder / "utf8.gpx", std::ios::binary) << source(e, "UTF-8");
-    std::ofstream(folder / "legacy.gpx", std::ios::binary) << legacy;
+    write_file(folder / "utf8.gpx", source(e, "UTF-8"));
+    write_file(folder / "legacy.gpx", legacy);
     const std::map<std::string, std::string> original = split_files(folder / "utf8.gpx", folder / "utf8");
     EXPECT_EQ(original.size(), 2u);
     EXPECT_EQ(split_files(folder / "legacy.gpx", folder / "legacy"), original);
