@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,8 +23,10 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
-  // A and C are short, B long: A and C are done while B is still being read. Then the
-  // source is cut inside B, and C, complete but not yet named, is never named.
+  // A and C are short, B long. B's reader, the only one to reach a tenth buffer (A and C
+  // take a few each: the bytes around the track and the track), holds there until C's
+  // temporary file is complete; then the source is cut inside B, and C,
+  // complete but not yet named (B comes first), is never named.
   const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
   const std::string a = "<trk><name>A</name></trk>";
   std::string b = "<trk><name>B</name><trkseg>";
@@ -33,23 +37,35 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
     void read_failed(const xml::ReadError&) override {}
-    void tracks_counted(std::size_t) override {}
+    void tracks_counted(std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
-    // Once A has its name, the one complete temporary file is C's.
-    void between_chunks() override {
-      if (cut || !fs::exists(out / "A.gpx")) return;
+    bool stop_requested() const override {
+      if (!copying) return false;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (++buffers_read[std::this_thread::get_id()] != 10) return false;
+      }
+      while (!c_complete()) std::this_thread::yield();
+      fs::resize_file(source, cut_at);
+      cut = true;
+      return false;
+    }
+    bool c_complete() const {
       for (const auto& entry : fs::directory_iterator(out)) {
         const std::string content = read_file(entry.path());
-        if (entry.path().extension() == ".part" && content.size() > 6 &&
+        if (content.find("<name>C</name>") != std::string::npos && content.size() > 6 &&
             content.compare(content.size() - 6, 6, "</gpx>") == 0) {
-          fs::resize_file(source, cut_at);
-          cut = true;
+          return true;
         }
       }
+      return false;
     }
     fs::path source, out;
     std::uintmax_t cut_at = 0;
-    bool cut = false;
+    std::atomic<bool> copying{false};
+    mutable std::atomic<bool> cut{false};
+    mutable std::mutex mutex;
+    mutable std::map<std::thread::id, int> buffers_read;
     std::vector<std::string> done;
   } listener;
   listener.source = source;
