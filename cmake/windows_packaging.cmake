@@ -11,9 +11,7 @@ set(CPACK_PACKAGE_VENDOR Quillmere)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Quillmere)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/res/quillmere.ico)
-# The zip holds the folder Quillmere; each package has a name of its own.
-set(CPACK_PACKAGE_FILE_NAME Quillmere)
-set(CPACK_ARCHIVE_FILE_NAME Quillmere-windows-x64)
+# Each package has a name of its own.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/windows_package_names.cmake)
 list(APPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging)
 include(CPack)

@@ -15,6 +15,10 @@ deps=$(scripts/build-windows-deps.sh)
 cmake --preset windows -DQUILLMERE_WINDOWS_DEPS="$deps" >/dev/null
 cmake --build build-windows -j"$(nproc)" --target "${targets[@]}"
 
+# strip writes the time into a program's header: the time of the last commit makes the
+# folder, the zip and the installer hold the same program.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
 dist=build-windows/dist/Quillmere
 rm -rf "$dist" build-windows/Quillmere-windows-x64.zip build-windows/Quillmere-setup.exe
 cmake --install build-windows --prefix "$dist" --strip >/dev/null
