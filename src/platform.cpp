@@ -17,6 +17,7 @@
 #else
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -204,12 +205,12 @@ Folder::~Folder() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error) const {
+std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error, bool hidden) const {
   if ((error = open_error_)) return nullptr;
   // CREATE_NEW fails where any entry has the name, a link included.
   const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = last_error();
     return nullptr;
@@ -217,10 +218,33 @@ std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::e
   return std::unique_ptr<NewFile>(new NewFile(reinterpret_cast<std::intptr_t>(file)));
 }
 
+std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>& names) const {
+  std::vector<std::error_code> errors(names.size(), open_error_);
+  if (open_error_) return errors;
+  // Flushing a whole volume needs an administrator: each file on its own.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const HANDLE file = CreateFileW((path_ / path_from_utf8(names[i])).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file)) errors[i] = last_error();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  return errors;
+}
+
+std::error_code Folder::flush() const { return open_error_; }
+
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
+  // Shown before it is named: a run ended in between leaves a visible temporary rather
+  // than a track's file that Explorer hides.
+  const std::wstring source = path_ / path_from_utf8(from);
+  const DWORD attributes = GetFileAttributesW(source.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN)) {
+    SetFileAttributesW(source.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
+  }
   // Without MOVEFILE_REPLACE_EXISTING the move fails where any entry holds the name.
-  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return {};
+  if (MoveFileExW(source.c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return {};
   return last_error();
 }
 
@@ -256,14 +280,20 @@ std::error_code NewFile::close() {
 
 Folder::Folder(const std::filesystem::path& path)
     : descriptor_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (descriptor_ < 0) open_error_ = errno_error();
+  constexpr long fuse_magic = 0x65735546;
+  struct statfs file_system;
+  if (descriptor_ < 0) {
+    open_error_ = errno_error();
+  } else {
+    flushes_whole_file_system_ = ::fstatfs(descriptor_, &file_system) == 0 && file_system.f_type != fuse_magic;
+  }
 }
 
 Folder::~Folder() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error) const {
+std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error, bool) const {
   if ((error = open_error_)) return nullptr;
   const int fd = ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -272,6 +302,35 @@ std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::e
   }
   return std::unique_ptr<NewFile>(new NewFile(fd));
 }
+
+namespace {
+
+// EINVAL: the file system has nothing to flush for this kind of entry.
+std::error_code flush_descriptor(int descriptor) {
+  if (::fsync(descriptor) == 0 || errno == EINVAL) return {};
+  return errno_error();
+}
+
+}  // namespace
+
+std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>& names) const {
+  std::vector<std::error_code> errors(names.size(), open_error_);
+  if (open_error_ || names.empty()) return errors;
+  // One syncfs writes a whole batch through at the cost of one file's flush, and reports
+  // any write of the file system that failed since the folder was opened or last flushed
+  // this way. After a failure it cannot say whose: each file then answers for itself
+  // (Linux keeps a failed write-back's error for the next flush of that file, even
+  // through a descriptor opened later).
+  if (flushes_whole_file_system_ && ::syncfs(descriptor_) == 0) return errors;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int file = ::openat(descriptor_, names[i].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    errors[i] = file < 0 ? errno_error() : flush_descriptor(file);
+    if (file >= 0) ::close(file);
+  }
+  return errors;
+}
+
+std::error_code Folder::flush() const { return open_error_ ? open_error_ : flush_descriptor(descriptor_); }
 
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;

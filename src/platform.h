@@ -108,11 +108,20 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
 
   // Creates the new file `name` for writing, never opening an existing entry of any kind
-  // (a dangling link included). On failure returns nullptr and sets `error`
+  // (a dangling link included); `hidden` sets Windows' hidden attribute (elsewhere a
+  // leading dot in the name hides it). On failure returns nullptr and sets `error`
   // (name_taken(error) when something has the name).
-  std::unique_ptr<NewFile> create_new_file(const std::string& name, std::error_code& error) const;
+  std::unique_ptr<NewFile> create_new_file(const std::string& name, std::error_code& error, bool hidden = false) const;
+  // Writes the bytes of the closed files `names` through to the disk, so that a power cut
+  // or a pulled card cannot lose them any more; one error per name, empty where it is
+  // flushed. A disk that reports a failed write only when it writes back reports it here.
+  std::vector<std::error_code> flush_files(const std::vector<std::string>& names) const;
+  // Writes the folder's entries through to the disk, so that the names given last are
+  // kept too (POSIX; Windows keeps names with the files).
+  std::error_code flush() const;
   // Gives the entry `from` the name `to` unless an entry of any kind holds `to`; on failure
   // the error (name_taken(error) when `to` is taken, though Windows may say otherwise).
+  // The entry is shown (Windows keeps a hidden attribute through a rename).
   std::error_code rename_without_replacing(const std::string& from, const std::string& to) const;
   // Whether an entry of any kind (a dangling link included) has the name `name`.
   bool holds(const std::string& name) const;
@@ -124,6 +133,9 @@ class Folder {
   void* handle_;  // held without delete sharing, so the folder cannot be renamed or removed
 #else
   int descriptor_;
+  // Whether syncfs writes the folder's files through: not behind a FUSE mount, whose
+  // program keeps its own buffers that only a flush of each file reaches.
+  bool flushes_whole_file_system_ = false;
 #endif
   std::error_code open_error_;
 };

@@ -37,6 +37,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(std::string_view bytes) {
   if (!error_) error_ = file_->write(bytes);
+  size_ += bytes.size();
 }
 
 std::optional<std::string> OutputFile::finish() {
@@ -58,6 +59,34 @@ TrackOutput OutputFolder::create_temporary() {
     }
     if (!platform::name_taken(error)) return {nullptr, platform::error_text(error)};
   }
+}
+
+std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> batch) {
+  std::vector<std::string> temporaries;
+  for (const FinishedTrack& finished : batch) {
+    if (finished.output.file) temporaries.push_back(finished.output.file->temporary_name_);
+  }
+  const std::vector<std::error_code> flushed = folder_.flush_files(temporaries);
+  std::vector<TrackResult> results;
+  auto flush_error = flushed.begin();
+  bool named = false;
+  for (FinishedTrack& finished : batch) {
+    TrackOutput& output = finished.output;
+    const std::error_code error = output.file ? *flush_error++ : std::error_code();
+    if (error) {
+      output.error = platform::error_text(error);
+      output.file.reset();  // what the disk did not take is no track's file
+    }
+    results.push_back(give_name(std::move(output), std::move(finished.stem)));
+    named = named || !results.back().error;
+  }
+  // A name the disk does not keep would leave the file behind it nameless after a power cut.
+  if (const std::error_code error = named ? folder_.flush() : std::error_code()) {
+    for (TrackResult& result : results) {
+      if (!result.error) result.error = platform::error_text(error);
+    }
+  }
+  return results;
 }
 
 TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
