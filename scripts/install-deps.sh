@@ -11,6 +11,8 @@ packages=(
   fonts-nanum tkdnd
   xvfb xauth
   clang
+  # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards.
+  dosfstools exfatprogs fusefat exfat-fuse
 )
 
 cd "$(dirname "$0")/.."

@@ -2,8 +2,11 @@
 // reported saved is whole after a power cut, and disks that lack a rename that never
 // replaces (FAT and exFAT through FUSE) are written like any other.
 #include <fcntl.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "disk_images.h"
+#include "platform.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
 
@@ -34,6 +38,15 @@ std::string tracks_source(int count, const std::vector<std::string>& names = {})
     source += "<trk><name>" + name + "</name><trkseg>" + points + "</trkseg></trk>";
   }
   return source + "</gpx>";
+}
+
+void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void split_into(const fs::path& source, const fs::path& folder, SplitRecorder& recorder) {
@@ -75,6 +88,36 @@ class DurableFilesTest : public ::testing::Test {
   std::unique_ptr<DiskImages> images = std::make_unique<DiskImages>();
 };
 
+// Splits into `folder` where a user already has A.gpx, and an empty B.gpx, and checks that
+// both stay as they were, that every track is written whole under the next free name, and
+// that nothing else is left. The third track is named `name`.
+void expect_split_beside_a_users_files(const fs::path& folder, const fs::path& temp, const std::string& name) {
+  const std::string source = tracks_source(5, {"A", "B", name, "A", "T4"});
+  write_file(temp / "named.gpx", source);
+  fs::create_directories(folder);
+  write_file(folder / "A.gpx", "the user's");
+  write_file(folder / "B.gpx", "");
+  SplitRecorder run, reference;
+  split_into(temp / "named.gpx", folder, run);
+  split_into(temp / "named.gpx", temp / "named-reference", reference);
+  std::vector<std::string> written;
+  for (const split::TrackResult& result : run.results) {
+    EXPECT_FALSE(result.error) << result.filename << ": " << *result.error;
+    written.push_back(result.filename);
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"A_1.gpx", "B_1.gpx", name + ".gpx", "A_2.gpx", "T4.gpx"}));
+  std::vector<std::string> expected{"A.gpx", "A_1.gpx", "A_2.gpx", "B.gpx", "B_1.gpx", "T4.gpx", name + ".gpx"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries_of(folder), expected);
+  EXPECT_EQ(read_all(folder / "A.gpx"), "the user's");
+  EXPECT_EQ(read_all(folder / "B.gpx"), "");
+  for (std::size_t i = 0; i < written.size() && i < reference.results.size(); ++i) {
+    EXPECT_TRUE(read_all(folder / fs::u8path(written[i])) ==
+                read_all(temp / "named-reference" / fs::u8path(reference.results[i].filename)))
+        << written[i];
+  }
+}
+
 // ext4 writes the names of new files to its journal within seconds, but their bytes only
 // when it writes them back, up to half a minute later: a file named before it is flushed
 // can be found empty after a power cut, though the run reported it saved.
@@ -97,4 +140,68 @@ TEST_F(DurableFilesTest, EveryFileReportedSavedIsWholeAfterAPowerCutRightAfterTh
   ASSERT_TRUE(run_quietly("e2fsck -fy " + quoted(cut) + "; test $? -le 1"));  // replays the journal
   ASSERT_EQ(images->mount(cut, 64, "true", "mount -o loop,ro", temp / "after"), "");
   expect_whole(run, temp / "after" / "out");
+}
+
+// FAT and exFAT through FUSE, as many desktops mount cards, phones and GPS units, answer
+// the rename that never replaces with EINVAL and a hard link with EPERM.
+TEST_F(DurableFilesTest, FilesSystemsThatRenameOnlyByReplacingGetEveryTrackAndLoseNothing) {
+  platform::Folder::lacks_safe_renames = true;
+  expect_split_beside_a_users_files(temp / "out", temp, "산책 🚴");
+  platform::Folder::lacks_safe_renames = false;
+}
+
+TEST_F(DurableFilesTest, FatAndExfatThroughFuseGetEveryTrackAndLoseNothing) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse here: FUSE file systems cannot be mounted";
+  struct Case { const char* file_system; std::string make, mount; bool loop_device; };
+  const Case cases[] = {
+      {"FAT32 through fusefat", "mkfs.vfat -F 32", "fusefat -o rw+", false},
+      {"exFAT through exfat-fuse, which wants a block device", "mkfs.exfat", "mount.exfat-fuse", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_system);
+    const fs::path card = temp / ("card-" + std::to_string(&c - cases));
+    if (const std::string why = images->mount(card.string() + ".img", 64, c.make, c.mount, card, c.loop_device);
+        !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    // fusefat refuses every name that is not ASCII.
+    expect_split_beside_a_users_files(card / "out", temp, "Evening Ride");
+  }
+}
+
+// A run that could not clean up (killed outright, a power cut) leaves its run file
+// unlocked; the next run removes its temporaries and its reservations still empty, and
+// leaves everything else: a live run's files, reservations that became tracks, names that
+// another file had first, and temporaries without a run file.
+TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsThatEndedLeft) {
+  const fs::path out = temp / "out";
+  fs::create_directories(out);
+  const std::string ended = ".quillmere-00000000000000aa", live = ".quillmere-00000000000000bb";
+  write_file(out / (ended + ".run"), "+R.gpx\n+Track.gpx\n+Other.gpx\n-Other.gpx\n");
+  for (const char* name : {"-0.part", "-17.part"}) write_file(out / (ended + name), "<gpx>cut");
+  write_file(out / "R.gpx", "");                         // reserved, the run ended before the rename
+  write_file(out / "Track.gpx", "<gpx>whole</gpx>");     // reserved and renamed over: a track
+  write_file(out / "Other.gpx", "");                     // another's, which had the name first
+  write_file(out / ".quillmere-00000000000000cc-3.part", "no run file");
+  const platform::Folder folder(out);
+  std::error_code error;
+  const std::unique_ptr<platform::LockedFile> live_run = folder.create_locked_file(live + ".run", error);
+  ASSERT_TRUE(live_run) << error.message();
+  ASSERT_FALSE(live_run->append("+Live.gpx\n"));
+  write_file(out / (live + "-0.part"), "being written");
+  write_file(out / "Live.gpx", "");
+
+  SplitRecorder run;
+  split_into(source(), out, run);
+  std::vector<std::string> left;
+  for (const std::string& name : entries_of(out)) {
+    if (name.front() == '.' || name == "R.gpx" || name == "Track.gpx" || name == "Other.gpx" || name == "Live.gpx") {
+      left.push_back(name);
+    }
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{".quillmere-00000000000000bb-0.part", ".quillmere-00000000000000bb.run",
+                                            ".quillmere-00000000000000cc-3.part", "Live.gpx", "Other.gpx",
+                                            "Track.gpx"}));
+  EXPECT_EQ(read_all(out / "Track.gpx"), "<gpx>whole</gpx>");
+  EXPECT_EQ(run.results.size(), 12u);
 }
