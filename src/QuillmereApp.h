@@ -110,6 +110,9 @@ class QuillmereApp {
 
   std::unique_ptr<BackgroundRun> run_;
   std::unique_ptr<platform::FileDrops> file_drops_;
+  // Set up as the first run starts, when the window has its frame: a run's temporaries go
+  // when Windows ends the session.
+  std::unique_ptr<platform::SessionEnd> session_end_;
   std::string run_timer_;  // the pending `after` that takes the run's events
   std::optional<split::Progress> progress_;  // the latest, not yet shown
   std::optional<Ending> ending_;             // once the run has reported how it ends

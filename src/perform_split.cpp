@@ -120,6 +120,7 @@ void QuillmereApp::perform_split(const std::string& file_path, const std::string
   };
 
   if (run_) return;  // one run at a time: runs share the prefix registry
+  if (!session_end_) session_end_ = std::make_unique<platform::SessionEnd>(tcl_.call({"wm", "frame", root}));
   const std::filesystem::path source = platform::path_from_utf8(file_path);
   const std::filesystem::path folder = platform::path_from_utf8(output_dir);
   run_ = std::make_unique<BackgroundRun>([this, source, folder, hook = between_chunks_of_run](BackgroundRun& run) {

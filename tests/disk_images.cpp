@@ -10,6 +10,7 @@
 
 namespace {
 
+#ifdef __linux__
 std::string first_word(const std::string& command) { return command.substr(0, command.find(' ')); }
 
 // What `command` prints, without the last line break; empty when it fails.
@@ -23,6 +24,7 @@ std::string output_of(const std::string& command) {
   while (!output.empty() && output.back() == '\n') output.pop_back();
   return output;
 }
+#endif
 
 }  // namespace
 

@@ -122,6 +122,9 @@ void expect_split_beside_a_users_files(const fs::path& folder, const fs::path& t
 // when it writes them back, up to half a minute later: a file named before it is flushed
 // can be found empty after a power cut, though the run reported it saved.
 TEST_F(DurableFilesTest, EveryFileReportedSavedIsWholeAfterAPowerCutRightAfterTheRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the disk whose power is cut is an ext4 image, mounted on Linux only";
+#else
   const fs::path disk = temp / "disk", image = temp / "disk.img", cut = temp / "cut.img";
   if (const std::string why = images->mount(image, 64, "mkfs.ext4 -q -F", "mount -o loop", disk); !why.empty()) {
     GTEST_SKIP() << why;
@@ -140,6 +143,7 @@ TEST_F(DurableFilesTest, EveryFileReportedSavedIsWholeAfterAPowerCutRightAfterTh
   ASSERT_TRUE(run_quietly("e2fsck -fy " + quoted(cut) + "; test $? -le 1"));  // replays the journal
   ASSERT_EQ(images->mount(cut, 64, "true", "mount -o loop,ro", temp / "after"), "");
   expect_whole(run, temp / "after" / "out");
+#endif
 }
 
 // FAT and exFAT through FUSE, as many desktops mount cards, phones and GPS units, answer

@@ -7,6 +7,10 @@
 
 #include "app_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,6 +42,16 @@ TEST_F(FilesDuringRunTest, ATrackHasItsNameOnlyOnceItsFileIsComplete) {
     EXPECT_EQ(temporary.size(), 1u);  // the track being written
     ASSERT_EQ(run_file.size(), 1u);   // held by the run, so that a later run can tell it lives
     EXPECT_EQ(fs::path(run_file[0]).extension(), ".run");
+#ifdef _WIN32
+    // A leading dot hides nothing from Explorer: the run's own files are hidden, and a
+    // track's file is shown though it was a hidden temporary before it was named.
+    auto hidden = [&](const std::string& name) {
+      return (GetFileAttributesW((out() / fs::u8path(name)).c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
+    };
+    EXPECT_TRUE(hidden(temporary.at(0)));
+    EXPECT_TRUE(hidden(run_file[0]));
+    for (const std::string& name : named) EXPECT_FALSE(hidden(name)) << name;
+#endif
     resume_run();
     wait_for_run();
     EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
