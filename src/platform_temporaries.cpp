@@ -10,6 +10,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <vector>
 
 #include "platform.h"
 
@@ -80,7 +81,6 @@ namespace {
 struct Slot {
   std::atomic<unsigned> version{0};  // odd while `folder` and `name` are written
   std::atomic<bool> removed_if_ended{false};
-  bool taken = false;  // under list_lock
   int folder = -1;
   char name[NAME_MAX + 1] = {};
 };
@@ -90,8 +90,12 @@ struct Block {
   std::atomic<Block*> next{nullptr};
 };
 
+// Under list_lock: the slots given back, and how many of the last block were ever taken.
 std::mutex list_lock;
 Block first_block;
+Block* last_block = &first_block;
+std::size_t taken_of_last_block = 0;
+std::vector<Slot*> free_slots;
 
 constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction before[sizeof ending_signals / sizeof *ending_signals];
@@ -134,27 +138,26 @@ LiveTemporary::LiveTemporary(const Folder& folder, const std::string& name) : sl
   std::call_once(handlers, set_handlers_up);
   if (name.size() >= NAME_MAX + 1) return;  // no temporary's name is this long
   std::lock_guard<std::mutex> lock(list_lock);
-  Block* block = &first_block;
-  for (;;) {
-    for (Slot& slot : block->slots) {
-      if (slot.taken) continue;
-      slot.taken = true;
-      slot.version.fetch_add(1, std::memory_order_acq_rel);
-      slot.folder = folder.descriptor_;
-      std::memset(slot.name, 0, sizeof slot.name);
-      std::memcpy(slot.name, name.data(), name.size());
-      slot.version.fetch_add(1, std::memory_order_release);
-      slot.removed_if_ended.store(true, std::memory_order_release);
-      slot_ = &slot;
-      return;
+  Slot* slot;
+  if (!free_slots.empty()) {
+    slot = free_slots.back();
+    free_slots.pop_back();
+  } else {
+    if (taken_of_last_block == sizeof last_block->slots / sizeof *last_block->slots) {
+      Block* next = new Block;
+      last_block->next.store(next, std::memory_order_release);
+      last_block = next;
+      taken_of_last_block = 0;
     }
-    Block* next = block->next.load(std::memory_order_acquire);
-    if (!next) {
-      next = new Block;
-      block->next.store(next, std::memory_order_release);
-    }
-    block = next;
+    slot = &last_block->slots[taken_of_last_block++];
   }
+  slot->version.fetch_add(1, std::memory_order_acq_rel);
+  slot->folder = folder.descriptor_;
+  std::memset(slot->name, 0, sizeof slot->name);
+  std::memcpy(slot->name, name.data(), name.size());
+  slot->version.fetch_add(1, std::memory_order_release);
+  slot->removed_if_ended.store(true, std::memory_order_release);
+  slot_ = slot;
 }
 
 LiveTemporary::~LiveTemporary() {
@@ -162,7 +165,7 @@ LiveTemporary::~LiveTemporary() {
   auto* slot = static_cast<Slot*>(slot_);
   slot->removed_if_ended.store(false, std::memory_order_release);
   std::lock_guard<std::mutex> lock(list_lock);
-  slot->taken = false;
+  free_slots.push_back(slot);
 }
 
 void LiveTemporary::hold(bool held) {

@@ -17,9 +17,10 @@ namespace {
 // Reading tracks apart parses the bytes around the tracks again for each one, and keeps
 // them in memory meanwhile: they must be few.
 constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
-// A flush costs about as much as writing a few hundred KiB here; outputs of small tracks
-// wait until they are worth one, or until the copy has read this many buffers past them.
-constexpr std::uint64_t batch_bytes = 256 << 10;
+// A flush costs about as much as writing a few hundred KiB here, whether of one file or of
+// thousands: outputs of small tracks wait until they are worth one, or until the copy has
+// read this many buffers without another output coming (a long track is being read).
+constexpr std::uint64_t batch_bytes = 512 << 10;
 constexpr unsigned most_buffers_waited = 16;
 
 bool can_copy_tracks_apart(std::uint64_t size, const SourceSummary& summary) {
@@ -92,7 +93,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   // Outputs wait in document order to be named in batches: writing a batch through to the
   // disk costs about as much as writing one file through. A batch is named once it holds
   // enough bytes that its flush costs little beside them, when the copy has nothing else
-  // to do, after a few buffers of the source at the most, and at the end.
+  // to do, once it has stopped growing for a few buffers of the source, and at the end.
   std::vector<FinishedTrack> waiting;
   std::vector<std::size_t> waiting_tracks;
   std::uint64_t waiting_bytes = 0;
@@ -117,6 +118,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     waiting_bytes += output.file ? output.file->size() : 0;
     waiting.push_back({std::move(output), stems.at(track)});
     waiting_tracks.push_back(track);
+    buffers_waited = 0;
     if (waiting_bytes >= batch_bytes) name_waiting();
   };
   auto between_chunks = [&] {
