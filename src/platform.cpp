@@ -263,9 +263,10 @@ std::error_code Folder::rename_replacing(const std::string& from, const std::str
 
 std::unique_ptr<LockedFile> Folder::create_locked_file(const std::string& name, std::error_code& error) const {
   if ((error = open_error_)) return nullptr;
-  // No sharing: whoever else opens it while this handle lives is refused.
-  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  // Shared only for deletion: whoever else opens it while this handle lives is refused,
+  // and the end of the session can still remove it.
+  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = last_error();
     return nullptr;

@@ -181,7 +181,8 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsThatEndedLeft) {
   const fs::path out = temp / "out";
   fs::create_directories(out);
   const std::string ended = ".quillmere-00000000000000aa", live = ".quillmere-00000000000000bb";
-  write_file(out / (ended + ".run"), "+R.gpx\n+Track.gpx\n+Other.gpx\n-Other.gpx\n");
+  write_file(out / (ended + ".run"), "+R.gpx\n+Track.gpx\n+Other.gpx\n-Other.gpx\n+../outside.gpx\n");
+  write_file(temp / "outside.gpx", "");  // a run file is no reason to reach out of its folder
   for (const char* name : {"-0.part", "-17.part"}) write_file(out / (ended + name), "<gpx>cut");
   write_file(out / "R.gpx", "");                         // reserved, the run ended before the rename
   write_file(out / "Track.gpx", "<gpx>whole</gpx>");     // reserved and renamed over: a track
@@ -207,5 +208,6 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsThatEndedLeft) {
                                             ".quillmere-00000000000000cc-3.part", "Live.gpx", "Other.gpx",
                                             "Track.gpx"}));
   EXPECT_EQ(read_all(out / "Track.gpx"), "<gpx>whole</gpx>");
+  EXPECT_TRUE(fs::exists(temp / "outside.gpx"));
   EXPECT_EQ(run.results.size(), 12u);
 }

@@ -42,12 +42,15 @@ bool is_run_file(std::string_view name) {
 }
 
 // A run file's lines: "+X.gpx" as a reservation is about to be made, "-X.gpx" when
-// another's file turned out to have the name first.
+// another's file turned out to have the name first. Only names a track's file can have
+// count: a run file is no reason to reach outside its folder.
 std::set<std::string> reservations_in(const std::string& run_file) {
   std::set<std::string> reserved;
   std::size_t start = 0;
   for (std::size_t end; (end = run_file.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (end == start) continue;
     const std::string name = run_file.substr(start + 1, end - start - 1);
+    if (!ends_with(name, ".gpx") || name.front() == '.' || name.find_first_of("/\\:") != std::string::npos) continue;
     if (run_file[start] == '+') reserved.insert(name);
     if (run_file[start] == '-') reserved.erase(name);
   }
