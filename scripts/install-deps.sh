@@ -17,6 +17,8 @@ packages=(
   # (tests/stall_fs.cpp on libfuse3, unmounted with fusermount3).
   libfuse3-dev fuse3
   clang
+  # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards.
+  dosfstools exfatprogs fusefat exfat-fuse
 )
 
 cd "$(dirname "$0")/.."

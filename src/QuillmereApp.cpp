@@ -332,6 +332,7 @@ void QuillmereApp::start_split() {
 
 void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder) {
   if (run_) return;  // one run at a time
+  if (!session_end_) session_end_ = std::make_unique<platform::SessionEnd>(tcl_.call({"wm", "frame", root}));
   SplitRequest request{typed_source, typed_folder, xml::prefix_registry(), between_chunks_of_run};
   run_ = std::make_unique<BackgroundRun>(
       tcl_.main_thread_post(), [this](RunEvent& event) { apply(event); },

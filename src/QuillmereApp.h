@@ -121,6 +121,9 @@ class QuillmereApp {
   std::filesystem::path results_folder_;  // where the last run wrote its files
   std::size_t files_written_ = 0;         // by the last run
   std::unique_ptr<platform::FileDrops> file_drops_;
+  // Set up as the first run starts, when the window has its frame: a run's temporaries go
+  // when Windows ends the session.
+  std::unique_ptr<platform::SessionEnd> session_end_;
   // Tells work handed to the window's thread from elsewhere whether the window still lives.
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
   // Last, so they go first: no command reaches the window once it starts to go.

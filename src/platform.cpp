@@ -15,14 +15,19 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #else
+#include <dirent.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
 #endif
 
 namespace platform {
+
+std::atomic<bool> Folder::lacks_safe_renames{false};
 
 std::filesystem::path path_from_utf8(const std::string& text) { return std::filesystem::u8path(text); }
 
@@ -204,12 +209,12 @@ Folder::~Folder() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error) const {
+std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error, bool hidden) const {
   if ((error = open_error_)) return nullptr;
   // CREATE_NEW fails where any entry has the name, a link included.
   const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = last_error();
     return nullptr;
@@ -217,11 +222,87 @@ std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::e
   return std::unique_ptr<NewFile>(new NewFile(reinterpret_cast<std::intptr_t>(file)));
 }
 
+std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>& names) const {
+  std::vector<std::error_code> errors(names.size(), open_error_);
+  if (open_error_) return errors;
+  // Flushing a whole volume needs an administrator: each file on its own.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const HANDLE file = CreateFileW((path_ / path_from_utf8(names[i])).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file)) errors[i] = last_error();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  return errors;
+}
+
+std::error_code Folder::flush() const { return open_error_; }
+
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
+  // Shown before it is named: a run ended in between leaves a visible temporary rather
+  // than a track's file that Explorer hides.
+  const std::wstring source = path_ / path_from_utf8(from);
+  const DWORD attributes = GetFileAttributesW(source.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN)) {
+    SetFileAttributesW(source.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
+  }
   // Without MOVEFILE_REPLACE_EXISTING the move fails where any entry holds the name.
-  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return {};
+  if (MoveFileExW(source.c_str(), (path_ / path_from_utf8(to)).c_str(), 0)) return {};
   return last_error();
+}
+
+std::error_code Folder::rename_replacing(const std::string& from, const std::string& to) const {
+  if (open_error_) return open_error_;
+  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(),
+                  MOVEFILE_REPLACE_EXISTING)) {
+    return {};
+  }
+  return last_error();
+}
+
+std::unique_ptr<LockedFile> Folder::create_locked_file(const std::string& name, std::error_code& error) const {
+  if ((error = open_error_)) return nullptr;
+  // Shared only for deletion: whoever else opens it while this handle lives is refused,
+  // and the end of the session can still remove it.
+  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = last_error();
+    return nullptr;
+  }
+  return std::unique_ptr<LockedFile>(new LockedFile(*this, name, reinterpret_cast<std::intptr_t>(file)));
+}
+
+std::unique_ptr<LockedFile> Folder::lock_file(const std::string& name) const {
+  if (open_error_) return nullptr;
+  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  return std::unique_ptr<LockedFile>(new LockedFile(*this, name, reinterpret_cast<std::intptr_t>(file)));
+}
+
+std::vector<std::string> Folder::entries() const {
+  std::vector<std::string> names;
+  if (open_error_) return names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW((path_ / L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                         nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(utf8(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool Folder::holds_empty_file(const std::string& name) const {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return !open_error_ &&
+         GetFileAttributesExW((path_ / path_from_utf8(name)).c_str(), GetFileExInfoStandard, &data) &&
+         !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+         data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -230,6 +311,41 @@ bool Folder::holds(const std::string& name) const {
 
 void Folder::remove(const std::string& name) const {
   if (!open_error_) DeleteFileW((path_ / path_from_utf8(name)).c_str());
+}
+
+LockedFile::~LockedFile() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::error_code LockedFile::append(std::string_view bytes) {
+  const auto file = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER end{};
+  DWORD written = 0;
+  if (!SetFilePointerEx(file, end, nullptr, FILE_END) ||
+      !WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size() || !FlushFileBuffers(file)) {
+    return last_error();
+  }
+  return {};
+}
+
+std::string LockedFile::content() const {
+  const auto file = reinterpret_cast<HANDLE>(handle_);
+  std::string content;
+  char buffer[4096];
+  DWORD length = 0;
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return content;
+  while (ReadFile(file, buffer, sizeof buffer, &length, nullptr) && length > 0) content.append(buffer, length);
+  return content;
+}
+
+void LockedFile::remove() {
+  // Marked for deletion through the handle that holds it: it goes as the lock goes.
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
 }
 #else
 NewFile::~NewFile() { close(); }
@@ -256,14 +372,20 @@ std::error_code NewFile::close() {
 
 Folder::Folder(const std::filesystem::path& path)
     : descriptor_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (descriptor_ < 0) open_error_ = errno_error();
+  constexpr long fuse_magic = 0x65735546;
+  struct statfs file_system;
+  if (descriptor_ < 0) {
+    open_error_ = errno_error();
+  } else {
+    flushes_whole_file_system_ = ::fstatfs(descriptor_, &file_system) == 0 && file_system.f_type != fuse_magic;
+  }
 }
 
 Folder::~Folder() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error) const {
+std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error, bool) const {
   if ((error = open_error_)) return nullptr;
   const int fd = ::openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -273,15 +395,108 @@ std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::e
   return std::unique_ptr<NewFile>(new NewFile(fd));
 }
 
+namespace {
+
+// EINVAL: the file system has nothing to flush for this kind of entry.
+std::error_code flush_descriptor(int descriptor) {
+  if (::fsync(descriptor) == 0 || errno == EINVAL) return {};
+  return errno_error();
+}
+
+}  // namespace
+
+std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>& names) const {
+  std::vector<std::error_code> errors(names.size(), open_error_);
+  if (open_error_ || names.empty()) return errors;
+  // One syncfs writes a whole batch through at the cost of one file's flush, and reports
+  // any write of the file system that failed since the folder was opened or last flushed
+  // this way. After a failure it cannot say whose: each file then answers for itself
+  // (Linux keeps a failed write-back's error for the next flush of that file, even
+  // through a descriptor opened later).
+  if (flushes_whole_file_system_ && ::syncfs(descriptor_) == 0) return errors;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int file = ::openat(descriptor_, names[i].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    errors[i] = file < 0 ? errno_error() : flush_descriptor(file);
+    if (file >= 0) ::close(file);
+  }
+  return errors;
+}
+
+std::error_code Folder::flush() const { return open_error_ ? open_error_ : flush_descriptor(descriptor_); }
+
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
-  if (::renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  const bool as_fat = lacks_safe_renames;
+  if (as_fat) {
+    errno = EINVAL;
+  } else if (::renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return {};
+  }
   if (errno != EINVAL && errno != ENOSYS) return errno_error();
   // A file system without that rename: a new link fails just as well where any entry
   // holds the name, and the temporary name is removed once the file has its own.
-  if (::linkat(descriptor_, from.c_str(), descriptor_, to.c_str(), 0) != 0) return errno_error();
-  ::unlinkat(descriptor_, from.c_str(), 0);
-  return {};
+  if (as_fat) {
+    errno = EPERM;
+  } else if (::linkat(descriptor_, from.c_str(), descriptor_, to.c_str(), 0) == 0) {
+    ::unlinkat(descriptor_, from.c_str(), 0);
+    return {};
+  }
+  // FAT has no links (EPERM); others say so in other words.
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+    return std::make_error_code(std::errc::operation_not_supported);
+  }
+  return errno_error();
+}
+
+std::error_code Folder::rename_replacing(const std::string& from, const std::string& to) const {
+  if (open_error_) return open_error_;
+  if (::renameat(descriptor_, from.c_str(), descriptor_, to.c_str()) == 0) return {};
+  return errno_error();
+}
+
+std::unique_ptr<LockedFile> Folder::create_locked_file(const std::string& name, std::error_code& error) const {
+  if ((error = open_error_)) return nullptr;
+  const int fd = ::openat(descriptor_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno_error();
+    return nullptr;
+  }
+  ::flock(fd, LOCK_EX | LOCK_NB);  // a file system without locks: others cannot tell either
+  return std::unique_ptr<LockedFile>(new LockedFile(*this, name, fd));
+}
+
+std::unique_ptr<LockedFile> Folder::lock_file(const std::string& name) const {
+  if (open_error_) return nullptr;
+  const int fd = ::openat(descriptor_, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<LockedFile>(new LockedFile(*this, name, fd));
+}
+
+std::vector<std::string> Folder::entries() const {
+  std::vector<std::string> names;
+  // A descriptor of its own: reading a folder moves the descriptor's offset.
+  const int listed = open_error_ ? -1 : ::openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!folder) {
+    if (listed >= 0) ::close(listed);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(folder);
+  return names;
+}
+
+bool Folder::holds_empty_file(const std::string& name) const {
+  struct stat status;
+  return !open_error_ && ::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(status.st_mode) && status.st_size == 0;
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -291,6 +506,39 @@ bool Folder::holds(const std::string& name) const {
 
 void Folder::remove(const std::string& name) const {
   if (!open_error_) ::unlinkat(descriptor_, name.c_str(), 0);
+}
+
+LockedFile::~LockedFile() {
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+}
+
+std::error_code LockedFile::append(std::string_view bytes) {
+  const int fd = static_cast<int>(handle_);
+  if (::lseek(fd, 0, SEEK_END) < 0) return errno_error();
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno_error();
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return flush_descriptor(fd);
+}
+
+std::string LockedFile::content() const {
+  std::string content;
+  char buffer[4096];
+  ssize_t length;
+  while ((length = ::pread(static_cast<int>(handle_), buffer, sizeof buffer, static_cast<off_t>(content.size()))) > 0) {
+    content.append(buffer, static_cast<std::size_t>(length));
+  }
+  return content;
+}
+
+void LockedFile::remove() {
+  // Removed while locked: nobody takes the lock of a file still to be removed.
+  folder_.remove(name_);
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 #endif
 

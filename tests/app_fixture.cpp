@@ -94,9 +94,11 @@ void AppTest::wait_for_run() {
 
 void AppTest::pause_run(bool copying, int buffer) {
   run_paused_ = run_resumed_ = false;
-  app->between_chunks_of_run = [this, copying, buffer, seen = 0](const RunChannel& run, bool now_copying) mutable {
+  app->between_chunks_of_run = [this, copying, buffer, seen = 0, wake = tcl->main_thread_post()](
+                                   const RunChannel& run, bool now_copying) mutable {
     if (now_copying != copying || run_paused_ || ++seen < buffer) return;
     run_paused_ = true;
+    wake([] {});  // the window's thread may be waiting for an event to look again
     while (!run_resumed_ && !run.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
 }

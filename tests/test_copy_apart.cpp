@@ -23,9 +23,10 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
-  // A and C are short, B long. B's reader, the only one to reach a tenth buffer (A and C
-  // take a few each: the bytes around the track and the track), holds there until C's
-  // temporary file is complete; then the source is cut inside B, and C,
+  // A and C are short, B long. B's reader, the only one to reach a fortieth buffer (A and
+  // C take a few each: the bytes around the track and the track), holds there until C's
+  // temporary file is complete (A, whose small file waits a few buffers to be named with
+  // others, has its name by then); then the source is cut inside B, and C,
   // complete but not yet named (B comes first), is never named.
   const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
   const std::string a = "<trk><name>A</name></trk>";
@@ -43,7 +44,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
       if (!copying) return false;
       {
         std::lock_guard<std::mutex> lock(mutex);
-        if (++buffers_read[std::this_thread::get_id()] != 10) return false;
+        if (++buffers_read[std::this_thread::get_id()] != 40) return false;
       }
       while (!c_complete()) std::this_thread::yield();
       fs::resize_file(source, cut_at);

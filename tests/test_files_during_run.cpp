@@ -15,6 +15,10 @@ extern char** environ;
 
 #include "app_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,12 +40,26 @@ TEST_F(FilesDuringRunTest, ATrackHasItsNameOnlyOnceItsFileIsComplete) {
     pause_run(true, c.buffer);
     start_run(source().string(), out().string());
     wait_until_paused();
-    std::vector<std::string> named, temporary;
-    for (const std::string& name : files_in(out())) (name.front() == '.' ? temporary : named).push_back(name);
+    std::vector<std::string> named, temporary, run_file;
+    for (const std::string& name : files_in(out())) {
+      const std::string extension = fs::path(name).extension().string();
+      (name.front() != '.' ? named : extension == ".part" ? temporary : run_file).push_back(name);
+    }
     EXPECT_EQ(named, c.named);
     for (const std::string& name : named) EXPECT_TRUE(ends_with(read_file(out() / fs::u8path(name)), "</gpx>")) << name;
-    ASSERT_EQ(temporary.size(), 1u);  // the track being written
-    EXPECT_NE(fs::path(temporary[0]).extension(), ".gpx");
+    EXPECT_EQ(temporary.size(), 1u);  // the track being written
+    ASSERT_EQ(run_file.size(), 1u);   // held by the run, so that a later run can tell it lives
+    EXPECT_EQ(fs::path(run_file[0]).extension(), ".run");
+#ifdef _WIN32
+    // A leading dot hides nothing from Explorer: the run's own files are hidden, and a
+    // track's file is shown though it was a hidden temporary before it was named.
+    auto hidden = [&](const std::string& name) {
+      return (GetFileAttributesW((out() / fs::u8path(name)).c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
+    };
+    EXPECT_TRUE(hidden(temporary.at(0)));
+    EXPECT_TRUE(hidden(run_file[0]));
+    for (const std::string& name : named) EXPECT_FALSE(hidden(name)) << name;
+#endif
     resume_run();
     wait_for_run();
     EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));

@@ -231,10 +231,11 @@ TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
   };
   auto hang_next_run = [&] {
     auto read = std::make_shared<Read>();
-    app->between_chunks_of_run = [read, first = true](const RunChannel&, bool) mutable {
+    app->between_chunks_of_run = [read, first = true, wake = tcl->main_thread_post()](const RunChannel&, bool) mutable {
       if (!first) return;
       first = false;
       read->hanging = true;
+      wake([] {});  // the window's thread may be waiting for an event to look again
       while (!read->let_go) std::this_thread::yield();
       read->returned = true;
     };

@@ -214,7 +214,10 @@ void copy_tracks_apart(const CopyJob& job) {
   }
 
   copy_taken_tracks(job, queue, frame, keep_up);
-  while (!queue.wait_for_helpers()) keep_up();
+  while (!queue.wait_for_helpers()) {
+    keep_up();
+    job.while_idle();
+  }
   report_ready();
   for (ResultOrder::Ready& done : queue.take_completed_if_stopped()) job.on_output(done.track, std::move(done.output));
   queue.rethrow_failure();

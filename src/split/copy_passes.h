@@ -20,10 +20,12 @@ struct CopyJob {
   OutputFolder& folder;  // where each track's temporary file is made
   const xml::PrefixRegistry& registry;
   const std::string& line_break;
-  // Both run on the calling thread: each track's output in document order, and the
-  // keeping of the window after each buffer of the source.
+  // All three run on the calling thread: each track's output in document order, the
+  // keeping of the window after each buffer of the source, and whatever waits for a
+  // moment when the thread has nothing to read (it waits for the other threads).
   std::function<void(std::size_t track, TrackOutput)> on_output;
   std::function<void()> between_chunks;
+  std::function<void()> while_idle;
   // Asked after each buffer on every thread; true ends the copy with Stopped.
   std::function<bool()> stop_requested;
 };

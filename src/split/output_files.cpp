@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
+#include <string_view>
 
 #include "split/file_names.h"
 
@@ -14,21 +16,73 @@ std::string candidate(const std::string& stem, unsigned long suffix) {
   return suffix == 0 ? stem + ".gpx" : stem + "_" + std::to_string(suffix) + ".gpx";
 }
 
-// ".quillmere-" and 16 random hex digits: no two runs share temporary names, and no
-// track's name can start with a dot.
-std::string random_temporary_prefix() {
+constexpr std::string_view run_name_start = ".quillmere-", run_file_end = ".run", temporary_end = ".part";
+constexpr std::size_t random_digits = 16;
+
+bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// ".quillmere-" and 16 random hex digits: no two runs share a name, and no track's file
+// name can start with a dot.
+std::string random_run_name() {
   std::random_device device;
   const unsigned long long random = (static_cast<unsigned long long>(device()) << 32) | device();
   char text[32];
-  std::snprintf(text, sizeof text, ".quillmere-%016llx-", random);
+  std::snprintf(text, sizeof text, "%.*s%016llx", static_cast<int>(run_name_start.size()), run_name_start.data(), random);
   return text;
+}
+
+bool is_run_file(std::string_view name) {
+  if (name.size() != run_name_start.size() + random_digits + run_file_end.size()) return false;
+  if (!starts_with(name, run_name_start) || !ends_with(name, run_file_end)) return false;
+  const std::string_view digits = name.substr(run_name_start.size(), random_digits);
+  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// A run file's lines: "+X.gpx" as a reservation is about to be made, "-X.gpx" when
+// another's file turned out to have the name first. Only names a track's file can have
+// count: a run file is no reason to reach outside its folder.
+std::set<std::string> reservations_in(const std::string& run_file) {
+  std::set<std::string> reserved;
+  std::size_t start = 0;
+  for (std::size_t end; (end = run_file.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (end == start) continue;
+    const std::string name = run_file.substr(start + 1, end - start - 1);
+    if (!ends_with(name, ".gpx") || name.front() == '.' || name.find_first_of("/\\:") != std::string::npos) continue;
+    if (run_file[start] == '+') reserved.insert(name);
+    if (run_file[start] == '-') reserved.erase(name);
+  }
+  return reserved;
+}
+
+// What runs left that ended without cleaning up: a run file whose lock can be taken has no
+// live run behind it. Its temporaries go, and its reservations that are still empty.
+// Anything of a run that lives, or whose life cannot be told, stays, and so do temporaries
+// without a run file, which no run of this kind can have left.
+void sweep_ended_runs(const platform::Folder& folder) {
+  const std::vector<std::string> entries = folder.entries();
+  for (const std::string& entry : entries) {
+    if (!is_run_file(entry)) continue;
+    const std::unique_ptr<platform::LockedFile> run = folder.lock_file(entry);
+    if (!run) continue;
+    const std::string temporary_start = entry.substr(0, entry.size() - run_file_end.size()) + "-";
+    for (const std::string& other : entries) {
+      if (starts_with(other, temporary_start) && ends_with(other, temporary_end)) folder.remove(other);
+    }
+    for (const std::string& reserved : reservations_in(run->content())) {
+      if (folder.holds_empty_file(reserved)) folder.remove(reserved);
+    }
+    run->remove();
+  }
 }
 
 }  // namespace
 
 OutputFile::OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file,
-                       std::string temporary_name)
-    : folder_(folder), file_(std::move(file)), temporary_name_(std::move(temporary_name)) {}
+                       const std::string& temporary_name)
+    : folder_(folder), file_(std::move(file)), temporary_name_(temporary_name), listed_(folder, temporary_name) {}
 
 OutputFile::~OutputFile() {
   file_.reset();
@@ -37,6 +91,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(std::string_view bytes) {
   if (!error_) error_ = file_->write(bytes);
+  size_ += bytes.size();
 }
 
 std::optional<std::string> OutputFile::finish() {
@@ -46,18 +101,54 @@ std::optional<std::string> OutputFile::finish() {
   return std::nullopt;
 }
 
-OutputFolder::OutputFolder(const std::filesystem::path& folder)
-    : folder_(folder), temporary_prefix_(random_temporary_prefix()) {}
+OutputFolder::OutputFolder(const std::filesystem::path& folder) : folder_(folder), run_name_(random_run_name()) {
+  sweep_ended_runs(folder_);
+  const std::string run_file_name = run_name_ + std::string(run_file_end);
+  run_file_ = folder_.create_locked_file(run_file_name, run_file_error_);
+  if (run_file_) run_file_listed_ = std::make_unique<platform::LiveTemporary>(folder_, run_file_name);
+}
+
+OutputFolder::~OutputFolder() {
+  if (run_file_) run_file_->remove();
+}
 
 TrackOutput OutputFolder::create_temporary() {
   for (;;) {
-    std::string name = temporary_prefix_ + std::to_string(temporaries_++) + ".part";
+    std::string name = run_name_ + "-" + std::to_string(temporaries_++) + std::string(temporary_end);
     std::error_code error;
-    if (std::unique_ptr<platform::NewFile> file = folder_.create_new_file(name, error)) {
-      return {std::make_unique<OutputFile>(folder_, std::move(file), std::move(name)), std::nullopt};
+    if (std::unique_ptr<platform::NewFile> file = folder_.create_new_file(name, error, true)) {
+      return {std::make_unique<OutputFile>(folder_, std::move(file), name), std::nullopt};
     }
     if (!platform::name_taken(error)) return {nullptr, platform::error_text(error)};
   }
+}
+
+std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> batch) {
+  std::vector<std::string> temporaries;
+  for (const FinishedTrack& finished : batch) {
+    if (finished.output.file) temporaries.push_back(finished.output.file->temporary_name_);
+  }
+  const std::vector<std::error_code> flushed = folder_.flush_files(temporaries);
+  std::vector<TrackResult> results;
+  auto flush_error = flushed.begin();
+  bool named = false;
+  for (FinishedTrack& finished : batch) {
+    TrackOutput& output = finished.output;
+    const std::error_code error = output.file ? *flush_error++ : std::error_code();
+    if (error) {
+      output.error = platform::error_text(error);
+      output.file.reset();  // what the disk did not take is no track's file
+    }
+    results.push_back(give_name(std::move(output), std::move(finished.stem)));
+    named = named || !results.back().error;
+  }
+  // A name the disk does not keep would leave the file behind it nameless after a power cut.
+  if (const std::error_code error = named ? folder_.flush() : std::error_code()) {
+    for (TrackResult& result : results) {
+      if (!result.error) result.error = platform::error_text(error);
+    }
+  }
+  return results;
 }
 
 TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
@@ -73,7 +164,14 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
       if (folder_.holds(name)) continue;
       return {std::move(name), std::move(output.error)};
     }
-    const std::error_code error = folder_.rename_without_replacing(output.file->temporary_name_, name);
+    const std::string& temporary = output.file->temporary_name_;
+    std::error_code error = renames_only_by_replacing_
+                                ? std::make_error_code(std::errc::operation_not_supported)
+                                : folder_.rename_without_replacing(temporary, name);
+    if (error == std::errc::operation_not_supported) {
+      renames_only_by_replacing_ = true;
+      error = rename_through_reservation(temporary, name);
+    }
     // Windows refuses a folder's name with "access denied", not "exists": what is there
     // decides whether the name is taken.
     if (platform::name_taken(error) || (error && folder_.holds(name))) continue;
@@ -82,6 +180,27 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
     next_suffix = suffix + 1;
     return {std::move(name), std::nullopt};
   }
+}
+
+std::error_code OutputFolder::rename_through_reservation(const std::string& temporary, const std::string& name) {
+  if (folder_.holds(name)) return std::make_error_code(std::errc::file_exists);
+  if (!run_file_) return run_file_error_;
+  // Ended from now on, the run leaves its run file for the sweep, which knows what to do
+  // with a reservation in any state; the ending itself could not tell.
+  run_file_listed_->hold(true);
+  struct Release {
+    platform::LiveTemporary& listed;
+    ~Release() { listed.hold(false); }
+  } release{*run_file_listed_};
+  if (const std::error_code error = run_file_->append("+" + name + "\n")) return error;
+  std::error_code error;
+  if (!folder_.create_new_file(name, error)) {
+    if (platform::name_taken(error)) run_file_->append("-" + name + "\n");
+    return error;
+  }
+  error = folder_.rename_replacing(temporary, name);
+  if (error) folder_.remove(name);  // the reservation is this run's own, and still empty
+  return error;
 }
 
 }  // namespace split

@@ -1,22 +1,37 @@
-// The files of a split, which appear in the destination only complete.
+// The files of a split, which appear in the destination only complete and whole.
 //
 // Each track is written to a temporary file that OutputFolder::create_temporary makes in
 // the destination under a name no track's file can have: a leading dot, a part random to
-// this run, and no ".gpx". Once the track is complete, OutputFile::finish closes it, and
-// OutputFolder::give_name renames it to the first free name of its stem (X.gpx, X_1.gpx
-// ...) by a rename that never replaces an entry. A temporary that is never named is removed
-// when its OutputFile goes, so a split that ends early, or a write that fails, leaves no
-// file under a track's name, and a kill leaves at most temporary files. Every step is taken
-// relative to the folder held open since the start: nothing outside it is ever touched,
-// and nothing is removed that this run did not create.
+// this run, and no ".gpx" (".quillmere-<hex>-<n>.part"). Once the track is complete,
+// OutputFile::finish closes it, and OutputFolder::give_names writes a batch of such files
+// through to the disk, renames each to the first free name of its stem (X.gpx, X_1.gpx
+// ...) by a rename that never replaces an entry, then flushes the folder: a file has its
+// track's name only once its bytes would outlast a power cut. A temporary that is never
+// named is removed when its OutputFile goes, so a split that ends early, or a write that
+// fails, leaves no file under a track's name.
+//
+// Nothing is left behind either. While a run lives it holds its run file
+// ".quillmere-<hex>.run" locked, and every temporary is on the process's list of live
+// temporaries, which SIGTERM, SIGINT, SIGHUP or the end of a Windows session remove.
+// A run that could not clean up (killed outright, a power cut) leaves its run file
+// unlocked: the next run into the folder removes that run's temporaries and its run file.
+// Where the file system can rename only by replacing (FAT and exFAT through FUSE), a name
+// is first taken by an empty file made exclusively, a reservation that only this run can
+// own, and the temporary renamed over it; each reservation is written to the run file
+// before it is made, and the sweep removes those that are still empty.
+//
+// Every step is taken relative to the folder held open since the start: nothing outside
+// it is ever touched, and nothing is removed that a run of this program did not create.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform.h"
 #include "xml/writer.h"
@@ -32,7 +47,7 @@ struct TrackResult {
 // reports it. Removed when it goes unless it was given a name.
 class OutputFile final : public xml::Sink {
  public:
-  OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file, std::string temporary_name);
+  OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file, const std::string& temporary_name);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -40,6 +55,7 @@ class OutputFile final : public xml::Sink {
   void write(std::string_view bytes) override;
   // Flushes and closes; on failure returns the platform's message.
   std::optional<std::string> finish();
+  std::uint64_t size() const { return size_; }
 
  private:
   friend class OutputFolder;
@@ -47,7 +63,9 @@ class OutputFile final : public xml::Sink {
   const platform::Folder& folder_;
   std::unique_ptr<platform::NewFile> file_;
   std::string temporary_name_;
+  platform::LiveTemporary listed_;
   std::error_code error_;
+  std::uint64_t size_ = 0;
   bool named_ = false;
 };
 
@@ -58,20 +76,39 @@ struct TrackOutput {
   std::optional<std::string> error;
 };
 
+// An output waiting for its name, and the stem of that name.
+struct FinishedTrack {
+  TrackOutput output;
+  std::string stem;
+};
+
 class OutputFolder {
  public:
+  // Sweeps what runs that could not clean up left in `folder`, then starts this run's file.
   explicit OutputFolder(const std::filesystem::path& folder);
+  // Removes the run file; every temporary has gone before.
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
 
   // A new temporary file, open for writing; on any thread.
   TrackOutput create_temporary();
-  // Names a complete temporary file after `stem`, or for an output without a file, tells
-  // the name it would have had. A stem longer than longest_stem bytes is cut to it at a
+  // Names each complete temporary file after its stem once it is on the disk, or for an
+  // output without a file (or whose flush failed), tells the name it would have had; the
+  // results in the same order. A stem longer than longest_stem bytes is cut to it at a
   // character boundary. On the thread that names all files, in document order.
-  TrackResult give_name(TrackOutput output, std::string stem);
+  std::vector<TrackResult> give_names(std::vector<FinishedTrack> batch);
 
  private:
+  TrackResult give_name(TrackOutput output, std::string stem);
+  std::error_code rename_through_reservation(const std::string& temporary, const std::string& name);
+
   platform::Folder folder_;
-  std::string temporary_prefix_;
+  std::string run_name_;  // ".quillmere-<hex>", which the run file and every temporary start with
+  std::unique_ptr<platform::LockedFile> run_file_;
+  std::unique_ptr<platform::LiveTemporary> run_file_listed_;
+  std::error_code run_file_error_;
+  bool renames_only_by_replacing_ = false;
   std::atomic<unsigned long> temporaries_{0};
   // Per stem, the suffix after the last one this run took. The names below it were all
   // taken when this run looked, so thousands of tracks of one name stay linear.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform.h"
 #include "split/copy_passes.h"
@@ -16,6 +17,11 @@ namespace {
 // Reading tracks apart parses the bytes around the tracks again for each one, and keeps
 // them in memory meanwhile: they must be few.
 constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
+// A flush costs about as much as writing a few hundred KiB here, whether of one file or of
+// thousands: outputs of small tracks wait until they are worth one, or until the copy has
+// read this many buffers without another output coming (a long track is being read).
+constexpr std::uint64_t batch_bytes = 512 << 10;
+constexpr unsigned most_buffers_waited = 16;
 
 bool can_copy_tracks_apart(std::uint64_t size, const SourceSummary& summary) {
   return summary.tracks_stand_alone && summary.root_start_tag_end <= most_bytes_around_tracks &&
@@ -84,15 +90,40 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   std::uint64_t bytes_done = 0;
   const double checked = static_cast<double>(source_size);
   OutputFolder output_folder(folder);
-  // Files are named here, one after another in document order.
-  auto on_output = [&](std::size_t track, TrackOutput output) {
+  // Outputs wait in document order to be named in batches: writing a batch through to the
+  // disk costs about as much as writing one file through. A batch is named once it holds
+  // enough bytes that its flush costs little beside them, when the copy has nothing else
+  // to do, once it has stopped growing for a few buffers of the source, and at the end.
+  std::vector<FinishedTrack> waiting;
+  std::vector<std::size_t> waiting_tracks;
+  std::uint64_t waiting_bytes = 0;
+  unsigned buffers_waited = 0;
+  auto name_waiting = [&] {
+    if (waiting.empty()) return;
     check_unchanged();
-    const TrackResult result = output_folder.give_name(std::move(output), stems.at(track));
-    const xml::ByteRange& bytes = summary.tracks.at(track).bytes;
-    bytes_done += bytes.end - bytes.begin;
-    ++progress.done;
-    listener.track_done(result);
-    report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
+    const std::vector<TrackResult> results = output_folder.give_names(std::move(waiting));
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const xml::ByteRange& bytes = summary.tracks.at(waiting_tracks[i]).bytes;
+      bytes_done += bytes.end - bytes.begin;
+      ++progress.done;
+      listener.track_done(results[i]);
+      report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
+    }
+    waiting.clear();
+    waiting_tracks.clear();
+    waiting_bytes = 0;
+    buffers_waited = 0;
+  };
+  auto on_output = [&](std::size_t track, TrackOutput output) {
+    waiting_bytes += output.file ? output.file->size() : 0;
+    waiting.push_back({std::move(output), stems.at(track)});
+    waiting_tracks.push_back(track);
+    buffers_waited = 0;
+    if (waiting_bytes >= batch_bytes) name_waiting();
+  };
+  auto between_chunks = [&] {
+    listener.between_chunks();
+    if (!waiting.empty() && ++buffers_waited >= most_buffers_waited) name_waiting();
   };
 
   const std::string line_break_text(line_break);
@@ -102,7 +133,8 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                     registry,
                     line_break_text,
                     on_output,
-                    [&] { listener.between_chunks(); },
+                    between_chunks,
+                    name_waiting,
                     [&] { return listener.stop_requested(); }};
   try {
     if (way == CopyWay::fastest && can_copy_tracks_apart(source_size, summary)) {
@@ -111,11 +143,14 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       copy_in_one_read(job);
     }
   } catch (const Stopped&) {
+    name_waiting();  // tracks complete when the stop came keep their files
     throw;
   } catch (...) {
     check_unchanged();  // a copy cut short by a change says so
+    name_waiting();
     throw;
   }
+  name_waiting();
 }
 
 }  // namespace split
