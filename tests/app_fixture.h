@@ -12,6 +12,7 @@
 
 #include "QuillmereApp.h"
 #include "tcl_interp.h"
+#include "three_long_tracks.h"
 #include "whole_files.h"
 
 struct MessageBox {
@@ -76,12 +77,6 @@ class AppTest : public ::testing::Test {
   std::vector<std::filesystem::path> mounts_;
   std::atomic<bool> run_paused_{false}, run_resumed_{false};
 };
-
-// A source of a few MB: three tracks A, B, C of many points. Its document type declaration
-// makes the copy read it in one go on the run's own thread, so that a pause at the n-th
-// buffer of the copy always falls at the same place: of its 51 buffers of 64 KiB, those up
-// to the 15th fall inside A, the 19th to the 32nd inside B, the 36th on inside C.
-std::string three_long_tracks();
 
 // A run of three_long_tracks() into a folder out/ that does not exist yet.
 class ThreeTracksTest : public AppTest {

@@ -17,27 +17,14 @@
 
 #include "split_recorder.h"
 #include "temporary_folder.h"
+#include "three_long_tracks.h"
+#include "whole_files.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Three tracks A, B, C of about a MB each, read in one go (it has a document type
-// declaration): of the copy's buffers of 64 KiB, the 19th to the 32nd fall inside B.
-std::string three_long_tracks() {
-  std::string points;
-  for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>\n";
-  std::string source = "<!DOCTYPE gpx><gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>";
-  for (const char* name : {"A", "B", "C"}) source += "<trk><name>" + std::string(name) + "</name><trkseg>" + points + "</trkseg></trk>";
-  return source + "</gpx>";
-}
 
 void split_into(const fs::path& source, const fs::path& folder, SplitRecorder& recorder) {
   fs::create_directories(folder);
@@ -99,7 +86,7 @@ struct HeldSplit {
 
 TEST(EndedRuns, NoTemporaryOutlivesTheProcessAndTheNextRunRemovesWhatAKillLeaves) {
   const fs::path temp = new_temporary_folder("quillmere-ended-"), source = temp / "source.gpx";
-  std::ofstream(source, std::ios::binary) << three_long_tracks();
+  write_file(source, three_long_tracks());
   SplitRecorder reference;
   split_into(source, temp / "reference", reference);
   struct Case { const char* how; int signal; bool cleans_up; };
@@ -135,7 +122,7 @@ TEST(EndedRuns, NoTemporaryOutlivesTheProcessAndTheNextRunRemovesWhatAKillLeaves
     EXPECT_TRUE(fs::exists(out / "A.gpx"));
     for (const auto& entry : fs::directory_iterator(out)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(read_all(entry.path()) == read_all(temp / "reference" / (name.substr(0, 1) + ".gpx"))) << name;
+      EXPECT_TRUE(read_file(entry.path()) == read_file(temp / "reference" / (name.substr(0, 1) + ".gpx"))) << name;
     }
   }
   fs::remove_all(temp);
