@@ -53,6 +53,19 @@ std::string utf8(std::wstring_view text) {
 
 std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
+// Writes all of `bytes` to the file `handle` from where it stands.
+std::error_code write_all(std::intptr_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle), bytes.data(),
+                   static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30)), &written, nullptr)) {
+      return last_error();
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
 // `path` as Windows takes it past 260 characters, whatever the machine's settings: made
 // absolute and plain by GetFullPathNameW (the \\?\ form is taken literally: no "..", no
 // "/"), then "\\?\C:\..." or "\\?\UNC\server\share\...".
@@ -129,6 +142,19 @@ namespace {
 
 std::error_code errno_error() { return {errno, std::generic_category()}; }
 
+// Writes all of `bytes` to the descriptor `handle` from where it stands.
+std::error_code write_all(std::intptr_t handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(static_cast<int>(handle), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
 }  // namespace
 
 bool exists(const std::filesystem::path& path) {
@@ -179,17 +205,7 @@ SourceFile::Stamp SourceFile::stamp() const {
 #ifdef _WIN32
 NewFile::~NewFile() { close(); }
 
-std::error_code NewFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(),
-                   static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30)), &written, nullptr)) {
-      return last_error();
-    }
-    bytes.remove_prefix(written);
-  }
-  return {};
-}
+std::error_code NewFile::write(std::string_view bytes) { return write_all(handle_, bytes); }
 
 std::error_code NewFile::close() {
   if (handle_ == -1) return {};
@@ -319,14 +335,9 @@ LockedFile::~LockedFile() {
 
 std::error_code LockedFile::append(std::string_view bytes) {
   const auto file = reinterpret_cast<HANDLE>(handle_);
-  LARGE_INTEGER end{};
-  DWORD written = 0;
-  if (!SetFilePointerEx(file, end, nullptr, FILE_END) ||
-      !WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-      written != bytes.size() || !FlushFileBuffers(file)) {
-    return last_error();
-  }
-  return {};
+  if (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_END)) return last_error();
+  if (const std::error_code error = write_all(handle_, bytes)) return error;
+  return FlushFileBuffers(file) ? std::error_code() : last_error();
 }
 
 std::string LockedFile::content() const {
@@ -350,17 +361,7 @@ void LockedFile::remove() {
 #else
 NewFile::~NewFile() { close(); }
 
-std::error_code NewFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno_error();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
+std::error_code NewFile::write(std::string_view bytes) { return write_all(handle_, bytes); }
 
 std::error_code NewFile::close() {
   if (handle_ == -1) return {};
@@ -515,12 +516,7 @@ LockedFile::~LockedFile() {
 std::error_code LockedFile::append(std::string_view bytes) {
   const int fd = static_cast<int>(handle_);
   if (::lseek(fd, 0, SEEK_END) < 0) return errno_error();
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno_error();
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (const std::error_code error = write_all(handle_, bytes)) return error;
   return flush_descriptor(fd);
 }
 
