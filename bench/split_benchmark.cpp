@@ -16,8 +16,8 @@
 #include <expat.h>
 #include <sys/resource.h>
 
-#include "QuillmereApp.h"
-#include "tcl_interp.h"
+#include "app/QuillmereApp.h"
+#include "tcl/tcl_interp.h"
 
 namespace {
 

@@ -11,10 +11,10 @@ packages=(
   fonts-nanum tkdnd
   xvfb xauth
   # A window test drags files onto the window through XDND as a file manager does
-  # (tests/xdnd_drag.py, run by Debian's /usr/bin/python3).
+  # (tests/window/xdnd_drag.py, run by Debian's /usr/bin/python3).
   python3-xlib
   # A window test reads its source from a file system that stops answering on demand
-  # (tests/stall_fs.cpp on libfuse3, unmounted with fusermount3).
+  # (tests/support/stall_fs.cpp on libfuse3, unmounted with fusermount3).
   libfuse3-dev fuse3
   clang
   # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards.

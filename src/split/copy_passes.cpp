@@ -20,7 +20,7 @@ namespace split {
 void copy_in_one_read(const CopyJob& job) {
   ResultOrder order(job.summary.tracks.size());
   TrackCopier copier(
-      job.summary, 0, [&](std::size_t) { return job.folder.create_temporary(); }, job.registry, job.line_break,
+      job.summary, 0, [&](std::size_t) { return job.folder.create_temporary(); }, job.registry,
       [&](std::size_t track, TrackOutput output) {
         order.add(track, std::move(output));
         for (ResultOrder::Ready& ready : order.take_ready()) job.on_output(ready.track, std::move(ready.output));
@@ -148,7 +148,7 @@ void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::
         file_taken = true;
         return job.folder.create_temporary();
       },
-      job.registry, job.line_break,
+      job.registry,
       [&](std::size_t done, TrackOutput output) { queue.add_output(done, std::move(output)); });
   xml::read_framed_range(frame.before, job.source, job.summary.tracks.at(track).bytes, frame.after, copier,
                          between_chunks);

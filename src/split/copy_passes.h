@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform.h"
+#include "platform/files.h"
 #include "split/output_files.h"
 #include "split/progress.h"
 #include "split/source_survey.h"
@@ -19,7 +19,6 @@ struct CopyJob {
   const SourceSummary& summary;
   OutputFolder& folder;  // where each track's temporary file is made
   const xml::PrefixRegistry& registry;
-  const std::string& line_break;
   // All three run on the calling thread: each track's output in document order, the
   // keeping of the window after each buffer of the source, and whatever waits for a
   // moment when the thread has nothing to read (it waits for the other threads).

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform.h"
-#include "text.h"
+#include "platform/files.h"
+#include "text/text.h"
 
 namespace split {
 namespace {
@@ -55,17 +55,21 @@ bool names_device(std::string_view part) {
   return false;
 }
 
-// Cuts `stem` to longest_stem bytes at a character boundary and trims what the cut leaves
-// at its end.
+// Cuts `stem` to longest_stem bytes and trims what the cut leaves at its end.
+void cut_and_trim(std::string& stem) {
+  if (stem.size() <= longest_stem) return;
+  cut_to_longest_stem(stem);
+  trim_end(stem);
+}
+
+}  // namespace
+
 void cut_to_longest_stem(std::string& stem) {
   if (stem.size() <= longest_stem) return;
   std::size_t cut = longest_stem;
   while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
   stem.resize(cut);
-  trim_end(stem);
 }
-
-}  // namespace
 
 std::string avoid_device_name(std::string stem) {
   std::size_t part_end = std::min(stem.find('.'), stem.size());
@@ -73,7 +77,7 @@ std::string avoid_device_name(std::string stem) {
   while (name_end > 0 && stem[name_end - 1] == ' ') --name_end;
   if (names_device(std::string_view(stem).substr(0, name_end))) {
     stem.insert(part_end, "_");
-    cut_to_longest_stem(stem);
+    cut_and_trim(stem);
   }
   return stem;
 }
@@ -98,7 +102,7 @@ std::string file_stem(std::string_view name) {
       stem += c.bytes;
     }
   }
-  cut_to_longest_stem(stem);
+  cut_and_trim(stem);
   if (stem.empty()) return "unnamed_track";
   return platform::file_names_can_name_devices ? avoid_device_name(std::move(stem)) : stem;
 }

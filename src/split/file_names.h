@@ -12,6 +12,9 @@ namespace split {
 // The longest stem in bytes: 255 less "_", ten digits and ".gpx".
 inline constexpr std::size_t longest_stem = 240;
 
+// Cuts `stem` to longest_stem bytes at a character boundary, where it is longer.
+void cut_to_longest_stem(std::string& stem);
+
 // The stem for a track named `name`:
 // 1. each of \ / * ? : " < > | becomes "_";
 // 2. white space, then full stops, are trimmed from both ends (so white space inside

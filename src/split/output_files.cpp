@@ -5,12 +5,11 @@
 #include <set>
 #include <string_view>
 
+#include "platform/errors.h"
 #include "split/file_names.h"
 
 namespace split {
 namespace {
-
-bool continues_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 std::string candidate(const std::string& stem, unsigned long suffix) {
   return suffix == 0 ? stem + ".gpx" : stem + "_" + std::to_string(suffix) + ".gpx";
@@ -152,11 +151,7 @@ std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> bat
 }
 
 TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
-  if (stem.size() > longest_stem) {
-    std::size_t cut = longest_stem;
-    while (cut > 0 && continues_character(stem[cut])) --cut;
-    stem.resize(cut);
-  }
+  cut_to_longest_stem(stem);
   unsigned long& next_suffix = next_suffix_[stem];
   for (unsigned long suffix = next_suffix;; ++suffix) {
     std::string name = candidate(stem, suffix);

@@ -33,7 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform.h"
+#include "platform/files.h"
+#include "platform/temporaries.h"
 #include "xml/writer.h"
 
 namespace split {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform.h"
+#include "platform/files.h"
 #include "split/copy_passes.h"
 #include "split/output_files.h"
 #include "split/source_survey.h"
@@ -31,7 +31,7 @@ bool can_copy_tracks_apart(std::uint64_t size, const SourceSummary& summary) {
 }  // namespace
 
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
-                  xml::PrefixRegistry& registry, std::string_view line_break,
+                  xml::PrefixRegistry& registry,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
                   CopyWay way) {
   // Every pass reads this one handle: whatever becomes of the path meanwhile, the run reads
@@ -126,12 +126,10 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     if (!waiting.empty() && ++buffers_waited >= most_buffers_waited) name_waiting();
   };
 
-  const std::string line_break_text(line_break);
   const CopyJob job{file,
                     summary,
                     output_folder,
                     registry,
-                    line_break_text,
                     on_output,
                     between_chunks,
                     name_waiting,

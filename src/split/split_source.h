@@ -52,7 +52,7 @@ class SourceChanged : public std::runtime_error {
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that
 // is not one file's (the source changing in between, say) is thrown.
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
-                  xml::PrefixRegistry& registry, std::string_view line_break,
+                  xml::PrefixRegistry& registry,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
                   CopyWay way = CopyWay::fastest);
 

@@ -1,15 +1,16 @@
 #include "split/track_copier.h"
 
+#include "platform/files.h"
+
 namespace split {
 
 struct TrackCopier::Output {
-  Output(std::size_t track, std::size_t depth, std::unique_ptr<OutputFile> temporary, xml::DocumentPrefixes prefixes,
-         const std::string& line_break)
+  Output(std::size_t track, std::size_t depth, std::unique_ptr<OutputFile> temporary, xml::DocumentPrefixes prefixes)
       : track(track),
         depth(depth),
         file(std::move(temporary)),
         prefixes(std::move(prefixes)),
-        writer(*file, this->prefixes, line_break) {}
+        writer(*file, this->prefixes, platform::native_line_break) {}
 
   std::size_t track;
   std::size_t depth;  // of its trk element
@@ -19,11 +20,10 @@ struct TrackCopier::Output {
 };
 
 TrackCopier::TrackCopier(const SourceSummary& source, std::size_t first_track, FileCreator create_file,
-                         const xml::PrefixRegistry& registry, std::string line_break, ResultListener on_result)
+                         const xml::PrefixRegistry& registry, ResultListener on_result)
     : source_(source),
       create_file_(std::move(create_file)),
       registry_(registry),
-      line_break_(std::move(line_break)),
       on_result_(std::move(on_result)),
       root_ns_(source.head.elements.at(0).name.ns),
       next_track_(first_track) {}
@@ -63,8 +63,7 @@ void TrackCopier::open_output(std::size_t track, std::size_t depth) {
   }
   xml::NamespaceUsage usage = source_.head_usage;
   usage.append(source_.tracks.at(track).usage);
-  auto output = std::make_unique<Output>(track, depth, std::move(created.file), xml::choose_prefixes(usage, registry_),
-                                         line_break_);
+  auto output = std::make_unique<Output>(track, depth, std::move(created.file), xml::choose_prefixes(usage, registry_));
   xml::XmlWriter& writer = output->writer;
   const xml::Element& root = source_.head.elements[0];
   writer.declaration();

@@ -27,7 +27,7 @@ class TrackCopier final : public xml::ReadHandler {
   // The first track this read meets is `first_track` of `source`, the next one the one
   // after it, and so on.
   TrackCopier(const SourceSummary& source, std::size_t first_track, FileCreator create_file,
-              const xml::PrefixRegistry& registry, std::string line_break, ResultListener on_result);
+              const xml::PrefixRegistry& registry, ResultListener on_result);
   // Files still open (the read was interrupted) are removed.
   ~TrackCopier();
 
@@ -45,7 +45,6 @@ class TrackCopier final : public xml::ReadHandler {
   const SourceSummary& source_;
   FileCreator create_file_;
   const xml::PrefixRegistry& registry_;
-  std::string line_break_;
   ResultListener on_result_;
 
   std::string root_ns_;

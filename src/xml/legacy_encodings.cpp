@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform_encoding.h"
+#include "platform/encoding.h"
 
 namespace xml {
 namespace {

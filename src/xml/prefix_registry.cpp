@@ -1,6 +1,6 @@
 #include "xml/prefix_registry.h"
 
-#include "text.h"
+#include "text/text.h"
 #include "xml/element_tree.h"
 
 namespace xml {

@@ -10,8 +10,9 @@
 
 #include <expat.h>
 
-#include "platform.h"
-#include "text.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "text/text.h"
 #include "xml/legacy_encodings.h"
 
 // Offsets past 2 GiB: expat's are 32 bits on Windows unless it and this program are both

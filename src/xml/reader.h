@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform.h"
+#include "platform/files.h"
 #include "xml/element_tree.h"
 
 struct XML_ParserStruct;  // expat's parser

@@ -1,0 +1,498 @@
+#include "app/QuillmereApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "app/file_uris.h"
+#include "app/icon_images.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "app/split_run.h"
+#include "app/texts.h"
+#include "app/tk_dialog_texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lines logged in quick succession are shown together this much later at the most.
+constexpr auto log_redraw_interval = std::chrono::milliseconds(30);
+// How long a stopped run may take to hear the stop before the window stops waiting for it.
+constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
+
+std::string child(const std::string& parent, const char* name) {
+  return (parent == "." ? "" : parent) + "." + name;
+}
+
+// A chosen path in native form: separators made native, "." and ".." and repeated
+// separators collapsed, no trailing separator.
+fs::path normalize(const std::string& chosen) {
+  fs::path path = platform::path_from_utf8(chosen).lexically_normal().make_preferred();
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  return path;
+}
+
+}  // namespace
+
+QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
+    : root(std::move(root_window)),
+      main_frame(child(root, "main_frame")),
+      title_label(child(main_frame, "title_label")),
+      desc_label(child(main_frame, "desc_label")),
+      file_entry(child(main_frame, "file_entry")),
+      browse_file_btn(child(main_frame, "browse_file_btn")),
+      output_entry(child(main_frame, "output_entry")),
+      browse_dir_btn(child(main_frame, "browse_dir_btn")),
+      log_frame(child(main_frame, "log_frame")),
+      log_area(child(child(log_frame, "log_box"), "log_area")),
+      actions_frame(child(main_frame, "actions_frame")),
+      progress_frame(child(main_frame, "progress_frame")),
+      progress_bar(child(progress_frame, "progress_bar")),
+      progress_label(child(progress_frame, "progress_label")),
+      open_folder_btn(child(actions_frame, "open_folder_btn")),
+      split_btn(child(actions_frame, "split_btn")),
+      exit_btn(child(actions_frame, "exit_btn")),
+      tcl_(tcl) {
+  open_in_file_manager = platform::open_in_file_manager;
+  // Tk draws its own file and folder dialogs and message boxes only on X11 (elsewhere they
+  // are the system's, in its language); there they speak Korean like the window.
+  if (tcl_.call({"tk", "windowingsystem"}) == "x11") {
+    tcl_.call({"::msgcat::mclocale", "ko"});
+    tcl_.eval(tk_dialog_texts_ko);
+  }
+  build_window();
+}
+
+QuillmereApp::~QuillmereApp() { run_.reset(); }
+
+void QuillmereApp::build_window() {
+  TclInterp& t = tcl_;
+  t.call({"wm", "title", root, texts::window_title});
+  // The icon, the larger first; the window manager picks the size it shows. Tk copies the
+  // pixels, so the images can go. On Windows every window shows the program's icon
+  // resource, in the sizes Windows asks for.
+  if (t.call({"tk", "windowingsystem"}) != "win32") {
+    const std::string icons[] = {t.create_photo(icon_png_256), t.create_photo(icon_png_48)};
+    t.call({"wm", "iconphoto", root, "-default", icons[0], icons[1]});
+    t.call({"image", "delete", icons[0], icons[1]});
+  }
+  t.call({"grid", "columnconfigure", root, "0", "-weight", "1"});
+  t.call({"grid", "rowconfigure", root, "0", "-weight", "1"});
+
+  bool has_vista = t.call({"lsearch", "-exact", t.call({style, "theme", "names"}), "vista"}) != "-1";
+  t.call({style, "theme", "use", has_vista ? "vista" : "clam"});
+
+  t.call({"ttk::frame", main_frame, "-padding", "20"});
+  t.call({"grid", main_frame, "-row", "0", "-column", "0", "-sticky", "nsew"});
+  t.call({"grid", "columnconfigure", main_frame, "1", "-weight", "1"});
+  t.call({"grid", "rowconfigure", main_frame, "4", "-weight", "1"});
+
+  define_commands();
+  t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
+  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 5"});
+  t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
+  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
+  build_path_rows();
+  build_log();
+  build_progress_and_actions();
+  t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
+
+  t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
+  size_window();
+  accept_file_drops();
+}
+
+void QuillmereApp::define_commands() {
+  TclInterp& t = tcl_;
+  auto define = [&](const char* name, auto action) { commands_.push_back(t.define_command(name, std::move(action))); };
+  define("::quillmere::start_split", [this] { start_split(); });
+  define("::quillmere::browse_file", [this] { browse_file(); });
+  define("::quillmere::browse_directory", [this] { browse_directory(); });
+  define("::quillmere::stop_split", [this] { stop_split(); });
+  define("::quillmere::close", [this] { close(); });
+  define("::quillmere::open_results", [this] { open_results(); });
+  define("::quillmere::run_in_progress",
+         TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_ ? "1" : "0"); }));
+  // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
+  define("::quillmere::drop", TclInterp::CommandWithArguments([this](const std::vector<std::string>& arguments) {
+           const auto paths = arguments.empty() ? std::vector<std::string>() : local_paths_of_uri_list(arguments[0]);
+           if (run_ || paths.empty()) return std::string("refuse_drop");  // the inputs are locked
+           drop(paths);
+           return std::string("copy");
+         }));
+}
+
+void QuillmereApp::build_path_rows() {
+  TclInterp& t = tcl_;
+  t.set_var(file_path_var, "");
+  // A program started from a folder that is gone (a terminal left in it) still opens; the
+  // destination is then for the user to give.
+  std::error_code no_working_folder;
+  const fs::path working_folder = fs::current_path(no_working_folder);
+  t.set_var(output_dir_var, no_working_folder ? "" : platform::path_to_utf8(working_folder));
+
+  // A label, an entry that stretches, and a button that opens a chooser.
+  auto path_row = [&](const char* row, const char* bottom_padding, const char* label_name, const char* label_text,
+                      const std::string& entry, const std::string& variable, const std::string& button,
+                      const char* button_text, const char* command) {
+    const std::string label = child(main_frame, label_name);
+    t.call({"ttk::label", label, "-text", label_text, "-font", "{Malgun Gothic} 10"});
+    t.call({"grid", label, "-row", row, "-column", "0", "-sticky", "w", "-pady", bottom_padding});
+    t.call({"ttk::entry", entry, "-textvariable", variable, "-font", "{Malgun Gothic} 9"});
+    t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", bottom_padding});
+    t.call({"ttk::button", button, "-text", button_text, "-command", command});
+    t.call({"grid", button, "-row", row, "-column", "2", "-sticky", "ew", "-pady", bottom_padding});
+    for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", entry, key, "::quillmere::start_split"});
+  };
+  path_row("2", "0 10", "file_label", texts::source_label, file_entry, file_path_var, browse_file_btn,
+           texts::browse_file, "::quillmere::browse_file");
+  path_row("3", "0 20", "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
+           texts::browse_folder, "::quillmere::browse_directory");
+}
+
+void QuillmereApp::build_log() {
+  TclInterp& t = tcl_;
+  t.call({"ttk::labelframe", log_frame, "-text", texts::log_frame, "-padding", "10"});
+  t.call({"grid", log_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
+  // The log is a classic text with its scroll bar, packed together in a classic frame.
+  const std::string log_box = child(log_frame, "log_box");
+  const std::string log_scroll = child(log_box, "scroll");
+  t.call({"frame", log_box});
+  t.call({"scrollbar", log_scroll, "-orient", "vertical", "-command", log_area + " yview"});
+  t.call({"text", log_area, "-wrap", "word", "-height", "12", "-width", "40", "-font", "Consolas 9", "-yscrollcommand",
+          log_scroll + " set"});
+  t.call({"pack", log_scroll, "-side", "right", "-fill", "y"});
+  t.call({"pack", log_area, "-side", "left", "-fill", "both", "-expand", "1"});
+  t.call({"grid", log_box, "-row", "0", "-column", "0", "-sticky", "nsew"});
+  t.call({log_area, "configure", "-state", "disabled"});
+  for (auto [tag, colour] : {std::pair{"info", "black"}, {"success", "green"}, {"warning", "orange"}, {"error", "red"}}) {
+    t.call({log_area, "tag", "configure", tag, "-foreground", colour});
+  }
+  t.call({"grid", "columnconfigure", log_frame, "0", "-weight", "1"});
+  t.call({"grid", "rowconfigure", log_frame, "0", "-weight", "1"});
+}
+
+void QuillmereApp::build_progress_and_actions() {
+  TclInterp& t = tcl_;
+  // The progress of a run has a row of its own, so that its text always has room: the bar
+  // takes what the text leaves.
+  t.call({"ttk::frame", progress_frame});
+  t.call({"grid", progress_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "0 10"});
+  t.call({"grid", "columnconfigure", progress_frame, "0", "-weight", "1"});
+  t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", "160"});
+  t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "ew"});
+  t.call({"ttk::label", progress_label, "-font", "{Malgun Gothic} 9"});
+  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "10 0"});
+  // Room for the longest text of an ordinary run, in the font as drawn at this scaling.
+  t.call({"grid", "columnconfigure", progress_frame, "1", "-minsize",
+          t.call({"font", "measure", "{Malgun Gothic} 9", texts::saving_room})});
+
+  t.call({"ttk::frame", actions_frame});
+  t.call({"grid", actions_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
+  t.call({"grid", "columnconfigure", actions_frame, "0", "-weight", "1"});
+  // The way to the results of the last run, at the left of the stretching column.
+  t.call({"ttk::button", open_folder_btn, "-text", texts::open_folder, "-command", "::quillmere::open_results"});
+  t.call({"grid", open_folder_btn, "-row", "0", "-column", "0", "-sticky", "w"});
+  t.call({open_folder_btn, "state", "disabled"});
+  t.call({"ttk::button", split_btn, "-text", texts::split, "-style", "Accent.TButton", "-command",
+          "::quillmere::start_split"});
+  t.call({"grid", split_btn, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "0 10"});
+  t.call({"ttk::button", exit_btn, "-text", texts::close, "-command", "::quillmere::close"});
+  t.call({"grid", exit_btn, "-row", "0", "-column", "2", "-sticky", "e"});
+  // Return presses a focused button as Space does.
+  for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, split_btn, exit_btn}) {
+    for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", button, key, "ttk::button::activate %W"});
+  }
+  // The second click of a double click on the split button would land on the stop button
+  // that the first click made of it: it is not a press.
+  t.call({"bind", split_btn, "<Double-Button-1>", "if {[::quillmere::run_in_progress]} break"});
+}
+
+void QuillmereApp::size_window() {
+  // 650×550, and at least 600×500, are the window at 96 dpi. Fonts are drawn larger at a
+  // higher scaling (150 %, 200 %), so the window grows with them, never smaller than its
+  // widgets ask nor larger than the screen's work area (Tk's largest size for a window).
+  TclInterp& t = tcl_;
+  t.call({"update", "idletasks"});
+  // Tk keeps its scaling as the screen's size in whole millimetres, so it reads back a
+  // little off; display scalings are whole percents.
+  const double scale = std::round(std::stod(t.call({"tk", "scaling"})) * 72 / 96 * 100) / 100;
+  const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
+  auto fit = [&](int at_96_dpi, const char* requested, const std::string& most) {
+    const int wanted = std::max(static_cast<int>(at_96_dpi * scale + 0.5), std::stoi(t.call({"winfo", requested, root})));
+    return std::to_string(std::min(wanted, std::stoi(most)));
+  };
+  const std::string width = fit(650, "reqwidth", largest[0]), height = fit(550, "reqheight", largest[1]);
+  t.call({"wm", "geometry", root, width + "x" + height});
+  t.call({"wm", "minsize", root, fit(600, "reqwidth", largest[0]), fit(500, "reqheight", largest[1])});
+}
+
+namespace {
+
+// TkDND 2.6 decodes the %XX of a file URI one byte a character, which garbles every name
+// beyond ASCII ("í í¸ë.gpx" for "한 트랙.gpx"); so its drops hand over a text/uri-list as
+// sent, and ::quillmere::drop decodes it.
+constexpr const char* tkdnd_hands_over_uri_lists_as_sent = R"tcl(
+namespace eval ::tkdnd::xdnd {
+  if {[info commands _normalise_data_of_tkdnd] eq ""} { rename _normalise_data _normalise_data_of_tkdnd }
+  proc _normalise_data {type data} {
+    if {[string match text/uri-list* $type]} { return $data }
+    _normalise_data_of_tkdnd $type $data
+  }
+}
+)tcl";
+
+}  // namespace
+
+void QuillmereApp::accept_file_drops() {
+  TclInterp& t = tcl_;
+  // Files dragged from the file manager, where TkDND is there to receive them. TkDND
+  // offers a drop to the widget under the pointer alone, so every widget takes drops.
+  try {
+    t.call({"package", "require", "tkdnd"});
+    t.eval(tkdnd_hands_over_uri_lists_as_sent);
+    std::vector<std::string> widgets = {root};
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      for (std::string& child : t.list_elements(t.call({"winfo", "children", widgets[i]}))) {
+        widgets.push_back(std::move(child));
+      }
+    }
+    for (const std::string& widget : widgets) {
+      t.call({"tkdnd::drop_target", "register", widget, "DND_Files"});
+      t.call({"bind", widget, "<<Drop:DND_Files>>", "::quillmere::drop %D"});
+    }
+  } catch (const TclError&) {
+    // Without TkDND, drops come only where the platform hands them over itself (Windows);
+    // elsewhere the window works as before, only without drops.
+    file_drops_ = std::make_unique<platform::FileDrops>(t.call({"winfo", "id", root}),
+                                                        [this](const std::vector<std::string>& paths) {
+                                                          if (!run_) drop(paths);
+                                                        });
+  }
+}
+
+void QuillmereApp::log(std::string_view message, const char* tag) {
+  const bool first_waiting = waiting_lines_.empty();
+  if (first_waiting || waiting_lines_.back().tag != tag) waiting_lines_.push_back({{}, tag});
+  waiting_lines_.back().text.append(message).push_back('\n');
+  if (Clock::now() - log_shown_at_ >= log_redraw_interval) {
+    show_log_end();
+  } else if (first_waiting) {
+    log_timer_ = tcl_.after(log_redraw_interval, [this] { show_log_end(); });
+  }
+}
+
+void QuillmereApp::clear_log() {
+  waiting_lines_.clear();
+  tcl_.call({log_area, "configure", "-state", "normal"});
+  tcl_.call({log_area, "delete", "1.0", "end"});
+  tcl_.call({log_area, "configure", "-state", "disabled"});
+}
+
+void QuillmereApp::show_log_end() {
+  log_timer_.reset();
+  if (!waiting_lines_.empty()) {
+    std::vector<std::string_view> insert = {log_area, "insert", "end"};
+    for (const WaitingLines& lines : waiting_lines_) {
+      insert.push_back(lines.text);
+      insert.push_back(lines.tag);
+    }
+    tcl_.call({log_area, "configure", "-state", "normal"});
+    tcl_.call(insert);
+    tcl_.call({log_area, "configure", "-state", "disabled"});
+    waiting_lines_.clear();
+  }
+  tcl_.call({log_area, "see", "end"});
+  tcl_.call({"update", "idletasks"});
+  log_shown_at_ = Clock::now();
+}
+
+void QuillmereApp::show_message(const char* icon, const char* title, std::string_view text) {
+  if (!waiting_lines_.empty()) show_log_end();
+  tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
+}
+
+void QuillmereApp::show_error(std::string_view text) { show_message("error", texts::error_title, text); }
+
+void QuillmereApp::start_split() {
+  if (run_) return;  // Return in an entry while a run works
+  set_running(true);
+  try {
+    perform_split(tcl_.get_var(file_path_var), tcl_.get_var(output_dir_var));
+  } catch (const std::exception& e) {
+    set_running(false);
+    log(texts::fatal_line(e.what()), "error");
+    show_error(texts::fatal_box(e.what()));
+  }
+}
+
+void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder) {
+  if (run_) return;  // one run at a time
+  if (!session_end_) session_end_ = std::make_unique<platform::SessionEnd>(tcl_.call({"wm", "frame", root}));
+  SplitRequest request{typed_source, typed_folder, xml::prefix_registry(), between_chunks_of_run};
+  run_ = std::make_unique<BackgroundRun>(
+      tcl_.main_thread_post(), [this](RunEvent& event) { apply(event); },
+      [request = std::move(request)](const RunChannel& run) mutable { run_split(std::move(request), run); });
+}
+
+void QuillmereApp::apply(RunEvent& event) {
+  using namespace run_events;
+  std::visit(
+      [this](auto& happened) {
+        using Event = std::decay_t<decltype(happened)>;
+        if constexpr (std::is_same_v<Event, Begun>) {
+          clear_log();
+          log(texts::run_begins);
+          log(texts::source_line(happened.source));
+          log(texts::folder_line(happened.folder));
+          results_folder_ = platform::path_from_utf8(happened.folder);
+          files_written_ = 0;
+        } else if constexpr (std::is_same_v<Event, Line>) {
+          log(happened.text, happened.tag);
+        } else if constexpr (std::is_same_v<Event, FileWritten>) {
+          ++files_written_;
+        } else if constexpr (std::is_same_v<Event, ProgressMade>) {
+          show_progress(happened.progress);
+        } else if constexpr (std::is_same_v<Event, Ended>) {
+          ending_ = std::move(happened);
+        } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
+          xml::prefix_registry() = std::move(happened.registry);
+        } else if constexpr (std::is_same_v<Event, Finished>) {
+          end_run();
+        }
+      },
+      event);
+}
+
+void QuillmereApp::end_run() {
+  // The question about closing decides first what happens at the end.
+  if (asking_to_close_) {
+    run_ended_while_asking_ = true;
+    return;
+  }
+  run_.reset();
+  abandon_timer_.reset();
+  set_running(false);
+  if (close_after_run_) return tcl_.stop_event_loop();
+  if (std::optional<run_events::Ended> ending = std::exchange(ending_, std::nullopt)) {
+    show_progress(ending->bar, ending->progress);
+    show_message(ending->icon, ending->title, ending->text);
+  }
+}
+
+void QuillmereApp::stop_split() {
+  if (!run_ || abandon_timer_) return;  // pressed once is enough
+  run_->request_stop();
+  tcl_.call({split_btn, "state", "disabled"});
+  // A read of a source on a share or a mount that stopped answering may never return to
+  // hear the stop: the window does not wait for it longer than this.
+  abandon_timer_ = tcl_.after(longest_wait_for_stop, [this] { abandon_run(); });
+}
+
+void QuillmereApp::abandon_run() {
+  run_->abandon();
+  ending_ = run_events::Ended{"warning", texts::stopped_title, texts::not_waited_for_box(files_written_),
+                              texts::stopped_without_waiting, ""};
+  log(texts::stopped_line, "warning");
+  end_run();
+}
+
+void QuillmereApp::set_running(bool running) {
+  const char* state = running ? "disabled" : "!disabled";
+  for (const std::string& widget : {file_entry, output_entry, browse_file_btn, browse_dir_btn}) {
+    tcl_.call({widget, "state", state});
+  }
+  // The results can be opened once a run has written something.
+  tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
+  tcl_.call({split_btn, "state", "!disabled"});
+  tcl_.call({split_btn, "configure", "-text", running ? texts::stop : texts::split, "-command",
+             running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  if (running) show_progress(split::Progress{});
+}
+
+void QuillmereApp::show_progress(const split::Progress& progress) {
+  // The text says the bar's own figure, so the two never disagree.
+  const int percent = static_cast<int>(100 * progress.share);
+  std::string text;
+  if (progress.saving) {
+    text = texts::saving(percent, progress.done, progress.total);
+  } else if (progress.total > 0) {
+    text = texts::checking(percent);
+  }
+  show_progress(std::to_string(percent), text);
+}
+
+void QuillmereApp::show_progress(const std::string& bar, const std::string& text) {
+  if (!bar.empty()) tcl_.call({progress_bar, "configure", "-value", bar});
+  tcl_.call({progress_label, "configure", "-text", text});
+}
+
+void QuillmereApp::close() {
+  if (asking_to_close_) return;  // the close box pressed again while the question is open
+  if (run_) {
+    asking_to_close_ = true;
+    const std::string answer = tcl_.call({"tk_messageBox", "-icon", "warning", "-title", texts::warning_title,
+                                          "-message", texts::close_during_run, "-type", "yesno", "-default", "no"});
+    asking_to_close_ = false;
+    // The window goes on answering until the run has stopped and removed its unfinished file.
+    if (answer == "yes") close_after_run_ = true;
+    if (std::exchange(run_ended_while_asking_, false)) return end_run();
+    if (answer != "yes") return;
+  }
+  if (!run_) return tcl_.stop_event_loop();
+  stop_split();
+}
+
+void QuillmereApp::open_results() {
+  std::error_code ignored;
+  const fs::path folder = fs::absolute(results_folder_, ignored);
+  // The file manager may answer late, from another thread: the box is shown by the
+  // window's own thread, if the window is still there.
+  open_in_file_manager(folder, [post = tcl_.main_thread_post(), window = std::weak_ptr<void>(alive_), this,
+                                shown = platform::path_to_utf8(folder)] {
+    post([window, this, shown] {
+      if (window.lock()) show_error(texts::no_file_manager(shown));
+    });
+  });
+}
+
+void QuillmereApp::browse_file() {
+  choose_file(tcl_.call({"tk_getOpenFile", "-title", texts::file_chooser_title, "-filetypes",
+                         "{{GPX Files} {*.gpx}} {{All Files} {*.*}}"}));
+}
+
+void QuillmereApp::browse_directory() {
+  choose_directory(tcl_.call({"tk_chooseDirectory", "-title", texts::folder_chooser_title, "-initialdir",
+                              tcl_.get_var(output_dir_var)}));
+}
+
+void QuillmereApp::drop(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  std::error_code ignored;
+  if (fs::is_directory(platform::path_from_utf8(paths.front()), ignored)) {
+    choose_directory(paths.front());
+  } else {
+    choose_file(paths.front());
+  }
+}
+
+void QuillmereApp::choose_file(const std::string& chosen) {
+  if (chosen.empty()) return;
+  const fs::path path = normalize(chosen);
+  const std::string shown = platform::path_to_utf8(path);
+  tcl_.set_var(file_path_var, shown);
+  tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
+  log(texts::file_chosen(shown));
+}
+
+void QuillmereApp::choose_directory(const std::string& chosen) {
+  if (chosen.empty()) return;
+  const std::string shown = platform::path_to_utf8(normalize(chosen));
+  tcl_.set_var(output_dir_var, shown);
+  log(texts::folder_chosen(shown));
+}

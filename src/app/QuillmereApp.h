@@ -1,0 +1,131 @@
+// The application: the main window with its entries, buttons and progress log, the
+// commands behind the buttons, and what a run of the split shows in it. The run itself
+// works beside the event loop (split_run.*) and tells the window what happened as events.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/background_run.h"
+#include "platform/desktop.h"
+#include "app/run_events.h"
+#include "tcl/tcl_interp.h"
+
+class QuillmereApp {
+ public:
+  // Builds the whole window inside the top-level window `root` of `tcl`.
+  QuillmereApp(TclInterp& tcl, std::string root);
+  // A run still working is stopped, its unfinished file removed.
+  ~QuillmereApp();
+  QuillmereApp(const QuillmereApp&) = delete;
+  QuillmereApp& operator=(const QuillmereApp&) = delete;
+
+  // Appends one line to the progress log; `tag` is info, success, warning or error.
+  void log(std::string_view message, const char* tag = "info");
+  void clear_log();
+
+  // The split button, and Return in either entry: starts perform_split with the entries'
+  // texts.
+  void start_split();
+  // Starts a run beside the event loop that checks the two paths as typed and, with good
+  // ones, writes one GPX file per track of the source into the folder; every step reaches
+  // the log, and the run's end a message box.
+  void perform_split(const std::string& typed_source, const std::string& typed_folder);
+  // The split button while a run works: ends the run after the current buffer, or, where the
+  // run does not hear it within a second, stops waiting for it.
+  void stop_split();
+  bool run_in_progress() const { return run_ != nullptr; }
+
+  // The choosers: pick the source file (moving the destination to its folder) or the folder.
+  void browse_file();
+  void browse_directory();
+  // Files or folders dropped on the window: the first fills the entry it belongs in.
+  // Drops are refused while a run works.
+  void drop(const std::vector<std::string>& paths);
+  // 닫기 and the window's close box; during a run it asks first.
+  void close();
+
+  // Shows a folder in the file manager, or calls `failed` (on any thread) when none can;
+  // tests put a recorder here.
+  std::function<void(const std::filesystem::path& folder, std::function<void()> failed)> open_in_file_manager;
+  // Runs on the split's own thread after each buffer of the source, `copying` once files
+  // are written; tests use it to act at a chosen moment of a run.
+  std::function<void(const RunChannel& run, bool copying)> between_chunks_of_run;
+
+  // Tk path names of the widgets, and the names of the two entries' variables.
+  const std::string root;
+  const std::string style = "ttk::style";
+  const std::string main_frame;
+  const std::string title_label, desc_label;
+  const std::string file_path_var = "::quillmere::file_path";
+  const std::string file_entry, browse_file_btn;
+  const std::string output_dir_var = "::quillmere::output_dir";
+  const std::string output_entry, browse_dir_btn;
+  const std::string log_frame, log_area;
+  const std::string actions_frame, progress_frame, progress_bar, progress_label, open_folder_btn;
+  const std::string split_btn, exit_btn;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void build_window();
+  void define_commands();
+  void build_path_rows();
+  void build_log();
+  void build_progress_and_actions();
+  void size_window();
+  void accept_file_drops();
+
+  // Puts the waiting lines into the log, scrolls to its end and redraws the window.
+  void show_log_end();
+  void show_message(const char* icon, const char* title, std::string_view text);
+  void show_error(std::string_view text);
+  void choose_file(const std::string& chosen);
+  void choose_directory(const std::string& chosen);
+  void open_results();
+  // The inputs locked while a run works, and the split button turned into the stop button.
+  void set_running(bool running);
+  void show_progress(const split::Progress& progress);
+  void show_progress(const std::string& bar, const std::string& text);
+
+  // What the run tells, in order.
+  void apply(RunEvent& event);
+  // The run's thread is done, or the window stopped waiting for it: the window is as before
+  // the run, and the run's ending is shown.
+  void end_run();
+  void abandon_run();
+
+  TclInterp& tcl_;
+  // Redrawing after every line would cost more than a run of many small tracks itself, so
+  // lines logged in quick succession wait here and are shown together, a little later.
+  struct WaitingLines {
+    std::string text;
+    std::string tag;
+  };
+  std::vector<WaitingLines> waiting_lines_;
+  Clock::time_point log_shown_at_{};
+  std::unique_ptr<TclTimer> log_timer_;  // shows the waiting lines
+
+  std::unique_ptr<BackgroundRun> run_;
+  std::unique_ptr<TclTimer> abandon_timer_;  // stops waiting for a run asked to stop
+  std::optional<run_events::Ended> ending_;  // once the run has told how it ends
+  bool asking_to_close_ = false;
+  bool run_ended_while_asking_ = false;  // its end waits for the answer
+  bool close_after_run_ = false;         // yes to closing: the loop ends with the run
+  std::filesystem::path results_folder_;  // where the last run wrote its files
+  std::size_t files_written_ = 0;         // by the last run
+  std::unique_ptr<platform::FileDrops> file_drops_;
+  // Set up as the first run starts, when the window has its frame: a run's temporaries go
+  // when Windows ends the session.
+  std::unique_ptr<platform::SessionEnd> session_end_;
+  // Tells work handed to the window's thread from elsewhere whether the window still lives.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  // Last, so they go first: no command reaches the window once it starts to go.
+  std::vector<TclCommand> commands_;
+};

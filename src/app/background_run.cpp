@@ -1,0 +1,34 @@
+#include "app/background_run.h"
+
+void RunChannel::post(RunEvent event) const {
+  to_window_([listened_to = listened_to_, apply = apply_, event = std::move(event)]() mutable {
+    if (listened_to.lock()) apply(event);
+  });
+}
+
+BackgroundRun::BackgroundRun(TclInterp::Post to_window, std::function<void(RunEvent&)> apply,
+                             std::function<void(const RunChannel&)> work) {
+  channel_->to_window_ = std::move(to_window);
+  channel_->apply_ = std::move(apply);
+  channel_->listened_to_ = listening_;
+  thread_ = std::thread([channel = channel_, work = std::move(work)] {
+    try {
+      work(*channel);
+    } catch (...) {
+      // The work reports its own failures; one in the reporting itself (no memory left)
+      // must not end the program, and the run still ends.
+    }
+    channel->post(run_events::Finished{});
+  });
+}
+
+BackgroundRun::~BackgroundRun() {
+  request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundRun::abandon() {
+  request_stop();
+  listening_.reset();
+  thread_.detach();
+}

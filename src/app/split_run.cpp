@@ -1,0 +1,174 @@
+#include "app/split_run.h"
+
+#include <string_view>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "split/file_names.h"
+#include "split/split_source.h"
+#include "text/text.h"
+#include "app/texts.h"
+
+namespace {
+
+using namespace run_events;
+
+// A path as people paste it: trimmed, and without the double quotes that Windows puts
+// around a path it copies (no Windows file name can hold one).
+std::string pasted_path(const std::string& typed) {
+  std::string_view path = text::trim_white_space(typed);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
+    path = text::trim_white_space(path.substr(1, path.size() - 2));
+  }
+  return std::string(path);
+}
+
+// The path a person means by an entry's text: the text as it stands where something is
+// there (a chosen or dropped name may end in a space), else the text as pasted.
+std::string meant_path(const std::string& typed) {
+  if (!typed.empty() && platform::exists(platform::path_from_utf8(typed))) return typed;
+  return pasted_path(typed);
+}
+
+// What the source's character encoding has to do with a read failure; empty where nothing.
+std::string encoding_sentence(const xml::ReadError& error) {
+  switch (error.cause()) {
+    case xml::ReadError::Cause::unknown_encoding: return texts::unknown_encoding(error.encoding());
+    case xml::ReadError::Cause::not_utf8: return texts::maybe_not_utf8;
+    case xml::ReadError::Cause::other: break;
+  }
+  return {};
+}
+
+// What the split reports, as events for the window.
+class Report final : public split::SplitListener {
+ public:
+  Report(const RunChannel& run, std::function<void(const RunChannel&, bool)> between_chunks)
+      : run_(run), between_chunks_(std::move(between_chunks)) {}
+
+  void log(std::string text, const char* tag = "info") { run_.post(Line{std::move(text), tag}); }
+  void end(const char* icon, const char* title, std::string text, std::string progress, std::string bar = "") {
+    run_.post(Ended{icon, title, std::move(text), std::move(progress), std::move(bar)});
+  }
+
+  void namespace_warning(const std::string& reason) override { log(texts::namespace_warning(reason), "warning"); }
+  void read_failed(const xml::ReadError& error) override {
+    const std::string sentence = encoding_sentence(error);
+    const std::string reason = error.what();
+    log(texts::read_failed_line(reason + (sentence.empty() ? "" : " — " + sentence)), "error");
+    end("error", texts::error_title, texts::read_failed_box(reason + (sentence.empty() ? "" : "\n" + sentence)),
+        texts::unreadable, "0");
+  }
+  void tracks_counted(std::size_t count) override {
+    total_ = count;
+    if (count == 0) {
+      log(texts::no_track_line, "error");
+      end("warning", texts::warning_title, texts::no_track_box, texts::no_track, "100");
+    } else if (count == 1) {
+      log(texts::one_track_line, "warning");
+      end("info", texts::notice_title, texts::one_track_box, texts::one_track, "100");
+    } else {
+      log(texts::tracks_found(count));
+      copying_ = true;
+    }
+  }
+  void track_done(const split::TrackResult& result) override {
+    if (result.error) {
+      log(texts::file_failed(result.filename, *result.error), "error");
+    } else {
+      log(texts::file_saved(result.filename), "success");
+      ++saved_;
+      run_.post(FileWritten{});
+    }
+  }
+  // The window shows each step of a per-mille, and every change of phase.
+  void progress(const split::Progress& progress) override {
+    const int step = static_cast<int>(1000 * progress.share);
+    if (step == last_step_ && progress.saving == last_saving_ && progress.done != progress.total) return;
+    last_step_ = step;
+    last_saving_ = progress.saving;
+    run_.post(ProgressMade{progress});
+  }
+  void between_chunks() override {
+    if (between_chunks_) between_chunks_(run_, copying_);
+  }
+  bool stop_requested() const override { return run_.stop_requested(); }
+
+  // The summary of a run that copied its tracks: a failure is not reported as success.
+  void summarise() {
+    if (!copying_) return;
+    const char* tag = saved_ == total_ ? "success" : saved_ > 0 ? "warning" : "error";
+    log(texts::run_done_line(saved_, total_), tag);
+    if (saved_ == total_) {
+      end("info", texts::done_title, texts::all_saved_box(saved_, total_), texts::finished(saved_, total_), "100");
+    } else if (saved_ > 0) {
+      end("warning", texts::done_title, texts::some_saved_box(saved_, total_), texts::finished(saved_, total_), "100");
+    } else {
+      end("error", texts::error_title, texts::none_saved_box(saved_, total_), texts::finished(saved_, total_), "100");
+    }
+  }
+  // A stop during the check has no tracks to count yet: it says so, not "전체: 0".
+  void stopped() {
+    log(texts::stopped_line, "warning");
+    if (copying_) {
+      end("warning", texts::stopped_title, texts::stopped_box(saved_, total_), texts::stopped(saved_, total_));
+    } else {
+      end("warning", texts::stopped_title, texts::stopped_while_checking_box, texts::stopped_while_checking);
+    }
+  }
+  // Paths that are no good: the box alone, the log as it was.
+  void refuse(const std::string& refusal) { end("error", texts::error_title, refusal, "", "0"); }
+  void failed(const std::string& error) {
+    log(texts::fatal_line(error), "error");
+    end("error", texts::error_title, texts::fatal_box(error), texts::failed);
+  }
+
+ private:
+  const RunChannel& run_;
+  std::function<void(const RunChannel&, bool)> between_chunks_;
+  std::size_t total_ = 0, saved_ = 0;
+  bool copying_ = false;
+  int last_step_ = -1;
+  bool last_saving_ = false;
+};
+
+}  // namespace
+
+CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder) {
+  CheckedPaths checked;
+  checked.source = meant_path(typed_source);
+  if (checked.source.empty()) {
+    checked.refusal = texts::no_source;
+  } else if (!platform::exists(platform::path_from_utf8(checked.source))) {
+    checked.refusal = texts::source_missing(checked.source);
+  } else if ((checked.folder = meant_path(typed_folder)).empty()) {
+    checked.refusal = texts::no_folder;
+  } else if (const auto folder = platform::path_from_utf8(checked.folder); !platform::exists(folder)) {
+    if (const std::error_code error = platform::create_folders(folder)) {
+      checked.refusal = texts::folder_not_made(platform::error_text(error));
+    }
+  }
+  return checked;
+}
+
+void run_split(SplitRequest request, const RunChannel& run) {
+  Report report(run, std::move(request.between_chunks));
+  const CheckedPaths paths = check_paths(request.typed_source, request.typed_folder);
+  if (run.stop_requested()) return report.stopped();  // stopped while a path was looked up
+  if (!paths.refusal.empty()) return report.refuse(paths.refusal);
+  run.post(Begun{paths.source, paths.folder});
+  try {
+    split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder),
+                        request.registry, split::file_stem, report);
+    report.summarise();
+  } catch (const split::Stopped&) {
+    report.stopped();
+  } catch (const split::SourceChanged&) {
+    report.failed(texts::source_changed);
+  } catch (const std::exception& e) {
+    report.failed(e.what());
+  } catch (...) {
+    report.failed("unknown failure");
+  }
+  run.post(PrefixesLearned{std::move(request.registry)});
+}

@@ -1,0 +1,51 @@
+// What the window asks of the desktop around it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// While it lives, Windows ending the session (log off, shut down) removes the live
+// temporaries first: the top-level window `frame_id` (as Tk's "wm frame" gives it) is told.
+// Elsewhere it does nothing: the signals that end a session are handled already.
+class SessionEnd {
+ public:
+  explicit SessionEnd(const std::string& frame_id);
+  ~SessionEnd();
+  SessionEnd(const SessionEnd&) = delete;
+  SessionEnd& operator=(const SessionEnd&) = delete;
+
+ private:
+  void* window_ = nullptr;
+};
+
+// Shows `folder` in the desktop's file manager (Explorer on Windows, xdg-open elsewhere)
+// without waiting for it. When no file manager could show it, `failed` runs, at once or
+// later on a thread of its own.
+void open_in_file_manager(const std::filesystem::path& folder, std::function<void()> failed);
+
+// Files dropped from the desktop's file manager on a window, where the platform hands them
+// to the program itself: on Windows. Elsewhere TkDND delivers them through Tcl, and this
+// does nothing. While it lives, `dropped` gets the UTF-8 paths of each drop on the window
+// `window_id` (as Tk's "winfo id" gives it) or any window inside it, on the thread that runs
+// the windows.
+class FileDrops {
+ public:
+  FileDrops(const std::string& window_id, std::function<void(const std::vector<std::string>&)> dropped);
+  ~FileDrops();
+  FileDrops(const FileDrops&) = delete;
+  FileDrops& operator=(const FileDrops&) = delete;
+
+ private:
+  void* window_ = nullptr;
+  std::function<void(const std::vector<std::string>&)> dropped_;
+};
+
+// Tells the person who started the program why it could not start: in a message box on
+// Windows, where the program has no console, on the standard error stream elsewhere.
+void show_start_failure(const std::string& message);
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+// Files and folders as a split uses them: the UTF-8 boundary of paths, the checks of paths
+// before a run, the source it reads and the folder it writes into, and how this system
+// writes and names files. Everything else uses std::filesystem.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+// Line break of written text files on this platform.
+#ifdef _WIN32
+inline constexpr const char* native_line_break = "\r\n";
+#else
+inline constexpr const char* native_line_break = "\n";
+#endif
+
+// Whether a file's name can make it a device ("CON.gpx" on Windows).
+#ifdef _WIN32
+inline constexpr bool file_names_can_name_devices = true;
+#else
+inline constexpr bool file_names_can_name_devices = false;
+#endif
+
+// Paths travel through the program as UTF-8 text; these two are the only conversions.
+std::filesystem::path path_from_utf8(const std::string& text);
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// Whether any entry is at `path`, and the folder `path` made with every missing folder
+// above it (an error when it is not a folder afterwards): what the window checks before a
+// run. Unlike std::filesystem with this C library, both also work past 260 characters on
+// Windows.
+bool exists(const std::filesystem::path& path);
+std::error_code create_folders(const std::filesystem::path& path);
+
+// A source file held open from the start of a split to its end and read at given offsets,
+// so that any number of threads share it and the path being replaced or removed meanwhile
+// changes nothing.
+class SourceFile {
+ public:
+  // Opens `path` without waiting (a pipe or a device never holds the open up) and keeps it
+  // only if it is a regular file, links followed; otherwise failure() says why.
+  explicit SourceFile(const std::filesystem::path& path);
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  // Empty while the file is open.
+  const std::string& failure() const { return failure_; }
+  // Reads up to `size` bytes at `offset`, also beyond 2 GiB: the number read, 0 at the end,
+  // or -1 with `error` set.
+  std::int64_t read_at(char* buffer, std::size_t size, std::uint64_t offset, std::error_code& error) const;
+
+  // What tells one version of the file from another.
+  struct Stamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // in the platform's own unit
+    bool operator==(const Stamp& other) const { return size == other.size && modified == other.modified; }
+  };
+  // The file's stamp now; an empty one where it cannot be asked.
+  Stamp stamp() const;
+
+ private:
+  std::intptr_t handle_;  // the descriptor, or the Windows handle; -1 when not open
+  std::string failure_;
+};
+
+// A file that Folder::create_new_file made, open for writing until close() or its end.
+class NewFile {
+ public:
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Writes all of `bytes`.
+  std::error_code write(std::string_view bytes);
+  // Closes the file; what a failed close says may be the first word of a failed write.
+  std::error_code close();
+
+ private:
+  friend class Folder;
+  explicit NewFile(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;  // the descriptor, or the Windows handle; -1 once closed
+};
+
+class Folder;
+
+// A file of a Folder, held locked while it is open (flock on POSIX, opened without sharing
+// on Windows): a run holds one for its life, so that whoever can take the lock knows that
+// run is over, even if it was killed.
+class LockedFile {
+ public:
+  // Releases the lock; the file stays.
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  // Appends `bytes` and writes them through to the disk.
+  std::error_code append(std::string_view bytes);
+  // Everything the file holds.
+  std::string content() const;
+  // Removes the file from its folder, then releases the lock.
+  void remove();
+
+ private:
+  friend class Folder;
+  LockedFile(const Folder& folder, std::string name, std::intptr_t handle)
+      : folder_(folder), name_(std::move(name)), handle_(handle) {}
+  const Folder& folder_;
+  std::string name_;
+  std::intptr_t handle_;  // the descriptor, or the Windows handle
+};
+
+// A folder held open from the start of a split to its end. Its entries are created,
+// renamed and removed relative to it, never through a link at their own name: a folder
+// renamed or swapped for a link meanwhile changes nothing. Entry names are UTF-8.
+class Folder {
+ public:
+  // Opens the folder at `path` (a link there is followed once, now). When it cannot be
+  // opened, every operation fails with the reason.
+  explicit Folder(const std::filesystem::path& path);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // Creates the new file `name` for writing, never opening an existing entry of any kind
+  // (a dangling link included); `hidden` sets Windows' hidden attribute (elsewhere a
+  // leading dot in the name hides it). On failure returns nullptr and sets `error`
+  // (name_taken(error) when something has the name).
+  std::unique_ptr<NewFile> create_new_file(const std::string& name, std::error_code& error, bool hidden = false) const;
+  // Writes the bytes of the closed files `names` through to the disk, so that a power cut
+  // or a pulled card cannot lose them any more; one error per name, empty where it is
+  // flushed. A disk that reports a failed write only when it writes back reports it here.
+  std::vector<std::error_code> flush_files(const std::vector<std::string>& names) const;
+  // Writes the folder's entries through to the disk, so that the names given last are
+  // kept too (POSIX; Windows keeps names with the files).
+  std::error_code flush() const;
+  // Gives the entry `from` the name `to` unless an entry of any kind holds `to`; on failure
+  // the error (name_taken(error) when `to` is taken, though Windows may say otherwise;
+  // std::errc::operation_not_supported where the file system can neither rename without
+  // replacing nor make a hard link, as FAT and exFAT through FUSE).
+  // The entry is shown (Windows keeps a hidden attribute through a rename).
+  std::error_code rename_without_replacing(const std::string& from, const std::string& to) const;
+  // Gives the entry `from` the name `to`, replacing whatever file is there.
+  std::error_code rename_replacing(const std::string& from, const std::string& to) const;
+  // For tests: every folder's file system answers as FAT through FUSE does, the rename that
+  // never replaces with EINVAL and a hard link with EPERM.
+  static std::atomic<bool> lacks_safe_renames;
+
+  // Creates the new file `name`, hidden on Windows, and locks it; on failure returns nullptr
+  // and sets `error`. Where the file system keeps no locks the file is made all the same.
+  std::unique_ptr<LockedFile> create_locked_file(const std::string& name, std::error_code& error) const;
+  // Locks the file `name`; nullptr while another process holds it, or where locks cannot be
+  // taken here, so nobody can tell whether its owner lives.
+  std::unique_ptr<LockedFile> lock_file(const std::string& name) const;
+  // The names of the folder's entries.
+  std::vector<std::string> entries() const;
+  // Whether `name` is a regular file (not a link) holding nothing.
+  bool holds_empty_file(const std::string& name) const;
+  // Whether an entry of any kind (a dangling link included) has the name `name`.
+  bool holds(const std::string& name) const;
+  void remove(const std::string& name) const;
+
+ private:
+  friend class LockedFile;
+  friend class LiveTemporary;
+  // Windows names entries by their whole path; POSIX relative to the descriptor.
+  std::filesystem::path path_;
+  // The descriptor, or the Windows handle, held without delete sharing so that the folder
+  // cannot be renamed or removed; -1 when not open.
+  std::intptr_t handle_;
+  // POSIX: whether syncfs writes the folder's files through, that is, not behind a FUSE
+  // mount, whose program keeps its own buffers that only a flush of each file reaches.
+  bool flushes_whole_file_system_ = false;
+  std::error_code open_error_;
+};
+
+}  // namespace platform

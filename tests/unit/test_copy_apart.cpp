@@ -1,0 +1,176 @@
+// Tracks read apart on several threads, when the source changes under them or a stop comes.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "split/split_source.h"
+#include "temporary_folder.h"
+#include "whole_files.h"
+
+namespace fs = std::filesystem;
+
+TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
+  fs::create_directory(out);
+  // A and C are short, B long. B's reader, the only one to reach a fortieth buffer (A and
+  // C take a few each: the bytes around the track and the track), holds there until C's
+  // temporary file is complete (A, whose small file waits a few buffers to be named with
+  // others, has its name by then); then the source is cut inside B, and C,
+  // complete but not yet named (B comes first), is never named.
+  const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
+  const std::string a = "<trk><name>A</name></trk>";
+  std::string b = "<trk><name>B</name><trkseg>";
+  for (int i = 0; i < 250000; ++i) b += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  b += "</trkseg></trk>";
+  write_file(source, head + a + b + "<trk><name>C</name></trk></gpx>");
+
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const xml::ReadError&) override {}
+    void tracks_counted(std::size_t) override { copying = true; }
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    bool stop_requested() const override {
+      if (!copying) return false;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (++buffers_read[std::this_thread::get_id()] != 40) return false;
+      }
+      while (!c_complete()) std::this_thread::yield();
+      fs::resize_file(source, cut_at);
+      cut = true;
+      return false;
+    }
+    bool c_complete() const {
+      for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string content = read_file(entry.path());
+        if (content.find("<name>C</name>") != std::string::npos && content.size() > 6 &&
+            content.compare(content.size() - 6, 6, "</gpx>") == 0) {
+          return true;
+        }
+      }
+      return false;
+    }
+    fs::path source, out;
+    std::uintmax_t cut_at = 0;
+    std::atomic<bool> copying{false};
+    mutable std::atomic<bool> cut{false};
+    mutable std::mutex mutex;
+    mutable std::map<std::thread::id, int> buffers_read;
+    std::vector<std::string> done;
+  } listener;
+  listener.source = source;
+  listener.out = out;
+  listener.cut_at = head.size() + a.size() + 1000;
+
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); },
+                                   listener),
+               split::SourceChanged);
+  EXPECT_TRUE(listener.cut);
+  EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());
+  EXPECT_EQ(files, std::vector<std::string>{"A.gpx"});
+  fs::remove_all(temp);
+}
+
+TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
+  const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
+  fs::create_directory(out);
+  std::string points;
+  for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  std::ofstream file(source, std::ios::binary);
+  file << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
+  for (int i = 0; i < 8; ++i) file << "<trk><name>T" << i << "</name><trkseg>" << points << "</trkseg></trk>";
+  file << "</gpx>";
+  file.close();
+
+  // Asked to stop as soon as the tracks are counted: every thread stops at its track's
+  // first buffer, and no file is left or reported.
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const xml::ReadError&) override {}
+    void tracks_counted(std::size_t) override { stop = true; }
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    bool stop_requested() const override { return stop; }
+    std::atomic<bool> stop{false};
+    std::vector<std::string> done;
+  } listener;
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); },
+                                   listener),
+               split::Stopped);
+  EXPECT_TRUE(listener.done.empty());
+  EXPECT_TRUE(fs::is_empty(out));
+  fs::remove_all(temp);
+}
+
+TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
+  fs::create_directory(out);
+  std::ofstream(source, std::ios::binary) << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>"
+                                          << "<trk><name>T0</name></trk><trk><name>T1</name></trk>"
+                                          << "<trk><name>T2</name></trk><trk><name>T3</name></trk></gpx>";
+
+  // The other threads wait until the calling thread is at the first buffer of a track; it
+  // holds still there until they have completed the three others, then asks to stop:
+  // whichever track it held is the one not written.
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const xml::ReadError&) override {}
+    void tracks_counted(std::size_t) override { copying = true; }
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void between_chunks() override {
+      if (!copying || stop) return;
+      calling_thread_in_track = true;
+      for (;;) {
+        int complete = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+          const std::string content = read_file(entry.path());
+          complete += content.size() > 6 && content.compare(content.size() - 6, 6, "</gpx>") == 0;
+        }
+        if (complete == 3) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      stop = true;
+    }
+    bool stop_requested() const override {
+      while (copying && std::this_thread::get_id() != calling_thread && !calling_thread_in_track) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return stop;
+    }
+    fs::path out;
+    const std::thread::id calling_thread = std::this_thread::get_id();
+    std::atomic<bool> copying{false}, calling_thread_in_track{false};
+    std::atomic<bool> stop{false};
+    std::vector<std::string> done;
+  } listener;
+  listener.out = out;
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); },
+                                   listener),
+               split::Stopped);
+  ASSERT_EQ(listener.done.size(), 3u);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, listener.done);  // reported in document order, and nothing else left
+  for (const std::string& file : files) {
+    const std::string name = file.substr(0, file.size() - 4);
+    EXPECT_NE(read_file(out / fs::u8path(file)).find("<name>" + name + "</name></trk></gpx>"), std::string::npos) << file;
+  }
+  fs::remove_all(temp);
+}
