@@ -257,40 +257,26 @@ TEST_F(SplitRunTest, ATrackNamedLikeTheSourceInItsFolderLeavesTheSourceAlone) {
 }
 
 TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn) {
-  // A file system of 64 KiB fills up inside the second track. Tracks are copied side by
-  // side, so whether the first and the third still fit depends on timing; what is checked
-  // here holds whatever the timing.
+  // A file system of 64 KiB fills up inside the second track. The document type
+  // declaration makes the copy one read, so the tracks are written one after the other:
+  // the first fits, the second does not and is removed, and the third fits in its place.
   if (const std::string why = mount_tmpfs(out(), "size=64k"); !why.empty()) {
     GTEST_SKIP() << why;
   }
   std::string points;
   for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>";
-  std::vector<std::string> log = split(gpx(track("A") + "<trk><name>B</name><trkseg>" + points + "</trkseg></trk>" + track("C")));
-  ASSERT_EQ(log.size(), 7u);
-  const std::vector<LogLine> lines = log_lines();
-  std::vector<std::string> written;
-  for (int i = 0; i < 3; ++i) {
-    const std::string file = std::string(1, static_cast<char>('A' + i)) + ".gpx";
-    if (log[2 + i] == " 성공: " + file + " 저장됨") {
-      written.push_back(file);
-    } else {
-      EXPECT_EQ(log[2 + i], " 실패: " + file + " 저장 실패 (No space left on device)");
-      EXPECT_EQ(lines[4 + 2 + i].tag, "error");
-    }
-  }
-  EXPECT_EQ(std::find(written.begin(), written.end(), "B.gpx"), written.end());  // B alone is larger than the disk
-  const std::string count = "(성공: " + std::to_string(written.size()) + " / 전체: 3)";
-  EXPECT_EQ(log.back(), "작업 완료! " + count);
+  std::string source = gpx(track("A") + "<trk><name>B</name><trkseg>" + points + "</trkseg></trk>" + track("C"));
+  source.insert(source.find("<gpx"), "<!DOCTYPE gpx>\n");
+  std::vector<std::string> log = split(source);
+  EXPECT_EQ(log, (std::vector<std::string>{log[0], log[1], " 성공: A.gpx 저장됨",
+                                           " 실패: B.gpx 저장 실패 (No space left on device)", " 성공: C.gpx 저장됨", "",
+                                           "작업 완료! (성공: 2 / 전체: 3)"}));
+  EXPECT_EQ(log_lines()[4 + 3].tag, "error");
+  EXPECT_EQ(log_lines().back().tag, "warning");
   ASSERT_EQ(boxes().size(), 1u);
-  if (written.empty()) {
-    EXPECT_EQ(boxes()[0].icon, "error");
-    EXPECT_EQ(boxes()[0].message, "트랙을 하나도 저장하지 못했습니다.\n" + count);
-  } else {
-    EXPECT_EQ(boxes()[0].icon, "warning");
-    EXPECT_EQ(boxes()[0].title, "완료");
-    EXPECT_EQ(boxes()[0].message, "트랙 분리가 끝났지만 일부 트랙을 저장하지 못했습니다.\n" + count);
-    EXPECT_EQ(lines.back().tag, "warning");
-  }
-  EXPECT_EQ(files_in(out()), written);  // no partial file is left
+  EXPECT_EQ(boxes()[0].icon, "warning");
+  EXPECT_EQ(boxes()[0].title, "완료");
+  EXPECT_EQ(boxes()[0].message, "트랙 분리가 끝났지만 일부 트랙을 저장하지 못했습니다.\n(성공: 2 / 전체: 3)");
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "C.gpx"}));  // no partial file is left
   expect_written_files_match(temp / "source.gpx", out());
 }
