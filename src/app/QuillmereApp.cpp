@@ -10,6 +10,7 @@
 
 #include "app/file_uris.h"
 #include "app/icon_images.h"
+#include "app/progress_log.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "app/split_run.h"
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Lines logged in quick succession are shown together this much later at the most.
-constexpr auto log_redraw_interval = std::chrono::milliseconds(30);
 // How long a stopped run may take to hear the stop before the window stops waiting for it.
 constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
 
@@ -49,7 +48,7 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       output_entry(child(main_frame, "output_entry")),
       browse_dir_btn(child(main_frame, "browse_dir_btn")),
       log_frame(child(main_frame, "log_frame")),
-      log_area(child(child(log_frame, "log_box"), "log_area")),
+      log_area(ProgressLog::area_in(log_frame)),
       actions_frame(child(main_frame, "actions_frame")),
       progress_frame(child(main_frame, "progress_frame")),
       progress_bar(child(progress_frame, "progress_bar")),
@@ -57,6 +56,7 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       open_folder_btn(child(actions_frame, "open_folder_btn")),
       split_btn(child(actions_frame, "split_btn")),
       exit_btn(child(actions_frame, "exit_btn")),
+      progress_log(tcl, log_frame),
       tcl_(tcl) {
   open_in_file_manager = platform::open_in_file_manager;
   // Tk draws its own file and folder dialogs and message boxes only on X11 (elsewhere they
@@ -156,25 +156,8 @@ void QuillmereApp::build_path_rows() {
 }
 
 void QuillmereApp::build_log() {
-  TclInterp& t = tcl_;
-  t.call({"ttk::labelframe", log_frame, "-text", texts::log_frame, "-padding", "10"});
-  t.call({"grid", log_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
-  // The log is a classic text with its scroll bar, packed together in a classic frame.
-  const std::string log_box = child(log_frame, "log_box");
-  const std::string log_scroll = child(log_box, "scroll");
-  t.call({"frame", log_box});
-  t.call({"scrollbar", log_scroll, "-orient", "vertical", "-command", log_area + " yview"});
-  t.call({"text", log_area, "-wrap", "word", "-height", "12", "-width", "40", "-font", "Consolas 9", "-yscrollcommand",
-          log_scroll + " set"});
-  t.call({"pack", log_scroll, "-side", "right", "-fill", "y"});
-  t.call({"pack", log_area, "-side", "left", "-fill", "both", "-expand", "1"});
-  t.call({"grid", log_box, "-row", "0", "-column", "0", "-sticky", "nsew"});
-  t.call({log_area, "configure", "-state", "disabled"});
-  for (auto [tag, colour] : {std::pair{"info", "black"}, {"success", "green"}, {"warning", "orange"}, {"error", "red"}}) {
-    t.call({log_area, "tag", "configure", tag, "-foreground", colour});
-  }
-  t.call({"grid", "columnconfigure", log_frame, "0", "-weight", "1"});
-  t.call({"grid", "rowconfigure", log_frame, "0", "-weight", "1"});
+  progress_log.build(texts::log_frame);
+  tcl_.call({"grid", log_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
 }
 
 void QuillmereApp::build_progress_and_actions() {
@@ -276,44 +259,8 @@ void QuillmereApp::accept_file_drops() {
   }
 }
 
-void QuillmereApp::log(std::string_view message, const char* tag) {
-  const bool first_waiting = waiting_lines_.empty();
-  if (first_waiting || waiting_lines_.back().tag != tag) waiting_lines_.push_back({{}, tag});
-  waiting_lines_.back().text.append(message).push_back('\n');
-  if (Clock::now() - log_shown_at_ >= log_redraw_interval) {
-    show_log_end();
-  } else if (first_waiting) {
-    log_timer_ = tcl_.after(log_redraw_interval, [this] { show_log_end(); });
-  }
-}
-
-void QuillmereApp::clear_log() {
-  waiting_lines_.clear();
-  tcl_.call({log_area, "configure", "-state", "normal"});
-  tcl_.call({log_area, "delete", "1.0", "end"});
-  tcl_.call({log_area, "configure", "-state", "disabled"});
-}
-
-void QuillmereApp::show_log_end() {
-  log_timer_.reset();
-  if (!waiting_lines_.empty()) {
-    std::vector<std::string_view> insert = {log_area, "insert", "end"};
-    for (const WaitingLines& lines : waiting_lines_) {
-      insert.push_back(lines.text);
-      insert.push_back(lines.tag);
-    }
-    tcl_.call({log_area, "configure", "-state", "normal"});
-    tcl_.call(insert);
-    tcl_.call({log_area, "configure", "-state", "disabled"});
-    waiting_lines_.clear();
-  }
-  tcl_.call({log_area, "see", "end"});
-  tcl_.call({"update", "idletasks"});
-  log_shown_at_ = Clock::now();
-}
-
 void QuillmereApp::show_message(const char* icon, const char* title, std::string_view text) {
-  if (!waiting_lines_.empty()) show_log_end();
+  if (progress_log.has_waiting_lines()) progress_log.show_end();
   tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
 }
 
@@ -326,7 +273,7 @@ void QuillmereApp::start_split() {
     perform_split(tcl_.get_var(file_path_var), tcl_.get_var(output_dir_var));
   } catch (const std::exception& e) {
     set_running(false);
-    log(texts::fatal_line(e.what()), "error");
+    progress_log.append(texts::fatal_line(e.what()), "error");
     show_error(texts::fatal_box(e.what()));
   }
 }
@@ -346,14 +293,14 @@ void QuillmereApp::apply(RunEvent& event) {
       [this](auto& happened) {
         using Event = std::decay_t<decltype(happened)>;
         if constexpr (std::is_same_v<Event, Begun>) {
-          clear_log();
-          log(texts::run_begins);
-          log(texts::source_line(happened.source));
-          log(texts::folder_line(happened.folder));
+          progress_log.clear();
+          progress_log.append(texts::run_begins);
+          progress_log.append(texts::source_line(happened.source));
+          progress_log.append(texts::folder_line(happened.folder));
           results_folder_ = platform::path_from_utf8(happened.folder);
           files_written_ = 0;
         } else if constexpr (std::is_same_v<Event, Line>) {
-          log(happened.text, happened.tag);
+          progress_log.append(happened.text, happened.tag);
         } else if constexpr (std::is_same_v<Event, FileWritten>) {
           ++files_written_;
         } else if constexpr (std::is_same_v<Event, ProgressMade>) {
@@ -398,7 +345,7 @@ void QuillmereApp::abandon_run() {
   run_->abandon();
   ending_ = run_events::Ended{"warning", texts::stopped_title, texts::not_waited_for_box(files_written_),
                               texts::stopped_without_waiting, ""};
-  log(texts::stopped_line, "warning");
+  progress_log.append(texts::stopped_line, "warning");
   end_run();
 }
 
@@ -487,12 +434,12 @@ void QuillmereApp::choose_file(const std::string& chosen) {
   const std::string shown = platform::path_to_utf8(path);
   tcl_.set_var(file_path_var, shown);
   tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
-  log(texts::file_chosen(shown));
+  progress_log.append(texts::file_chosen(shown));
 }
 
 void QuillmereApp::choose_directory(const std::string& chosen) {
   if (chosen.empty()) return;
   const std::string shown = platform::path_to_utf8(normalize(chosen));
   tcl_.set_var(output_dir_var, shown);
-  log(texts::folder_chosen(shown));
+  progress_log.append(texts::folder_chosen(shown));
 }

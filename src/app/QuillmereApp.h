@@ -3,7 +3,6 @@
 // works beside the event loop (split_run.*) and tells the window what happened as events.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "app/background_run.h"
+#include "app/progress_log.h"
 #include "platform/desktop.h"
 #include "app/run_events.h"
 #include "tcl/tcl_interp.h"
@@ -25,10 +25,6 @@ class QuillmereApp {
   ~QuillmereApp();
   QuillmereApp(const QuillmereApp&) = delete;
   QuillmereApp& operator=(const QuillmereApp&) = delete;
-
-  // Appends one line to the progress log; `tag` is info, success, warning or error.
-  void log(std::string_view message, const char* tag = "info");
-  void clear_log();
 
   // The split button, and Return in either entry: starts perform_split with the entries'
   // texts.
@@ -71,9 +67,9 @@ class QuillmereApp {
   const std::string actions_frame, progress_frame, progress_bar, progress_label, open_folder_btn;
   const std::string split_btn, exit_btn;
 
- private:
-  using Clock = std::chrono::steady_clock;
+  ProgressLog progress_log;
 
+ private:
   void build_window();
   void define_commands();
   void build_path_rows();
@@ -82,8 +78,6 @@ class QuillmereApp {
   void size_window();
   void accept_file_drops();
 
-  // Puts the waiting lines into the log, scrolls to its end and redraws the window.
-  void show_log_end();
   void show_message(const char* icon, const char* title, std::string_view text);
   void show_error(std::string_view text);
   void choose_file(const std::string& chosen);
@@ -102,15 +96,6 @@ class QuillmereApp {
   void abandon_run();
 
   TclInterp& tcl_;
-  // Redrawing after every line would cost more than a run of many small tracks itself, so
-  // lines logged in quick succession wait here and are shown together, a little later.
-  struct WaitingLines {
-    std::string text;
-    std::string tag;
-  };
-  std::vector<WaitingLines> waiting_lines_;
-  Clock::time_point log_shown_at_{};
-  std::unique_ptr<TclTimer> log_timer_;  // shows the waiting lines
 
   std::unique_ptr<BackgroundRun> run_;
   std::unique_ptr<TclTimer> abandon_timer_;  // stops waiting for a run asked to stop

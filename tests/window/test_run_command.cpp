@@ -32,7 +32,7 @@ TEST_F(RunCommandTest, BadInputGetsOneErrorBoxAndLeavesTheLogAlone) {
       {(temp / "two.gpx").string(), " \t", "저장할 폴더를 지정해주세요."},
       {(temp / "two.gpx").string(), (temp / "plain-file" / "sub").string(), "저장 폴더를 생성할 수 없습니다:\n" + no_folder},
   };
-  app->log("선택된 파일: earlier line");
+  app->progress_log.append("선택된 파일: earlier line");
   for (const Case& c : cases) {
     tcl->eval("set ::test::calls [dict create]");
     run_split(c.source, c.destination);
@@ -50,7 +50,7 @@ TEST_F(RunCommandTest, BadInputGetsOneErrorBoxAndLeavesTheLogAlone) {
 
 TEST_F(RunCommandTest, TrimsPathsCreatesMissingFoldersAndWritesTheHeader) {
   write_file(temp / "two.gpx", two_tracks);
-  app->log("old line");
+  app->progress_log.append("old line");
   const fs::path destination = temp / "new" / "deeper";
   run_split("  " + (temp / "two.gpx").string() + "\n", " " + destination.string() + " ");
   std::vector<LogLine> lines = log_lines();

@@ -164,9 +164,9 @@ TEST_F(WindowTest, OpensWhenItsWorkingFolderIsGone) {
 #endif
 
 TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
-  app->log("첫 줄 💥");
-  app->log("두\n줄", "warning");
-  app->log("끝\n", "error");
+  app->progress_log.append("첫 줄 💥");
+  app->progress_log.append("두\n줄", "warning");
+  app->progress_log.append("끝\n", "error");
   wait_for_log();
   tcl->call({app->log_area, "insert", "1.0", "typed"});  // refused while read-only
   std::vector<LogLine> lines = log_lines();
@@ -181,7 +181,7 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
   EXPECT_EQ(lines[4].tag, "error");
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
 
-  for (int i = 0; i < 100; ++i) app->log("line " + std::to_string(i));
+  for (int i = 0; i < 100; ++i) app->progress_log.append("line " + std::to_string(i));
   wait_for_log();  // lines logged in quick succession appear together
   // The view follows the end: the last line is shown.
   tcl->call({"update", "idletasks"});
@@ -189,8 +189,8 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
   EXPECT_FALSE(tcl->call({app->log_area, "bbox", last_line}).empty());
   EXPECT_TRUE(tcl->call({app->log_area, "bbox", "1.0"}).empty());
 
-  app->log("waiting when the log is cleared");
-  app->clear_log();
+  app->progress_log.append("waiting when the log is cleared");
+  app->progress_log.clear();
   wait_for_log();
   EXPECT_EQ(tcl->call({app->log_area, "get", "1.0", "end-1c"}), "");
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-state"}), "disabled");
