@@ -47,6 +47,7 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       browse_file_btn(child(main_frame, "browse_file_btn")),
       output_entry(child(main_frame, "output_entry")),
       browse_dir_btn(child(main_frame, "browse_dir_btn")),
+      track_list_frame(child(main_frame, "track_list_frame")),
       log_frame(child(main_frame, "log_frame")),
       log_area(ProgressLog::area_in(log_frame)),
       actions_frame(child(main_frame, "actions_frame")),
@@ -54,8 +55,10 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       progress_bar(child(progress_frame, "progress_bar")),
       progress_label(child(progress_frame, "progress_label")),
       open_folder_btn(child(actions_frame, "open_folder_btn")),
+      date_names_btn(child(actions_frame, "date_names_btn")),
       split_btn(child(actions_frame, "split_btn")),
       exit_btn(child(actions_frame, "exit_btn")),
+      track_list(tcl, track_list_frame),
       progress_log(tcl, log_frame),
       tcl_(tcl) {
   open_in_file_manager = platform::open_in_file_manager;
@@ -91,6 +94,7 @@ void QuillmereApp::build_window() {
   t.call({"grid", main_frame, "-row", "0", "-column", "0", "-sticky", "nsew"});
   t.call({"grid", "columnconfigure", main_frame, "1", "-weight", "1"});
   t.call({"grid", "rowconfigure", main_frame, "4", "-weight", "1"});
+  t.call({"grid", "rowconfigure", main_frame, "5", "-weight", "1"});
 
   define_commands();
   t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
@@ -98,6 +102,9 @@ void QuillmereApp::build_window() {
   t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
   t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
   build_path_rows();
+  track_list.build([this] { enable_split(); });
+  t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 10"});
+  t.call({"grid", "remove", track_list_frame});  // until a source is chosen
   build_log();
   build_progress_and_actions();
   t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
@@ -116,6 +123,9 @@ void QuillmereApp::define_commands() {
   define("::quillmere::stop_split", [this] { stop_split(); });
   define("::quillmere::close", [this] { close(); });
   define("::quillmere::open_results", [this] { open_results(); });
+  define("::quillmere::list_tracks", [this] {
+    if (!run_) track_list.list(tcl_.get_var(file_path_var));
+  });
   define("::quillmere::run_in_progress",
          TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_ ? "1" : "0"); }));
   // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
@@ -153,11 +163,13 @@ void QuillmereApp::build_path_rows() {
            texts::browse_file, "::quillmere::browse_file");
   path_row("3", "0 20", "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
            texts::browse_folder, "::quillmere::browse_directory");
+  // A typed source is listed once the person leaves its entry.
+  t.call({"bind", file_entry, "<FocusOut>", "::quillmere::list_tracks"});
 }
 
 void QuillmereApp::build_log() {
   progress_log.build(texts::log_frame);
-  tcl_.call({"grid", log_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
+  tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
 }
 
 void QuillmereApp::build_progress_and_actions() {
@@ -165,7 +177,7 @@ void QuillmereApp::build_progress_and_actions() {
   // The progress of a run has a row of its own, so that its text always has room: the bar
   // takes what the text leaves.
   t.call({"ttk::frame", progress_frame});
-  t.call({"grid", progress_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "0 10"});
+  t.call({"grid", progress_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "0 10"});
   t.call({"grid", "columnconfigure", progress_frame, "0", "-weight", "1"});
   t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", "160"});
   t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "ew"});
@@ -176,17 +188,21 @@ void QuillmereApp::build_progress_and_actions() {
           t.call({"font", "measure", "{Malgun Gothic} 9", texts::saving_room})});
 
   t.call({"ttk::frame", actions_frame});
-  t.call({"grid", actions_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
-  t.call({"grid", "columnconfigure", actions_frame, "0", "-weight", "1"});
+  t.call({"grid", actions_frame, "-row", "7", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
+  t.call({"grid", "columnconfigure", actions_frame, "1", "-weight", "1"});
   // The way to the results of the last run, at the left of the stretching column.
   t.call({"ttk::button", open_folder_btn, "-text", texts::open_folder, "-command", "::quillmere::open_results"});
   t.call({"grid", open_folder_btn, "-row", "0", "-column", "0", "-sticky", "w"});
   t.call({open_folder_btn, "state", "disabled"});
   t.call({"ttk::button", split_btn, "-text", texts::split, "-style", "Accent.TButton", "-command",
           "::quillmere::start_split"});
-  t.call({"grid", split_btn, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "0 10"});
+  // Kept while the program runs, off at its start.
+  t.set_var(date_names_var, "0");
+  t.call({"ttk::checkbutton", date_names_btn, "-text", texts::date_names, "-variable", date_names_var});
+  t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", "10 0"});
+  t.call({"grid", split_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
   t.call({"ttk::button", exit_btn, "-text", texts::close, "-command", "::quillmere::close"});
-  t.call({"grid", exit_btn, "-row", "0", "-column", "2", "-sticky", "e"});
+  t.call({"grid", exit_btn, "-row", "0", "-column", "3", "-sticky", "e"});
   // Return presses a focused button as Space does.
   for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, split_btn, exit_btn}) {
     for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", button, key, "ttk::button::activate %W"});
@@ -267,10 +283,14 @@ void QuillmereApp::show_message(const char* icon, const char* title, std::string
 void QuillmereApp::show_error(std::string_view text) { show_message("error", texts::error_title, text); }
 
 void QuillmereApp::start_split() {
-  if (run_) return;  // Return in an entry while a run works
+  if (run_ || track_list.none_chosen()) return;  // Return in an entry while a run works, or with nothing chosen
+  split::SplitChoices choices;
+  choices.date_names = tcl_.get_var(date_names_var) == "1";
+  const std::string typed_source = tcl_.get_var(file_path_var);
+  if (track_list.lists(typed_source)) choices.chosen = track_list.chosen();
   set_running(true);
   try {
-    perform_split(tcl_.get_var(file_path_var), tcl_.get_var(output_dir_var));
+    perform_split(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
   } catch (const std::exception& e) {
     set_running(false);
     progress_log.append(texts::fatal_line(e.what()), "error");
@@ -278,10 +298,22 @@ void QuillmereApp::start_split() {
   }
 }
 
-void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder) {
+void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder,
+                                 split::SplitChoices choices) {
   if (run_) return;  // one run at a time
   if (!session_end_) session_end_ = std::make_unique<platform::SessionEnd>(tcl_.call({"wm", "frame", root}));
-  SplitRequest request{typed_source, typed_folder, xml::prefix_registry(), between_chunks_of_run};
+  SplitRequest request;
+  request.typed_source = typed_source;
+  request.typed_folder = typed_folder;
+  request.registry = xml::prefix_registry();
+  request.between_chunks = between_chunks_of_run;
+  request.choices = std::move(choices);
+  // The run takes over the survey the list was made from, where it is of the same source.
+  if (track_list.lists(typed_source)) {
+    request.surveyed = track_list.surveyed();
+    request.surveyed_source = track_list.source();
+  }
+  last_request_ = request;
   run_ = std::make_unique<BackgroundRun>(
       tcl_.main_thread_post(), [this](RunEvent& event) { apply(event); },
       [request = std::move(request)](const RunChannel& run) mutable { run_split(std::move(request), run); });
@@ -328,7 +360,15 @@ void QuillmereApp::end_run() {
   if (close_after_run_) return tcl_.stop_event_loop();
   if (std::optional<run_events::Ended> ending = std::exchange(ending_, std::nullopt)) {
     show_progress(ending->bar, ending->progress);
-    show_message(ending->icon, ending->title, ending->text);
+    if (ending->salvageable == 0) return show_message(ending->icon, ending->title, ending->text);
+    if (progress_log.has_waiting_lines()) progress_log.show_end();
+    const std::string answer = tcl_.call({"tk_messageBox", "-icon", ending->icon, "-title", ending->title, "-message",
+                                          ending->text, "-type", "yesno", "-default", "no"});
+    if (answer != "yes") return;
+    split::SplitChoices choices = last_request_.choices;
+    choices.salvage = true;
+    set_running(true);
+    perform_split(last_request_.typed_source, last_request_.typed_folder, std::move(choices));
   }
 }
 
@@ -356,10 +396,15 @@ void QuillmereApp::set_running(bool running) {
   }
   // The results can be opened once a run has written something.
   tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
-  tcl_.call({split_btn, "state", "!disabled"});
   tcl_.call({split_btn, "configure", "-text", running ? texts::stop : texts::split, "-command",
              running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  if (running) tcl_.call({split_btn, "state", "!disabled"});
+  else enable_split();
   if (running) show_progress(split::Progress{});
+}
+
+void QuillmereApp::enable_split() {
+  if (!run_) tcl_.call({split_btn, "state", track_list.none_chosen() ? "disabled" : "!disabled"});
 }
 
 void QuillmereApp::show_progress(const split::Progress& progress) {
@@ -435,6 +480,7 @@ void QuillmereApp::choose_file(const std::string& chosen) {
   tcl_.set_var(file_path_var, shown);
   tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
   progress_log.append(texts::file_chosen(shown));
+  track_list.list(shown);
 }
 
 void QuillmereApp::choose_directory(const std::string& chosen) {

@@ -13,6 +13,8 @@
 
 #include "app/background_run.h"
 #include "app/progress_log.h"
+#include "app/split_run.h"
+#include "app/track_list.h"
 #include "platform/desktop.h"
 #include "app/run_events.h"
 #include "tcl/tcl_interp.h"
@@ -27,12 +29,14 @@ class QuillmereApp {
   QuillmereApp& operator=(const QuillmereApp&) = delete;
 
   // The split button, and Return in either entry: starts perform_split with the entries'
-  // texts.
+  // texts, the tracks chosen in the list and the choice of dated names.
   void start_split();
   // Starts a run beside the event loop that checks the two paths as typed and, with good
-  // ones, writes one GPX file per track of the source into the folder; every step reaches
-  // the log, and the run's end a message box.
-  void perform_split(const std::string& typed_source, const std::string& typed_folder);
+  // ones, writes one GPX file per chosen track of the source into the folder; every step
+  // reaches the log, and the run's end a message box. A source that breaks after whole
+  // tracks asks whether to save those, and a yes runs again to save them.
+  void perform_split(const std::string& typed_source, const std::string& typed_folder,
+                     split::SplitChoices choices = {});
   // The split button while a run works: ends the run after the current buffer, or, where the
   // run does not hear it within a second, stops waiting for it.
   void stop_split();
@@ -63,10 +67,13 @@ class QuillmereApp {
   const std::string file_entry, browse_file_btn;
   const std::string output_dir_var = "::quillmere::output_dir";
   const std::string output_entry, browse_dir_btn;
+  const std::string track_list_frame;
   const std::string log_frame, log_area;
   const std::string actions_frame, progress_frame, progress_bar, progress_label, open_folder_btn;
-  const std::string split_btn, exit_btn;
+  const std::string date_names_var = "::quillmere::date_names";
+  const std::string date_names_btn, split_btn, exit_btn;
 
+  TrackList track_list;
   ProgressLog progress_log;
 
  private:
@@ -85,6 +92,8 @@ class QuillmereApp {
   void open_results();
   // The inputs locked while a run works, and the split button turned into the stop button.
   void set_running(bool running);
+  // The split button is there to press unless the list has no track chosen.
+  void enable_split();
   void show_progress(const split::Progress& progress);
   void show_progress(const std::string& bar, const std::string& text);
 
@@ -103,6 +112,8 @@ class QuillmereApp {
   bool asking_to_close_ = false;
   bool run_ended_while_asking_ = false;  // its end waits for the answer
   bool close_after_run_ = false;         // yes to closing: the loop ends with the run
+  // The paths and choices of the last run, which a salvage of its source repeats.
+  SplitRequest last_request_;
   std::filesystem::path results_folder_;  // where the last run wrote its files
   std::size_t files_written_ = 0;         // by the last run
   std::unique_ptr<platform::FileDrops> file_drops_;

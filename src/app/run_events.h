@@ -2,10 +2,13 @@
 // a thread of its own; the window applies them on its own thread, one after another.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <variant>
 
 #include "split/progress.h"
+#include "split/split_source.h"
 #include "xml/prefix_registry.h"
 
 namespace run_events {
@@ -30,6 +33,16 @@ struct Ended {
   std::string text;
   std::string progress;
   std::string bar;  // the bar's value, or empty to leave it where the run left it
+  std::size_t saved = 0, total = 0;  // files written, of the tracks chosen
+  // A source that broke after this many whole tracks (0, or two and more): the box asks
+  // whether to save them.
+  std::size_t salvageable = 0;
+  bool salvaged = false;  // only the whole tracks of a broken source were split
+};
+// What the survey of a source for its list of tracks learned.
+struct Surveyed {
+  std::string source;  // the path surveyed
+  std::shared_ptr<const split::SurveyedSource> surveyed;
 };
 // The namespace prefixes the run learned, for the runs after it.
 struct PrefixesLearned {
@@ -41,4 +54,4 @@ struct Finished {};
 }  // namespace run_events
 
 using RunEvent = std::variant<run_events::Begun, run_events::Line, run_events::FileWritten, run_events::ProgressMade,
-                              run_events::Ended, run_events::PrefixesLearned, run_events::Finished>;
+                              run_events::Ended, run_events::Surveyed, run_events::PrefixesLearned, run_events::Finished>;

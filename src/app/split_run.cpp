@@ -23,13 +23,6 @@ std::string pasted_path(const std::string& typed) {
   return std::string(path);
 }
 
-// The path a person means by an entry's text: the text as it stands where something is
-// there (a chosen or dropped name may end in a space), else the text as pasted.
-std::string meant_path(const std::string& typed) {
-  if (!typed.empty() && platform::exists(platform::path_from_utf8(typed))) return typed;
-  return pasted_path(typed);
-}
-
 // What the source's character encoding has to do with a read failure; empty where nothing.
 std::string encoding_sentence(const xml::ReadError& error) {
   switch (error.cause()) {
@@ -47,28 +40,40 @@ class Report final : public split::SplitListener {
       : run_(run), between_chunks_(std::move(between_chunks)) {}
 
   void log(std::string text, const char* tag = "info") { run_.post(Line{std::move(text), tag}); }
-  void end(const char* icon, const char* title, std::string text, std::string progress, std::string bar = "") {
-    run_.post(Ended{icon, title, std::move(text), std::move(progress), std::move(bar)});
+  void end(const char* icon, const char* title, std::string text, std::string progress, std::string bar = "",
+           std::size_t salvageable = 0) {
+    run_.post(Ended{icon, title, std::move(text), std::move(progress), std::move(bar), saved_, total_, salvageable,
+                    salvaged_});
   }
 
   void namespace_warning(const std::string& reason) override { log(texts::namespace_warning(reason), "warning"); }
-  void read_failed(const xml::ReadError& error) override {
+  void read_failed(const xml::ReadError& error, std::size_t salvageable) override {
     const std::string sentence = encoding_sentence(error);
     const std::string reason = error.what();
     log(texts::read_failed_line(reason + (sentence.empty() ? "" : " — " + sentence)), "error");
+    if (salvageable > 0) {
+      const std::string where = texts::break_position(error.position().line, error.position().column);
+      return end("warning", texts::warning_title, texts::salvage_question(where, salvageable, reason), texts::unreadable,
+                 "0", salvageable);
+    }
     end("error", texts::error_title, texts::read_failed_box(reason + (sentence.empty() ? "" : "\n" + sentence)),
         texts::unreadable, "0");
   }
-  void tracks_counted(std::size_t count) override {
-    total_ = count;
-    if (count == 0) {
+  void salvaging(const xml::ReadError& error, std::size_t tracks) override {
+    salvaged_ = true;
+    log(texts::salvaging_line(texts::break_position(error.position().line, error.position().column), tracks),
+        "warning");
+  }
+  void tracks_counted(std::size_t found, std::size_t chosen) override {
+    total_ = chosen;
+    if (found == 0) {
       log(texts::no_track_line, "error");
       end("warning", texts::warning_title, texts::no_track_box, texts::no_track, "100");
-    } else if (count == 1) {
+    } else if (found == 1) {
       log(texts::one_track_line, "warning");
       end("info", texts::notice_title, texts::one_track_box, texts::one_track, "100");
     } else {
-      log(texts::tracks_found(count));
+      log(texts::tracks_found(found));
       copying_ = true;
     }
   }
@@ -128,20 +133,27 @@ class Report final : public split::SplitListener {
   std::function<void(const RunChannel&, bool)> between_chunks_;
   std::size_t total_ = 0, saved_ = 0;
   bool copying_ = false;
+  bool salvaged_ = false;
   int last_step_ = -1;
   bool last_saving_ = false;
 };
 
 }  // namespace
 
-CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder) {
+std::string meant_path(const std::string& typed) {
+  if (!typed.empty() && platform::exists(platform::path_from_utf8(typed))) return typed;
+  return pasted_path(typed);
+}
+
+CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given) {
+  auto meant = [as_given](const std::string& typed) { return as_given ? typed : meant_path(typed); };
   CheckedPaths checked;
-  checked.source = meant_path(typed_source);
+  checked.source = meant(typed_source);
   if (checked.source.empty()) {
     checked.refusal = texts::no_source;
   } else if (!platform::exists(platform::path_from_utf8(checked.source))) {
     checked.refusal = texts::source_missing(checked.source);
-  } else if ((checked.folder = meant_path(typed_folder)).empty()) {
+  } else if ((checked.folder = meant(typed_folder)).empty()) {
     checked.refusal = texts::no_folder;
   } else if (const auto folder = platform::path_from_utf8(checked.folder); !platform::exists(folder)) {
     if (const std::error_code error = platform::create_folders(folder)) {
@@ -153,13 +165,14 @@ CheckedPaths check_paths(const std::string& typed_source, const std::string& typ
 
 void run_split(SplitRequest request, const RunChannel& run) {
   Report report(run, std::move(request.between_chunks));
-  const CheckedPaths paths = check_paths(request.typed_source, request.typed_folder);
+  const CheckedPaths paths = check_paths(request.typed_source, request.typed_folder, request.paths_as_given);
   if (run.stop_requested()) return report.stopped();  // stopped while a path was looked up
   if (!paths.refusal.empty()) return report.refuse(paths.refusal);
   run.post(Begun{paths.source, paths.folder});
   try {
     split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder),
-                        request.registry, split::file_stem, report);
+                        request.registry, split::file_stem, report, request.choices, split::CopyWay::fastest,
+                        paths.source == request.surveyed_source ? request.surveyed.get() : nullptr);
     report.summarise();
   } catch (const split::Stopped&) {
     report.stopped();

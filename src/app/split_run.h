@@ -6,23 +6,38 @@
 #include <functional>
 #include <string>
 
+#include <memory>
+
 #include "app/background_run.h"
+#include "split/split_source.h"
 #include "xml/prefix_registry.h"
 
 struct SplitRequest {
-  std::string typed_source, typed_folder;  // the entries' texts
+  std::string typed_source, typed_folder;  // the entries' texts, or the command line's arguments
   // The prefixes learned so far; the run learns on its own copy and hands it back at its end.
   xml::PrefixRegistry registry;
   // Runs after each buffer of the source, `copying` once files are written; tests act
   // there at a chosen moment of a run.
   std::function<void(const RunChannel& run, bool copying)> between_chunks;
+  split::SplitChoices choices;
+  // The survey that the list of the source's tracks was made from, if any, and the path it
+  // surveyed: a run of that path spares a second survey.
+  std::shared_ptr<const split::SurveyedSource> surveyed;
+  std::string surveyed_source;
+  // The command line uses its arguments as they are given; the window trims what people type.
+  bool paths_as_given = false;
 };
 
 void run_split(SplitRequest request, const RunChannel& run);
+
+// The path a person means by an entry's text: the text as it stands where something is
+// there (a chosen or dropped name may end in a space), else the text trimmed, without the
+// double quotes Windows puts around a path it copies. It looks at the file system.
+std::string meant_path(const std::string& typed);
 
 // The paths that the entries' texts mean, or the refusal of the first that is no good.
 struct CheckedPaths {
   std::string source, folder;
   std::string refusal;  // empty for good paths
 };
-CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder);
+CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given = false);

@@ -22,6 +22,22 @@ inline constexpr const char* open_folder = "폴더 열기";
 inline constexpr const char* split = "트랙 분리 실행";
 inline constexpr const char* stop = "중지";
 inline constexpr const char* close = "닫기";
+inline constexpr const char* date_names = "파일 이름 앞에 날짜 붙이기";
+
+// The list of the source's tracks.
+inline constexpr const char* track_list_frame = " 트랙 목록 ";
+inline constexpr const char* track_position = "번호";
+inline constexpr const char* track_name = "이름";
+inline constexpr const char* track_start = "시작 시각";
+inline constexpr const char* track_points = "포인트";
+inline constexpr const char* track_length = "거리 (km)";
+inline constexpr const char* choose_all = "모두 선택";
+inline constexpr const char* choose_none = "모두 해제";
+inline std::string listing(int percent) { return "트랙 목록을 읽는 중 " + std::to_string(percent) + "%"; }
+inline std::string listed(std::size_t chosen, std::size_t total) {
+  return "선택한 트랙: " + std::to_string(chosen) + " / " + std::to_string(total);
+}
+inline constexpr const char* not_listed = "트랙 목록을 읽을 수 없습니다";
 
 // The choosers and what they log.
 inline constexpr const char* file_chooser_title = "GPX 파일 선택";
@@ -84,6 +100,18 @@ inline std::string not_waited_for_box(std::size_t written) {
          std::to_string(written) + "개)";
 }
 inline constexpr const char* source_changed = "원본 파일이 작업 중에 변경되었습니다";
+
+// A source that breaks after whole tracks.
+inline std::string break_position(unsigned long long line, unsigned long long column) {
+  return std::to_string(line) + "번째 줄 " + std::to_string(column) + "번째 글자";
+}
+inline std::string salvage_question(const std::string& where, std::size_t tracks, const std::string& error) {
+  return "GPX 파일이 " + where + "에서 손상되었습니다.\n그 앞의 온전한 트랙 " + std::to_string(tracks) +
+         "개를 저장할까요?\n(" + error + ")";
+}
+inline std::string salvaging_line(const std::string& where, std::size_t tracks) {
+  return "파일이 " + where + "에서 손상되어, 그 앞의 온전한 트랙 " + std::to_string(tracks) + "개만 분리합니다.";
+}
 inline std::string fatal_line(const std::string& error) { return "작업 도중 치명적인 오류가 발생했습니다: " + error; }
 inline std::string fatal_box(const std::string& error) { return "트랙 분리 실패: " + error; }
 
@@ -102,6 +130,19 @@ inline std::string stopped(std::size_t ok, std::size_t total) { return "중지�
 inline constexpr const char* stopped_while_checking = "확인 중 중지됨";
 inline constexpr const char* stopped_without_waiting = "중지됨";
 inline constexpr const char* failed = "실패";
+
+// The command line.
+inline constexpr const char* usage =
+    "사용법: quillmere split 원본.gpx 저장폴더 [--tracks 목록] [--date-names] [--salvage]\n"
+    "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서). 예: 1,3,5-7\n"
+    "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다.\n"
+    "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
+    "인수 없이 실행하면 창이 열립니다.";
+inline std::string bad_argument(const std::string& argument) { return "알 수 없는 인수입니다: " + argument; }
+inline std::string bad_track_list(const std::string& list) { return "트랙 번호 목록이 올바르지 않습니다: " + list; }
+inline std::string track_past_end(std::size_t position, std::size_t tracks) {
+  return "트랙 번호 " + std::to_string(position) + "이(가) 트랙 수(" + std::to_string(tracks) + ")보다 큽니다.";
+}
 
 // Closing, the file manager, starting.
 inline constexpr const char* close_during_run = "작업이 진행 중입니다. 중지하고 닫을까요?";

@@ -20,16 +20,20 @@ namespace split {
 void copy_in_one_read(const CopyJob& job) {
   ResultOrder order(job.summary.tracks.size());
   TrackCopier copier(
-      job.summary, 0, [&](std::size_t) { return job.folder.create_temporary(); }, job.registry,
+      job.summary, 0,
+      [&](std::size_t track) { return job.chosen[track] ? job.folder.create_temporary() : TrackOutput{}; }, job.registry,
       [&](std::size_t track, TrackOutput output) {
         order.add(track, std::move(output));
         for (ResultOrder::Ready& ready : order.take_ready()) job.on_output(ready.track, std::move(ready.output));
       });
   try {
-    xml::read_file(job.source, copier, [&](std::uint64_t) {
-      if (job.stop_requested()) throw Stopped();
-      job.between_chunks();
-    });
+    xml::read_file(
+        job.source, copier,
+        [&](std::uint64_t) {
+          if (job.stop_requested()) throw Stopped();
+          job.between_chunks();
+        },
+        job.summary.document);
   } catch (const Stopped&) {
     // Tracks inside the one being read when the stop came are complete: they keep their files.
     for (ResultOrder::Ready& done : order.take_all()) job.on_output(done.track, std::move(done.output));
@@ -161,6 +165,10 @@ void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame
   std::optional<std::size_t> track;
   try {
     while ((track = queue.take())) {
+      if (!job.chosen[*track]) {
+        queue.add_output(*track, {});
+        continue;
+      }
       copy_track(job, queue, frame, *track, [&] {
         if (job.stop_requested()) throw Stopped();  // ends every thread's track, as a failure of the earliest
         queue.throw_if_abandoned(*track);
@@ -180,7 +188,8 @@ void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame
 void copy_tracks_apart(const CopyJob& job) {
   TrackQueue queue(job.summary.tracks.size());
   const Frame frame{xml::read_bytes(job.source, 0, job.summary.root_start_tag_end),
-                    xml::read_bytes(job.source, job.summary.root_end_tag_begin, UINT64_MAX)};
+                    xml::read_bytes(job.source, job.summary.root_end_tag_begin, job.summary.document.end) +
+                        job.summary.document.closing};
   auto report_ready = [&] {
     for (ResultOrder::Ready& ready : queue.take_ready()) job.on_output(ready.track, std::move(ready.output));
   };

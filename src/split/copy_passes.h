@@ -17,6 +17,7 @@ namespace split {
 struct CopyJob {
   const platform::SourceFile& source;  // read at given offsets by every thread
   const SourceSummary& summary;
+  const std::vector<bool>& chosen;  // whether each track is written; the others are not read where that can be
   OutputFolder& folder;  // where each track's temporary file is made
   const xml::PrefixRegistry& registry;
   // All three run on the calling thread: each track's output in document order, the

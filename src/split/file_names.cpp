@@ -107,6 +107,12 @@ std::string file_stem(std::string_view name) {
   return platform::file_names_can_name_devices ? avoid_device_name(std::move(stem)) : stem;
 }
 
+std::string dated_stem(std::string_view date, std::string_view stem) {
+  std::string dated = std::string(date) + " " + std::string(stem);
+  cut_and_trim(dated);
+  return dated;
+}
+
 std::string name_part_for_stem(std::string_view name) {
   std::string part;
   std::size_t at = 0;

@@ -29,6 +29,10 @@ void cut_to_longest_stem(std::string& stem);
 //    (see avoid_device_name).
 std::string file_stem(std::string_view name);
 
+// The stem of a file named after the date its track starts on, `date`, and the track's
+// usual stem: both with a space between, cut to longest_stem as file_stem cuts.
+std::string dated_stem(std::string_view date, std::string_view stem);
+
 // Windows takes a file name for a device, whatever follows, when its part before the
 // first full stop, spaces at its end aside, is CON, PRN, AUX, NUL, COM0-COM9 or LPT0-LPT9
 // (also with the digits ¹ ² ³), in any case: writing "CON.gpx" would write to the console.

@@ -1,6 +1,11 @@
 #include "split/source_survey.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "split/file_names.h"
+#include "text/text.h"
+#include "xml/prefix_registry.h"
 
 namespace split {
 namespace {
@@ -8,6 +13,8 @@ namespace {
 // A name longer than this is cut to the part that decides its file name: often enough
 // that a name of any length takes little memory, seldom enough that cutting costs little.
 constexpr std::size_t longest_uncut_name = 4 * longest_stem;
+// No time that can be read is longer; a longer text is kept this long, which reads as none.
+constexpr std::size_t longest_time = 64;
 
 // A copy of the element's name and attributes, whose namespaces are added to `usage`.
 xml::Element copy_element(xml::NameView name, xml::Attributes attributes, std::size_t depth,
@@ -21,12 +28,33 @@ xml::Element copy_element(xml::NameView name, xml::Attributes attributes, std::s
   return element;
 }
 
+constexpr double earth_radius = 6371000;  // metres
+constexpr double radians_per_degree = 3.14159265358979323846 / 180;
+
+// A latitude or longitude attribute in radians; nothing where it is not a number.
+std::optional<double> angle(std::string_view value) {
+  value = text::trim_white_space(value);
+  double degrees = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), degrees);
+  if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(degrees)) return std::nullopt;
+  return degrees * radians_per_degree;
+}
+
+// The great-circle distance between two points given as (latitude, longitude) in radians.
+double distance(std::pair<double, double> a, std::pair<double, double> b) {
+  const double half_latitude = std::sin((b.first - a.first) / 2), half_longitude = std::sin((b.second - a.second) / 2);
+  const double h = half_latitude * half_latitude + std::cos(a.first) * std::cos(b.first) * half_longitude * half_longitude;
+  return 2 * earth_radius * std::asin(std::sqrt(std::min(h, 1.0)));
+}
+
 }  // namespace
 
 void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes) {
   name_capture_.reset();
+  time_capture_.clear();
   head_text_element_.reset();
   if (!tracks_ending_.empty()) end_track_ranges();
+  open_starts_.push_back(current_tag().begin);
   if (depth_ == 0) {
     summary.root_start_tag_end = current_tag().end;
     root_ns_ = name.ns;
@@ -39,15 +67,9 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
   if (starts_metadata) summary.has_metadata = true;
   if (starts_metadata || !open_metadata_.empty()) record_metadata_element(name, attributes);
 
-  if (!open_tracks_.empty()) {
-    OpenTrack& innermost = open_tracks_.back();
-    if (depth_ == innermost.depth + 1 && !innermost.name_seen && in_root_namespace(name, "name")) {
-      innermost.name_seen = true;
-      name_capture_ = innermost.index;
-    }
-  }
+  if (!open_tracks_.empty()) record_track_content(name, attributes);
   if (is_track(name, depth_, root_ns_)) {
-    open_tracks_.push_back({summary.tracks.size(), depth_});
+    open_tracks_.push_back({summary.tracks.size(), depth_, false, false, std::nullopt});
     summary.tracks.emplace_back().bytes.begin = current_tag().begin;
     if (depth_ != 1) summary.tracks_stand_alone = false;
   }
@@ -59,6 +81,40 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
   ++depth_;
 }
 
+void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attributes) {
+  OpenTrack& innermost = open_tracks_.back();
+  if (depth_ == innermost.depth + 1 && !innermost.name_seen && in_root_namespace(name, "name")) {
+    innermost.name_seen = true;
+    name_capture_ = innermost.index;
+  }
+  if (name.ns != root_ns_) return;
+  if (name.local == "time") {
+    for (OpenTrack& open : open_tracks_) {
+      if (open.time_seen) continue;
+      open.time_seen = true;
+      summary.tracks[open.index].start_time.emplace();
+      time_capture_.push_back(open.index);
+    }
+  } else if (name.local == "trkseg") {
+    for (OpenTrack& open : open_tracks_) open.last_point.reset();
+  } else if (name.local == "trkpt") {
+    std::optional<double> latitude, longitude;
+    for (xml::AttributeView a : attributes) {
+      if (!a.name.ns.empty()) continue;
+      if (a.name.local == "lat") latitude = angle(a.value);
+      if (a.name.local == "lon") longitude = angle(a.value);
+    }
+    for (OpenTrack& open : open_tracks_) {
+      TrackSummary& track = summary.tracks[open.index];
+      ++track.points;
+      if (!latitude || !longitude) continue;
+      const std::pair<double, double> point{*latitude, *longitude};
+      if (open.last_point) track.length += distance(*open.last_point, point);
+      open.last_point = point;
+    }
+  }
+}
+
 void SourceSurvey::record_metadata_element(xml::NameView name, xml::Attributes attributes) {
   summary.head.elements.push_back(copy_element(name, attributes, depth_, summary.head_usage));
   open_metadata_.push_back(summary.head.elements.size() - 1);
@@ -68,8 +124,10 @@ void SourceSurvey::record_metadata_element(xml::NameView name, xml::Attributes a
 
 void SourceSurvey::end_element() {
   name_capture_.reset();
+  time_capture_.clear();
   head_text_element_.reset();
   if (!tracks_ending_.empty()) end_track_ranges();
+  open_starts_.pop_back();
   --depth_;
   if (depth_ == 0) summary.root_end_tag_begin = current_tag().begin;
   if (!open_metadata_.empty()) {
@@ -80,6 +138,12 @@ void SourceSurvey::end_element() {
   if (!open_tracks_.empty() && open_tracks_.back().depth == depth_) {
     tracks_ending_.push_back(open_tracks_.back().index);
     open_tracks_.pop_back();
+    if (open_tracks_.empty()) {
+      cut_ = current_tag().end;
+      open_at_cut_ = open_starts_;
+      tracks_at_cut_ = summary.tracks.size();
+      bindings_at_cut_ = summary.bindings.size();
+    }
   }
 }
 
@@ -95,6 +159,10 @@ void SourceSurvey::text(std::string_view data) {
     name->append(data);
     if (name->size() > longest_uncut_name) *name = name_part_for_stem(*name);
   }
+  for (std::size_t track : time_capture_) {
+    std::string& time = *summary.tracks[track].start_time;
+    if (time.size() < longest_time) time.append(data.substr(0, longest_time - time.size()));
+  }
   if (head_text_element_) {
     xml::Element& element = summary.head.elements[*head_text_element_];
     (head_text_trailing_ ? element.trailing_text : element.leading_text).append(data);
@@ -102,7 +170,45 @@ void SourceSurvey::text(std::string_view data) {
 }
 
 void SourceSurvey::namespace_declaration(std::string_view prefix, std::string_view uri) {
-  on_declaration_(prefix, uri);
+  if (summary.unrecorded_prefix) return;
+  if (xml::is_generated_prefix_form(prefix)) {
+    summary.unrecorded_prefix = std::string(prefix);
+    return;
+  }
+  auto bound = recorded_uri_by_prefix_.find(prefix);
+  if (bound != recorded_uri_by_prefix_.end() && bound->second == uri) return;  // bound both ways already
+  if (auto old = recorded_prefix_by_uri_.find(uri); old != recorded_prefix_by_uri_.end()) {
+    recorded_uri_by_prefix_.erase(old->second);
+    recorded_prefix_by_uri_.erase(old);
+  }
+  if (bound != recorded_uri_by_prefix_.end()) {
+    recorded_prefix_by_uri_.erase(bound->second);
+    recorded_uri_by_prefix_.erase(bound);
+  }
+  recorded_uri_by_prefix_.emplace(prefix, uri);
+  recorded_prefix_by_uri_.emplace(uri, prefix);
+  summary.bindings.push_back({std::string(prefix), std::string(uri)});
+}
+
+Salvage SourceSurvey::salvage(const platform::SourceFile& file) const {
+  if (tracks_at_cut_ == 0) return {};
+  const std::string start = xml::read_bytes(file, 0, 2);
+  if (start == "\xFE\xFF" || start == "\xFF\xFE" || start == std::string("\0<", 2) || start == std::string("<\0", 2)) {
+    return {};
+  }
+  Salvage salvage{tracks_at_cut_, {cut_, {}}, bindings_at_cut_};
+  for (auto open = open_at_cut_.rbegin(); open != open_at_cut_.rend(); ++open) {
+    // The name as its start tag writes it: up to the white space, "/" or ">" after it.
+    std::string name;
+    for (std::uint64_t at = *open + 1;; at += 256) {
+      const std::string bytes = xml::read_bytes(file, at, at + 256);
+      const std::size_t end = bytes.find_first_of(" \t\r\n/>");
+      name += bytes.substr(0, end);
+      if (end != std::string::npos || bytes.empty()) break;
+    }
+    salvage.document.closing += "</" + name + ">";
+  }
+  return salvage;
 }
 
 }  // namespace split

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "xml/namespace_prefixes.h"
 #include "xml/reader.h"
 
@@ -30,6 +32,27 @@ struct TrackSummary {
   xml::NamespaceUsage usage;
   // From its start tag up to the first tag after its end tag: the track and its trailing text.
   xml::ByteRange bytes{0, 0};
+  // The leading text of its first time element (of the root's namespace, at any depth),
+  // where it has one: when the track starts.
+  std::optional<std::string> start_time;
+  // Its trkpt elements (of the root's namespace, at any depth), and the length of the line
+  // through the points of each trkseg, in metres on a sphere of radius 6,371 km.
+  std::uint64_t points = 0;
+  double length = 0;
+};
+
+// A namespace declaration of the source, to be recorded in the prefix registry.
+struct Binding {
+  std::string prefix, uri;
+};
+
+// What of a source that breaks off or is malformed can still be split: its start up to the
+// end of the last track that no other track encloses, closed by end tags (as written in
+// the source) of the elements open there. Where nothing can, `tracks` is 0.
+struct Salvage {
+  std::size_t tracks = 0;  // the whole tracks before the cut
+  xml::DocumentBytes document;
+  std::size_t bindings = 0;  // how many of the summary's bindings lie before the cut
 };
 
 struct SourceSummary {
@@ -49,40 +72,60 @@ struct SourceSummary {
   bool tracks_stand_alone = true;
   std::uint64_t root_start_tag_end = 0;
   std::uint64_t root_end_tag_begin = 0;
+
+  // The declarations to record in the prefix registry, in document order, leaving out each
+  // that the ones before it have made a no-op; they end before the first that cannot be
+  // recorded (its prefix has the form kept for generated ones), which is then told here.
+  std::vector<Binding> bindings;
+  std::optional<std::string> unrecorded_prefix;
+  // The bytes read: the whole file, or the start of a broken one that is being salvaged.
+  xml::DocumentBytes document;
 };
 
 class SourceSurvey final : public xml::ReadHandler {
  public:
-  using DeclarationListener = std::function<void(std::string_view prefix, std::string_view uri)>;
-  explicit SourceSurvey(DeclarationListener on_declaration) : on_declaration_(std::move(on_declaration)) {}
 
   void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
   void text(std::string_view data) override;
-  bool wants_text() const override { return name_capture_ || head_text_element_; }
+  bool wants_text() const override { return name_capture_ || !time_capture_.empty() || head_text_element_; }
   void namespace_declaration(std::string_view prefix, std::string_view uri) override;
   void document_type_declaration() override { summary.tracks_stand_alone = false; }
 
   SourceSummary summary;
+
+  // Where a read that failed can be cut, the file being `file`; nothing where it is UTF-16,
+  // whose end tags could not be written as they are here.
+  Salvage salvage(const platform::SourceFile& file) const;
 
  private:
   struct OpenTrack {
     std::size_t index;
     std::size_t depth;
     bool name_seen = false;
+    bool time_seen = false;
+    std::optional<std::pair<double, double>> last_point;  // in the segment being read, in radians
   };
 
   bool in_root_namespace(xml::NameView name, std::string_view local) const {
     return name.local == local && name.ns == root_ns_;
   }
   void record_metadata_element(xml::NameView name, xml::Attributes attributes);
+  void record_track_content(xml::NameView name, xml::Attributes attributes);
   void end_track_ranges();
 
-  DeclarationListener on_declaration_;
   std::string root_ns_;
   std::size_t depth_ = 0;  // elements open now
+  std::vector<std::uint64_t> open_starts_;  // where the start tag of each open element begins
   std::vector<OpenTrack> open_tracks_;
   std::optional<std::size_t> name_capture_;  // track whose name text is being read
+  std::vector<std::size_t> time_capture_;     // tracks whose start time is being read
+  // The registry's bindings as the recorded declarations alone have made them.
+  std::map<std::string, std::string, std::less<>> recorded_uri_by_prefix_, recorded_prefix_by_uri_;
+  // The last place where a split could be cut, with the open elements' start tags there.
+  std::uint64_t cut_ = 0;
+  std::vector<std::uint64_t> open_at_cut_;
+  std::size_t tracks_at_cut_ = 0, bindings_at_cut_ = 0;
   std::vector<std::size_t> tracks_ending_;    // tracks whose byte range ends at the next tag
 
   // Where the metadata's text goes: the leading or trailing text of one head element.

@@ -9,6 +9,8 @@
 #include "split/copy_passes.h"
 #include "split/output_files.h"
 #include "split/source_survey.h"
+#include "split/file_names.h"
+#include "split/track_times.h"
 #include "xml/reader.h"
 
 namespace split {
@@ -23,9 +25,41 @@ constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
 constexpr std::uint64_t batch_bytes = 512 << 10;
 constexpr unsigned most_buffers_waited = 16;
 
-bool can_copy_tracks_apart(std::uint64_t size, const SourceSummary& summary) {
+bool can_copy_tracks_apart(const SourceSummary& summary, std::uint64_t source_size) {
+  const xml::DocumentBytes& document = summary.document;
+  const std::uint64_t size = std::min(source_size, document.end) + document.closing.size();
   return summary.tracks_stand_alone && summary.root_start_tag_end <= most_bytes_around_tracks &&
          size >= summary.root_end_tag_begin && size - summary.root_end_tag_begin <= most_bytes_around_tracks;
+}
+
+}  // namespace
+
+SurveyedSource survey_source(const platform::SourceFile& file,
+                             const std::function<void(std::uint64_t bytes_read)>& between_chunks,
+                             const xml::DocumentBytes& document) {
+  SurveyedSource surveyed{file.stamp(), {}, std::nullopt, {}};
+  SourceSurvey survey;
+  try {
+    xml::read_file(file, survey, between_chunks, document);
+  } catch (const xml::ReadError& e) {
+    surveyed.error = e;
+    // Only a document that breaks can be cut; a file that cannot be read cannot.
+    if (e.position().line > 0) surveyed.salvage = survey.salvage(file);
+  }
+  surveyed.summary = std::move(survey.summary);
+  surveyed.summary.document = document;
+  return surveyed;
+}
+
+namespace {
+
+// Records the first `count` bindings of `summary` in `registry`; the reason why the ones
+// after them were not, where some were not.
+std::optional<std::string> record_bindings(const SourceSummary& summary, std::size_t count,
+                                           xml::PrefixRegistry& registry) {
+  for (std::size_t i = 0; i < count; ++i) registry.register_binding(summary.bindings[i].prefix, summary.bindings[i].uri);
+  if (!summary.unrecorded_prefix || count < summary.bindings.size()) return std::nullopt;
+  return "prefix '" + *summary.unrecorded_prefix + "' has the form ns + digits, kept for generated prefixes";
 }
 
 }  // namespace
@@ -33,7 +67,7 @@ bool can_copy_tracks_apart(std::uint64_t size, const SourceSummary& summary) {
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
-                  CopyWay way) {
+                  const SplitChoices& choices, CopyWay way, const SurveyedSource* known) {
   // Every pass reads this one handle: whatever becomes of the path meanwhile, the run reads
   // one file. Whether that file itself changed is asked before each file is named.
   const platform::SourceFile file(source);
@@ -48,44 +82,59 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     progress.share = std::clamp(share, progress.share, 1.0);
     listener.progress(progress);
   };
+  auto survey_chunk = [&](std::uint64_t bytes_read) {
+    if (listener.stop_requested()) throw Stopped();
+    listener.between_chunks();
+    progress.done = bytes_read;
+    progress.total = source_size;
+    if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
+  };
 
-  // Namespace declarations are recorded in document order until the first one that
-  // cannot be; the survey itself goes on.
-  std::optional<std::string> namespace_warning;
-  SourceSurvey survey([&](std::string_view prefix, std::string_view uri) {
-    if (!namespace_warning && !registry.register_binding(prefix, uri)) {
-      namespace_warning = "prefix '" + std::string(prefix) + "' has the form ns + digits, kept for generated prefixes";
+  std::optional<SurveyedSource> surveyed_here;
+  if (!(known && file.failure().empty() && known->stamp == at_start)) surveyed_here = survey_source(file, survey_chunk);
+  const SurveyedSource* surveyed = surveyed_here ? &*surveyed_here : known;
+  if (const std::optional<xml::ReadError>& error = surveyed->error) {
+    // Declarations are recorded in document order up to the break, or for a source that
+    // can be salvaged, up to the cut, as a read of the cut source would record them.
+    const Salvage& salvage = surveyed->salvage;
+    const bool salvageable = salvage.tracks >= 2;
+    std::optional<std::string> warning =
+        record_bindings(surveyed->summary, salvageable ? salvage.bindings : surveyed->summary.bindings.size(), registry);
+    listener.namespace_warning(warning.value_or(error->what()));
+    if (!choices.salvage || !salvageable) return listener.read_failed(*error, salvageable ? salvage.tracks : 0);
+    listener.salvaging(*error, salvage.tracks);
+    surveyed_here = survey_source(file, survey_chunk, salvage.document);
+    surveyed = &*surveyed_here;
+    if (surveyed->error) return listener.read_failed(*surveyed->error, 0);  // the cut source is no document either
+  }
+  const SourceSummary& summary = surveyed->summary;
+  if (!surveyed->error) {
+    if (std::optional<std::string> warning = record_bindings(summary, summary.bindings.size(), registry)) {
+      listener.namespace_warning(*warning);
     }
-  });
-  std::optional<xml::ReadError> read_error;
-  try {
-    xml::read_file(file, survey, [&](std::uint64_t bytes_read) {
-      if (listener.stop_requested()) throw Stopped();
-      listener.between_chunks();
-      progress.done = bytes_read;
-      progress.total = source_size;
-      if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
-    });
-  } catch (const xml::ReadError& e) {
-    read_error = e;
   }
-  if (read_error && !namespace_warning) namespace_warning = read_error->what();
-  if (namespace_warning) listener.namespace_warning(*namespace_warning);
-  if (read_error) return listener.read_failed(*read_error);
 
-  const SourceSummary& summary = survey.summary;
-  listener.tracks_counted(summary.tracks.size());
-  if (summary.tracks.size() < 2) return;
+  const std::size_t found = summary.tracks.size();
+  if (!choices.chosen.empty() && choices.chosen.size() != found) throw SourceChanged();  // chosen from another version
+  const std::vector<bool> chosen = choices.chosen.empty() ? std::vector<bool>(found, true) : choices.chosen;
+  const auto chosen_count = static_cast<std::size_t>(std::count(chosen.begin(), chosen.end(), true));
+  listener.tracks_counted(found, chosen_count);
+  if (found < 2 || chosen_count == 0) return;
 
-  std::vector<std::string> stems;
-  stems.reserve(summary.tracks.size());
+  std::vector<std::string> stems(found);
   std::uint64_t track_bytes = 0;
-  for (std::size_t i = 0; i < summary.tracks.size(); ++i) {
-    const std::optional<std::string>& name = summary.tracks[i].name;
-    stems.push_back(stem_of(name ? *name : "track_" + std::to_string(i + 1)));
-    track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
+  for (std::size_t i = 0; i < found; ++i) {
+    if (!chosen[i]) continue;
+    const TrackSummary& track = summary.tracks[i];
+    stems[i] = stem_of(track.name ? *track.name : "track_" + std::to_string(i + 1));
+    if (choices.date_names && track.start_time) {
+      if (const std::optional<platform::CivilTime> start = local_start(*track.start_time)) {
+        stems[i] = dated_stem(date_text(*start), stems[i]);
+      }
+    }
+    track_bytes += track.bytes.end - track.bytes.begin;
   }
-  progress = {true, progress.share, 0, summary.tracks.size()};
+  progress = {true, progress.share, 0, chosen_count};
   listener.progress(progress);
   std::uint64_t bytes_done = 0;
   const double checked = static_cast<double>(source_size);
@@ -115,8 +164,9 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     buffers_waited = 0;
   };
   auto on_output = [&](std::size_t track, TrackOutput output) {
+    if (!chosen[track]) return;
     waiting_bytes += output.file ? output.file->size() : 0;
-    waiting.push_back({std::move(output), stems.at(track)});
+    waiting.push_back({std::move(output), stems[track]});
     waiting_tracks.push_back(track);
     buffers_waited = 0;
     if (waiting_bytes >= batch_bytes) name_waiting();
@@ -128,6 +178,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
 
   const CopyJob job{file,
                     summary,
+                    chosen,
                     output_folder,
                     registry,
                     on_output,
@@ -135,7 +186,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                     name_waiting,
                     [&] { return listener.stop_requested(); }};
   try {
-    if (way == CopyWay::fastest && can_copy_tracks_apart(source_size, summary)) {
+    if (way == CopyWay::fastest && can_copy_tracks_apart(summary, source_size)) {
       copy_tracks_apart(job);
     } else {
       copy_in_one_read(job);

@@ -9,8 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/files.h"
 #include "split/progress.h"
+#include "split/source_survey.h"
 #include "split/track_copier.h"
 #include "xml/prefix_registry.h"
 #include "xml/reader.h"
@@ -22,11 +25,15 @@ class SplitListener {
   // The first namespace declaration that could not be recorded, or the read failure that
   // ended the recording; the split goes on.
   virtual void namespace_warning(const std::string& reason) = 0;
-  // The source is not a readable, well-formed document; nothing was written.
-  virtual void read_failed(const xml::ReadError& error) = 0;
-  // The number of tracks; with fewer than two nothing is written.
-  virtual void tracks_counted(std::size_t count) = 0;
-  // Each track in document order, once its file is complete or has failed.
+  // The source is not a readable, well-formed document; nothing was written. `salvageable`
+  // whole tracks come before the break (0, or two and more), which a salvage would write.
+  virtual void read_failed(const xml::ReadError& error, std::size_t salvageable) = 0;
+  // The source breaks at `error`: its `tracks` whole tracks before the break are split.
+  virtual void salvaging(const xml::ReadError& /*error*/, std::size_t /*tracks*/) {}
+  // The number of tracks found, and of those chosen; with fewer than two found nothing is
+  // written.
+  virtual void tracks_counted(std::size_t found, std::size_t chosen) = 0;
+  // Each chosen track in document order, once its file is complete or has failed.
   virtual void track_done(const TrackResult& result) = 0;
   // Runs after each buffer of the source, during both passes.
   virtual void between_chunks() {}
@@ -49,11 +56,38 @@ class SourceChanged : public std::runtime_error {
   SourceChanged() : std::runtime_error("the source changed during the split") {}
 };
 
+// What a person chose of a split beyond its source and folder.
+struct SplitChoices {
+  // Whether each track, by position in document order, is written; empty: every one.
+  std::vector<bool> chosen;
+  // Each file's stem starts with the local date its track starts on, where it has one.
+  bool date_names = false;
+  // A source that breaks off or is malformed after two or more whole tracks: those are
+  // split as the source cut right after them, and closed, would be.
+  bool salvage = false;
+};
+
+// What the survey of one version of a source learned.
+struct SurveyedSource {
+  platform::SourceFile::Stamp stamp;
+  SourceSummary summary;
+  std::optional<xml::ReadError> error;
+  Salvage salvage;  // of a source that could not be read
+};
+
+// Surveys the document `document` of `file` (by default all of it); `between_chunks` runs
+// after each buffer with the bytes read so far, and may throw to end the survey.
+SurveyedSource survey_source(const platform::SourceFile& file,
+                             const std::function<void(std::uint64_t bytes_read)>& between_chunks,
+                             const xml::DocumentBytes& document = {});
+
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that
-// is not one file's (the source changing in between, say) is thrown.
+// is not one file's (the source changing in between, say) is thrown. A survey of the same
+// version of the source, `known`, spares it a second one.
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
-                  CopyWay way = CopyWay::fastest);
+                  const SplitChoices& choices = {}, CopyWay way = CopyWay::fastest,
+                  const SurveyedSource* known = nullptr);
 
 }  // namespace split

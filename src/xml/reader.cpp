@@ -120,16 +120,17 @@ bool utf8_where_stopped(XML_Parser parser) {
 [[noreturn]] void throw_parse_error(const ParseState& state) {
   const XML_Parser parser = state.parser;
   const XML_Error error = XML_GetErrorCode(parser);
-  const std::string message = std::string(XML_ErrorString(error)) + ": line " +
-                              std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
-                              std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
+  const ReadError::Position position{static_cast<std::uint64_t>(XML_GetCurrentLineNumber(parser)),
+                                     static_cast<std::uint64_t>(XML_GetCurrentColumnNumber(parser)) + 1};
+  const std::string message = std::string(XML_ErrorString(error)) + ": line " + std::to_string(position.line) +
+                              ", column " + std::to_string(position.column);
   if (error == XML_ERROR_UNKNOWN_ENCODING) {
-    throw ReadError(message, ReadError::Cause::unknown_encoding, state.declared_encoding);
+    throw ReadError(message, ReadError::Cause::unknown_encoding, state.declared_encoding, position);
   }
   if (error == XML_ERROR_INVALID_TOKEN && state.declared_encoding.empty() && !utf8_where_stopped(parser)) {
-    throw ReadError(message, ReadError::Cause::not_utf8);
+    throw ReadError(message, ReadError::Cause::not_utf8, {}, position);
   }
-  throw ReadError(message);
+  throw ReadError(message, ReadError::Cause::other, {}, position);
 }
 
 // Reads up to `size` bytes at `offset`: the number read, 0 at the end.
@@ -197,14 +198,20 @@ ByteRange ReadHandler::current_tag() const {
 }
 
 void read_file(const platform::SourceFile& file, ReadHandler& handler,
-               const std::function<void(std::uint64_t bytes_read)>& between_chunks) {
+               const std::function<void(std::uint64_t bytes_read)>& between_chunks, const DocumentBytes& bytes) {
   if (!file.failure().empty()) throw ReadError(file.failure());
   std::uint64_t bytes_read = 0;
-  parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) {
+  std::string_view closing = bytes.closing;
+  bool file_read = bytes.end == 0;
+  parse(handler, file_buffer_size, [&](char* buffer, std::size_t capacity) -> std::size_t {
     if (between_chunks) between_chunks(bytes_read);
-    const std::size_t length = read_at(file, buffer, capacity, bytes_read);
-    bytes_read += length;
-    return length;
+    if (!file_read) {
+      const std::size_t length = read_at(file, buffer, std::min<std::uint64_t>(capacity, bytes.end - bytes_read), bytes_read);
+      bytes_read += length;
+      file_read = length == 0 || bytes_read == bytes.end;
+      if (length > 0) return length;
+    }
+    return take_front(closing, buffer, capacity);
   });
 }
 

@@ -80,10 +80,18 @@ class ReadHandler {
   XML_ParserStruct* parser_ = nullptr;  // set while a read reports to this handler
 };
 
+// Where in a document reading stopped, counted from 1; 0 where the failure is not the
+// document's.
+struct ReadPosition {
+  std::uint64_t line = 0, column = 0;
+};
+
 // A failure to read: the reader's message with line and column, or the platform's message
 // when the file itself cannot be read.
 class ReadError : public std::runtime_error {
  public:
+  using Position = ReadPosition;
+
   // What the document's character encoding has to do with the failure, for the person to be
   // told beyond the reader's message.
   enum class Cause {
@@ -92,21 +100,33 @@ class ReadError : public std::runtime_error {
     not_utf8,          // the document declares none, and where reading stopped it is not UTF-8
   };
 
-  explicit ReadError(const std::string& message, Cause cause = Cause::other, std::string encoding = {})
-      : std::runtime_error(message), cause_(cause), encoding_(std::move(encoding)) {}
+  explicit ReadError(const std::string& message, Cause cause = Cause::other, std::string encoding = {},
+                     Position position = {})
+      : std::runtime_error(message), cause_(cause), encoding_(std::move(encoding)), position_(position) {}
   Cause cause() const { return cause_; }
   const std::string& encoding() const { return encoding_; }
+  Position position() const { return position_; }
 
  private:
   Cause cause_;
   std::string encoding_;
+  Position position_;
 };
 
-// Reads the whole file into `handler`; throws ReadError (also where the file is not open),
-// or whatever the handler throws. `between_chunks`, when given, runs after each buffer of
-// the file has been parsed, with the number of bytes read so far.
+// A document made of a file's bytes up to `end`, then the bytes `closing`: a whole file, or
+// the start of a broken one up to a cut, closed by the end tags of what is open there.
+struct DocumentBytes {
+  std::uint64_t end = UINT64_MAX;
+  std::string closing;
+};
+
+// Reads the document `bytes` of the file (by default the whole file) into `handler`; throws
+// ReadError (also where the file is not open), or whatever the handler throws.
+// `between_chunks`, when given, runs after each buffer of the file has been parsed, with the
+// number of bytes read so far.
 void read_file(const platform::SourceFile& file, ReadHandler& handler,
-               const std::function<void(std::uint64_t bytes_read)>& between_chunks = nullptr);
+               const std::function<void(std::uint64_t bytes_read)>& between_chunks = nullptr,
+               const DocumentBytes& bytes = {});
 void read_file(const std::filesystem::path& path, ReadHandler& handler,
                const std::function<void(std::uint64_t bytes_read)>& between_chunks = nullptr);
 

@@ -14,8 +14,8 @@ namespace {
 
 struct HoldingListener final : split::SplitListener {
   void namespace_warning(const std::string&) override {}
-  void read_failed(const xml::ReadError&) override {}
-  void tracks_counted(std::size_t) override { copying = true; }
+  void read_failed(const xml::ReadError&, std::size_t) override {}
+  void tracks_counted(std::size_t, std::size_t) override { copying = true; }
   void track_done(const split::TrackResult&) override {}
   void between_chunks() override {
     if (!copying || ++buffers < hold_at) return;

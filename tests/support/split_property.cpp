@@ -25,8 +25,7 @@ std::string compare_with_one_read(const fs::path& source, const fs::path& out, c
   fs::create_directory(other);
   SplitRecorder recorder;
   xml::PrefixRegistry registry;
-  split::split_source(source, other, registry, split::file_stem, recorder,
-                      split::CopyWay::one_read);
+  split::split_source(source, other, registry, split::file_stem, recorder, {}, split::CopyWay::one_read);
   std::string difference;
   if (recorder.results.size() != split.results.size()) difference = "one read reported other tracks";
   for (std::size_t i = 0; difference.empty() && i < split.results.size(); ++i) {

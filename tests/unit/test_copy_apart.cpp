@@ -37,8 +37,8 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
 
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
-    void read_failed(const xml::ReadError&) override {}
-    void tracks_counted(std::size_t) override { copying = true; }
+    void read_failed(const xml::ReadError&, std::size_t) override {}
+    void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     bool stop_requested() const override {
       if (!copying) return false;
@@ -100,8 +100,8 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
   // first buffer, and no file is left or reported.
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
-    void read_failed(const xml::ReadError&) override {}
-    void tracks_counted(std::size_t) override { stop = true; }
+    void read_failed(const xml::ReadError&, std::size_t) override {}
+    void tracks_counted(std::size_t, std::size_t) override { stop = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     bool stop_requested() const override { return stop; }
     std::atomic<bool> stop{false};
@@ -129,8 +129,8 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   // whichever track it held is the one not written.
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
-    void read_failed(const xml::ReadError&) override {}
-    void tracks_counted(std::size_t) override { copying = true; }
+    void read_failed(const xml::ReadError&, std::size_t) override {}
+    void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     void between_chunks() override {
       if (!copying || stop) return;

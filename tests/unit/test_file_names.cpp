@@ -169,7 +169,7 @@ TEST(NamePartForStem, CanBeTakenAgainAsTheNameGrows) {
 TEST(SourceSurvey, KeepsOfALongNameWhatDecidesItsFileName) {
   // Line breaks come as text of their own: many small pieces, then large ones.
   const std::string name = "\n  " + repeat("긴 이름\n", 100000) + std::string(8 << 20, 'x') + std::string(1 << 20, ' ');
-  split::SourceSurvey survey([](std::string_view, std::string_view) {});
+  split::SourceSurvey survey;
   xml::read_text("<gpx><trk><name>" + name + "</name></trk><trk><name> \n </name></trk></gpx>", survey, 1 << 16);
   const std::vector<split::TrackSummary>& tracks = survey.summary.tracks;
   ASSERT_EQ(tracks.size(), 2u);

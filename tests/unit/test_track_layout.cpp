@@ -17,7 +17,7 @@ struct Layout {
 };
 
 Layout layout_of(const std::string& document) {
-  split::SourceSurvey survey([](std::string_view, std::string_view) {});
+  split::SourceSurvey survey;
   xml::read_text(document, survey, 7);  // small chunks: offsets must hold across them
   const split::SourceSummary& summary = survey.summary;
   Layout layout{summary.tracks_stand_alone, document.substr(0, summary.root_start_tag_end), {},
@@ -50,7 +50,7 @@ TEST(TrackLayout, OffsetsCountBytesInAnyEncoding) {
   std::string document = "\xFF\xFE";
   for (char c : text) document += std::string{c, '\0'};
   const split::SourceSummary summary = [&] {
-    split::SourceSurvey survey([](std::string_view, std::string_view) {});
+    split::SourceSurvey survey;
     xml::read_text(document, survey);
     return survey.summary;
   }();

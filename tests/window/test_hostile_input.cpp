@@ -88,7 +88,8 @@ TEST_F(HostileInputTest, UnreadableSourcesWriteNothing) {
     EXPECT_NE(log[1].find(c.error), std::string::npos) << log[1];
     EXPECT_NE(log[1].find(": line "), std::string::npos) << log[1];
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].title, "오류");
+    // Five whole tracks before the break: the box asks whether to save them, and "ok" is no.
+    EXPECT_EQ(boxes()[0].title, c.label == "broken only at its very end" ? "경고" : "오류");
     EXPECT_TRUE(files_in(out).empty());
   }
 }

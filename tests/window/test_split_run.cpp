@@ -162,10 +162,15 @@ TEST_F(SplitRunTest, OneTrackOrNoneWritesNothing) {
 }
 
 TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
-  struct Case { std::string content, error; };
+  // A source broken after whole tracks asks whether to save them; the test's boxes answer
+  // "ok", which is no.
+  struct Case { std::string content, error, icon, title, message; };
   const Case cases[] = {
-      {"not xml at all", "syntax error: line 1, column 1"},
-      {gpx(track("A") + track("B") + track("C")) + "<", "unclosed token: line 2, column 185"},
+      {"not xml at all", "syntax error: line 1, column 1", "error", "오류",
+       "GPX 파일을 읽을 수 없습니다.\nsyntax error: line 1, column 1"},
+      {gpx(track("A") + track("B") + track("C")) + "<", "unclosed token: line 2, column 185", "warning", "경고",
+       "GPX 파일이 2번째 줄 185번째 글자에서 손상되었습니다.\n그 앞의 온전한 트랙 3개를 저장할까요?\n"
+       "(unclosed token: line 2, column 185)"},
   };
   for (const Case& c : cases) {
     tcl->eval("set ::test::calls [dict create]");
@@ -174,9 +179,9 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
     EXPECT_EQ(lines[4].tag, "warning");
     EXPECT_EQ(lines[5].tag, "error");
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].icon, "error");
-    EXPECT_EQ(boxes()[0].title, "오류");
-    EXPECT_EQ(boxes()[0].message, "GPX 파일을 읽을 수 없습니다.\n" + c.error);
+    EXPECT_EQ(boxes()[0].icon, c.icon);
+    EXPECT_EQ(boxes()[0].title, c.title);
+    EXPECT_EQ(boxes()[0].message, c.message);
     EXPECT_TRUE(files_in(out()).empty());
   }
   // Entries that pass the existence check but are no regular file; a pipe that nothing

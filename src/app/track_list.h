@@ -1,0 +1,65 @@
+// The list of a source's tracks, from which a person chooses the ones to split. It is made
+// beside the event loop by the same survey that a run needs, which the run then takes over,
+// and filled into the window a slice at a time, so the window answers all along.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/background_run.h"
+#include "split/split_source.h"
+#include "tcl/tcl_interp.h"
+
+class TrackList {
+ public:
+  // `frame` is the path of the labelled frame to build.
+  TrackList(TclInterp& tcl, const std::string& frame);
+  // A listing under way is given up, not waited for.
+  ~TrackList() { give_up_listing(); }
+  TrackList(const TrackList&) = delete;
+  TrackList& operator=(const TrackList&) = delete;
+
+  // Builds the frame, not yet shown; `changed` runs whenever the rows or the choice change.
+  void build(std::function<void()> changed);
+  // Lists the tracks of the source that the entry's text `typed` means, every row chosen; a
+  // listing under way is given up. A text that means no file hides the list.
+  void list(const std::string& typed);
+  // Whether the rows are those of the source that `typed` means, all listed.
+  bool lists(const std::string& typed) const;
+  // The survey the rows come from, the path it surveyed, and whether each row is chosen;
+  // only once lists() says so.
+  std::shared_ptr<const split::SurveyedSource> surveyed() const { return surveyed_; }
+  const std::string& source() const { return source_; }
+  std::vector<bool> chosen() const { return chosen_; }
+  bool none_chosen() const;
+
+  // What the mouse and the keys do: a click on a row, and Space, change its choice.
+  void toggle_row_at(int y);
+  void toggle_focused_row();
+  void choose_all(bool chosen);
+
+  const std::string frame, tree, status_label, all_btn, none_btn;
+
+ private:
+  // Stops waiting for the listing under way: it ends at its next buffer, or whenever a
+  // source that stopped answering lets it, and what it finds is dropped.
+  void give_up_listing();
+  void show_status(const std::string& text);
+  void fill_slice();
+  void show_row_choice(std::size_t row);
+  void show_count();
+
+  TclInterp& tcl_;
+  std::function<void()> changed_;
+  std::unique_ptr<BackgroundRun> listing_;
+  std::string typed_;   // the entry's text listed or being listed
+  std::string source_;  // the path it means
+  std::shared_ptr<const split::SurveyedSource> surveyed_;
+  std::vector<bool> chosen_;
+  std::size_t rows_filled_ = 0;
+  std::unique_ptr<TclTimer> fill_timer_;
+  std::vector<TclCommand> commands_;
+};
