@@ -1,8 +1,9 @@
-# The Windows program as it ships (cmake --install): bin/quillmere.exe beside Tcl/Tk's
+# The Windows program as it ships (cmake --install): bin/quillmere.exe and the command
+# line's bin/quillmere-cli.exe beside Tcl/Tk's
 # script libraries in lib/, where Tcl looks for them (<program folder>/../lib); and its
 # packages (cpack): a zip of that folder, and a per-user installer through the project's own
 # NSIS template (packaging/NSIS.template.in), whose uninstaller removes what CPack installed.
-install(TARGETS quillmere RUNTIME DESTINATION bin)
+install(TARGETS quillmere quillmere-cli RUNTIME DESTINATION bin)
 install(DIRECTORY ${TCL_LIBRARY_DIR}/tcl8.6 ${TCL_LIBRARY_DIR}/tk8.6 DESTINATION lib)
 
 set(CPACK_GENERATOR ZIP NSIS)

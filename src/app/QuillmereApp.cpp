@@ -102,7 +102,7 @@ void QuillmereApp::build_window() {
   t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
   t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
   build_path_rows();
-  track_list.build([this] { enable_split(); });
+  track_list.build([this] { make_room(); }, [this] { enable_split(); });
   t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 10"});
   t.call({"grid", "remove", track_list_frame});  // until a source is chosen
   build_log();
@@ -401,6 +401,19 @@ void QuillmereApp::set_running(bool running) {
   if (running) tcl_.call({split_btn, "state", "!disabled"});
   else enable_split();
   if (running) show_progress(split::Progress{});
+}
+
+void QuillmereApp::make_room() {
+  // The list takes its rows' room from the window, not from the log: the window grows as far
+  // as the screen lets it, and never shrinks for it.
+  TclInterp& t = tcl_;
+  t.call({"update", "idletasks"});
+  const int wanted = std::stoi(t.call({"winfo", "reqheight", root}));
+  const int most = std::stoi(t.list_elements(t.call({"wm", "maxsize", root}))[1]);
+  const std::vector<std::string> size = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
+  if (std::stoi(size[1]) < std::min(wanted, most)) {
+    t.call({"wm", "geometry", root, size[0] + "x" + std::to_string(std::min(wanted, most))});
+  }
 }
 
 void QuillmereApp::enable_split() {

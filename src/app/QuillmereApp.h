@@ -94,6 +94,8 @@ class QuillmereApp {
   void set_running(bool running);
   // The split button is there to press unless the list has no track chosen.
   void enable_split();
+  // Grows the window to the height its widgets ask, as far as the screen lets it.
+  void make_room();
   void show_progress(const split::Progress& progress);
   void show_progress(const std::string& bar, const std::string& text);
 

@@ -1,5 +1,12 @@
 #include "app/background_run.h"
 
+RunChannel::RunChannel(std::function<void(RunEvent&)> apply)
+    : to_window_([](std::function<void()> action) { action(); }),
+      apply_(std::move(apply)),
+      listening_here_(std::make_shared<int>(0)) {
+  listened_to_ = listening_here_;
+}
+
 void RunChannel::post(RunEvent event) const {
   to_window_([listened_to = listened_to_, apply = apply_, event = std::move(event)]() mutable {
     if (listened_to.lock()) apply(event);

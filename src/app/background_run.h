@@ -16,6 +16,11 @@
 // window stopped waiting for can go on posting into it; what it posts then is dropped.
 class RunChannel {
  public:
+  RunChannel() = default;
+  // A channel of a run on the thread that listens itself (the command line): `apply` gets
+  // each event at once.
+  explicit RunChannel(std::function<void(RunEvent&)> apply);
+
   void post(RunEvent event) const;
   bool stop_requested() const { return stop_requested_; }
 
@@ -24,6 +29,7 @@ class RunChannel {
   TclInterp::Post to_window_;
   std::function<void(RunEvent&)> apply_;
   std::weak_ptr<void> listened_to_;  // expires once the window stops listening
+  std::shared_ptr<void> listening_here_;  // what listened_to_ follows for a channel that listens itself
   std::atomic<bool> stop_requested_{false};
 };
 

@@ -1,10 +1,14 @@
 // Start-up: the window, the application on it, and the event loop.
 #include "app/QuillmereApp.h"
+#include "app/command_line.h"
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "tcl/tcl_interp.h"
 #include "app/texts.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // With arguments, the split runs from the command line, without a window.
+  if (argc > 1) return run_command_line(platform::arguments(argc, argv));
   try {
     TclInterp tcl;
     tcl.call({"option", "add", "*font", "MalgunGothic 9"});

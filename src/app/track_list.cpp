@@ -33,12 +33,13 @@ TrackList::TrackList(TclInterp& tcl, const std::string& frame)
       none_btn(frame + ".bar.none"),
       tcl_(tcl) {}
 
-void TrackList::build(std::function<void()> changed) {
+void TrackList::build(std::function<void()> shown, std::function<void()> changed) {
+  shown_ = std::move(shown);
   changed_ = std::move(changed);
   TclInterp& t = tcl_;
   commands_.push_back(t.define_command("::quillmere::toggle_track",
-                                       TclInterp::CommandWithArguments([this](const std::vector<std::string>& y) {
-                                         if (!y.empty()) toggle_row_at(std::stoi(y[0]));
+                                       TclInterp::CommandWithArguments([this](const std::vector<std::string>& at) {
+                                         if (at.size() == 2) toggle_row_at(at[0], at[1]);
                                          return std::string();
                                        })));
   commands_.push_back(t.define_command("::quillmere::toggle_focused_track", [this] { toggle_focused_row(); }));
@@ -67,7 +68,7 @@ void TrackList::build(std::function<void()> changed) {
             c.stretches ? "1" : "0"});
   }
   t.call({tree, "tag", "configure", "unchosen", "-foreground", "gray50"});
-  t.call({"bind", tree, "<ButtonRelease-1>", "::quillmere::toggle_track %y"});
+  t.call({"bind", tree, "<ButtonRelease-1>", "::quillmere::toggle_track %x %y"});
   t.call({"bind", tree, "<space>", "::quillmere::toggle_focused_track; break"});
 
   const std::string bar = frame + ".bar";
@@ -103,7 +104,10 @@ void TrackList::list(const std::string& typed) {
   if (typed.empty()) return;
   auto apply = [this](RunEvent& event) {
     if (auto* progress = std::get_if<run_events::ProgressMade>(&event)) {
-      tcl_.call({"grid", frame});  // the source is a file that opens: it has a list
+      if (tcl_.call({"grid", "info", frame}).empty()) {  // the source is a file that opens: it has a list
+        tcl_.call({"grid", frame});
+        if (shown_) shown_();
+      }
       show_status(texts::listing(static_cast<int>(100 * progress->progress.share)));
     } else if (auto* surveyed = std::get_if<run_events::Surveyed>(&event)) {
       source_ = std::move(surveyed->source);
@@ -144,7 +148,7 @@ void TrackList::list(const std::string& typed) {
 }
 
 bool TrackList::lists(const std::string& typed) const {
-  return surveyed_ && typed == typed_ && rows_filled_ == chosen_.size();
+  return surveyed_ && !listing_ && typed == typed_ && rows_filled_ == chosen_.size();
 }
 
 bool TrackList::none_chosen() const {
@@ -176,9 +180,10 @@ void TrackList::fill_slice() {
   show_count();
 }
 
-void TrackList::toggle_row_at(int y) {
-  const std::string item = tcl_.call({tree, "identify", "item", "0", std::to_string(y)});
-  if (item.size() < 2 || tcl_.call({tree, "identify", "region", "0", std::to_string(y)}) != "cell") return;
+void TrackList::toggle_row_at(const std::string& x, const std::string& y) {
+  if (tcl_.call({tree, "identify", "region", x, y}) != "cell") return;  // a heading, a border
+  const std::string item = tcl_.call({tree, "identify", "item", x, y});
+  if (item.size() < 2) return;
   const std::size_t row = std::stoul(item.substr(1)) - 1;
   if (row >= rows_filled_) return;
   chosen_[row] = !chosen_[row];

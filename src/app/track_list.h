@@ -22,8 +22,9 @@ class TrackList {
   TrackList(const TrackList&) = delete;
   TrackList& operator=(const TrackList&) = delete;
 
-  // Builds the frame, not yet shown; `changed` runs whenever the rows or the choice change.
-  void build(std::function<void()> changed);
+  // Builds the frame, not yet shown; `shown` runs when it is shown, `changed` whenever the
+  // rows or the choice change.
+  void build(std::function<void()> shown, std::function<void()> changed);
   // Lists the tracks of the source that the entry's text `typed` means, every row chosen; a
   // listing under way is given up. A text that means no file hides the list.
   void list(const std::string& typed);
@@ -37,7 +38,7 @@ class TrackList {
   bool none_chosen() const;
 
   // What the mouse and the keys do: a click on a row, and Space, change its choice.
-  void toggle_row_at(int y);
+  void toggle_row_at(const std::string& x, const std::string& y);
   void toggle_focused_row();
   void choose_all(bool chosen);
 
@@ -53,7 +54,7 @@ class TrackList {
   void show_count();
 
   TclInterp& tcl_;
-  std::function<void()> changed_;
+  std::function<void()> shown_, changed_;
   std::unique_ptr<BackgroundRun> listing_;
   std::string typed_;   // the entry's text listed or being listed
   std::string source_;  // the path it means

@@ -1,0 +1,5 @@
+// The Windows console program: the split from the command line, beside the window program.
+#include "app/command_line.h"
+#include "platform/console.h"
+
+int main(int argc, char** argv) { return run_command_line(platform::arguments(argc, argv)); }

@@ -1,0 +1,19 @@
+// The command line's arguments and its console.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The program's arguments after its name, as UTF-8 (on Windows from the wide command line,
+// so that any name arrives whole).
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Writes `text` and a line break to the standard output, or the standard error: on a
+// Windows console through the wide-character console API, so that Hangul shows whatever the
+// console's code page; elsewhere, and where the stream is redirected, as UTF-8.
+void print_line(std::string_view text, bool to_errors = false);
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// The split from the command line: the window's files and rules, an exit status that says
+// how it went, and a usage text for what it cannot take.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "temporary_folder.h"
+#include "time_zone.h"
+#include "whole_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gpx(const std::string& body) {
+  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>" + body +
+         "</gpx>";
+}
+
+std::string track(const std::string& name, const std::string& time = "") {
+  return "<trk><name>" + name + "</name><trkseg><trkpt lat='1' lon='2'>" + (time.empty() ? "" : "<time>" + time + "</time>") +
+         "</trkpt></trkseg></trk>";
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code none;
+  for (const auto& entry : fs::directory_iterator(folder, none)) names.push_back(entry.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
+  const fs::path temp = new_temporary_folder("quillmere-command-line-");
+  const TimeZone zone("KST-9");
+  const std::string three = gpx(track("아침 라이딩", "2024-05-02T22:30:00Z") + track("아침 라이딩") + track("B"));
+  write_file(temp / "three.gpx", three);
+  write_file(temp / "one.gpx", gpx(track("A")));
+  write_file(temp / "none.gpx", gpx(""));
+  write_file(temp / "broken.gpx", three.substr(0, three.size() - 14));  // inside the last track
+  write_file(temp / "folder", "a file where the folder would be");
+  struct Case {
+    std::vector<std::string> arguments;  // {source} and {out} stand for the paths
+    int status;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{"split", "three.gpx", "out"}, 0, {"B.gpx", "아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
+      {{"split", "three.gpx", "out", "--tracks", "3,1-1"}, 0, {"B.gpx", "아침 라이딩.gpx"}},
+      {{"split", "three.gpx", "out", "--date-names", "--tracks", "1-2"}, 0, {"2024-05-03 아침 라이딩.gpx", "아침 라이딩.gpx"}},
+      {{"split", "broken.gpx", "out"}, 2, {}},
+      {{"split", "broken.gpx", "out", "--salvage"}, 1, {"아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
+      {{"split", "broken.gpx", "out", "--salvage", "--tracks", "3"}, 2, {}},  // past the whole tracks
+      {{"split", "one.gpx", "out"}, 2, {}},
+      {{"split", "none.gpx", "out"}, 2, {}},
+      {{"split", "missing.gpx", "out"}, 2, {}},
+      {{"split", "three.gpx", "folder/out"}, 2, {}},  // the destination cannot be made
+      {{"split", "three.gpx", "out", "--tracks", "0"}, 2, {}},
+      {{"split", "three.gpx", "out", "--tracks", "2-1"}, 2, {}},
+      {{"split", "three.gpx", "out", "--tracks", "4"}, 2, {}},
+      {{"split", "three.gpx", "out", "--tracks", "1,,2"}, 2, {}},
+      {{"split", "three.gpx", "out", "--tracks"}, 2, {}},
+      {{"split", "three.gpx"}, 2, {}},
+      {{"split", "three.gpx", "out", "extra"}, 2, {}},
+      {{"split", "three.gpx", "out", "--all"}, 2, {}},
+      {{"join", "three.gpx", "out"}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) {
+      shown += argument + " ";
+      const bool path = argument.find(".gpx") != std::string::npos || argument == "out" || argument == "folder/out";
+      arguments.push_back(path ? (temp / fs::u8path(argument)).u8string() : argument);
+    }
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(run_command_line(arguments), c.status);
+    EXPECT_EQ(files_in(temp / "out"), c.files);
+    fs::remove_all(temp / "out");
+  }
+  // Arguments are used as given: a name that ends in a space is that name.
+  write_file(temp / "three.gpx ", three);
+  EXPECT_EQ(run_command_line({"split", (temp / "three.gpx ").u8string(), (temp / " out").u8string()}), 0);
+  EXPECT_EQ(files_in(temp / " out").size(), 3u);
+  fs::remove_all(temp);
+}
+
+TEST(CommandLine, TrackListsAreReadAsPositions) {
+  EXPECT_EQ(track_positions("1,3,5-7"), (std::vector<std::size_t>{1, 3, 5, 6, 7}));
+  EXPECT_EQ(track_positions("7,2-3,3,2"), (std::vector<std::size_t>{2, 3, 7}));
+  EXPECT_EQ(track_positions("4-4"), (std::vector<std::size_t>{4}));
+  for (const char* wrong : {"", "0", "1,", ",1", "3-2", "1-", "-2", "a", "1.5", "+1", "1 ", "1-2-3"}) {
+    EXPECT_FALSE(track_positions(wrong)) << wrong;
+  }
+}

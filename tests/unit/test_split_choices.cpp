@@ -1,0 +1,170 @@
+// What a person can choose of a split beyond its paths: which tracks, names that start with
+// the track's date, and the whole tracks of a broken source; and what the survey learns of
+// each track for the list to choose from.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "split/file_names.h"
+#include "split/split_source.h"
+#include "split_recorder.h"
+#include "temporary_folder.h"
+#include "time_zone.h"
+#include "whole_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gpx(const std::string& body) {
+  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1' "
+         "creator='t'>\n<metadata><name>season</name></metadata>\n" + body + "</gpx>\n";
+}
+
+std::string track(const std::string& name, const std::string& time = "") {
+  return "<trk>" + (name.empty() ? "" : "<name>" + name + "</name>") +
+         "<trkseg><trkpt lat='37.5' lon='127.0'>" + (time.empty() ? "" : "<time>" + time + "</time>") +
+         "</trkpt></trkseg></trk>\n";
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SplitChoicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { temp = new_temporary_folder("quillmere-choices-"); }
+  void TearDown() override { fs::remove_all(temp); }
+
+  // Splits `content` into the new folder `folder` as the window does, with `choices`.
+  SplitRecorder split(const std::string& content, const std::string& folder, const split::SplitChoices& choices = {},
+                      split::CopyWay way = split::CopyWay::fastest) {
+    const fs::path source = temp / (folder + ".gpx");
+    write_file(source, content);
+    fs::create_directories(temp / folder);
+    SplitRecorder recorder;
+    xml::PrefixRegistry registry;
+    split::split_source(source, temp / folder, registry, split::file_stem, recorder, choices, way);
+    return recorder;
+  }
+
+  fs::path temp;
+};
+
+}  // namespace
+
+TEST_F(SplitChoicesTest, OnlyTheChosenTracksAreWrittenWithNamesUniqueAmongThem) {
+  const std::string source = gpx(track("A") + track("") + track("A") + track("B"));
+  for (split::CopyWay way : {split::CopyWay::fastest, split::CopyWay::one_read}) {
+    const std::string folder = way == split::CopyWay::fastest ? "apart" : "one_read";
+    split::SplitChoices choices;
+    choices.chosen = {false, true, true, false};
+    const SplitRecorder recorder = split(source, folder, choices, way);
+    EXPECT_EQ(recorder.tracks, 4u);
+    EXPECT_EQ(recorder.chosen, 2u);
+    ASSERT_EQ(recorder.results.size(), 2u);
+    // The unnamed track counts its position among all tracks; the third track is the first
+    // "A" written.
+    EXPECT_EQ(files_in(temp / folder), (std::vector<std::string>{"A.gpx", "track_2.gpx"}));
+    SplitRecorder whole = split(source, folder + "_all", {}, way);
+    EXPECT_EQ(read_file(temp / folder / "track_2.gpx"), read_file(temp / (folder + "_all") / "track_2.gpx"));
+    EXPECT_EQ(read_file(temp / folder / "A.gpx"), read_file(temp / (folder + "_all") / "A_1.gpx"));
+  }
+  // Choices made for another version of the source are not applied to this one.
+  split::SplitChoices stale;
+  stale.chosen = {true, true};
+  EXPECT_THROW(split(source, "stale", stale), split::SourceChanged);
+}
+
+TEST_F(SplitChoicesTest, DatedNamesStartWithTheLocalDateOfTheFirstTimeInTheTrack) {
+  const TimeZone zone("KST-9");
+  const std::string long_name(300, 'x');
+  const std::string other_time =
+      "<trk><name>Ride</name><extensions><t:time xmlns:t='urn:t'>1999-01-01T00:00:00Z</t:time></extensions>"
+      "<trkseg><trkpt lat='1' lon='2'><time>2024-05-03T01:00:00+09:00</time></trkpt>"
+      "<trkpt lat='1' lon='2'><time>2024-06-01T00:00:00Z</time></trkpt></trkseg></trk>";
+  const SplitRecorder recorder = [&] {
+    split::SplitChoices choices;
+    choices.date_names = true;
+    return split(gpx(track("Ride", "2024-05-02T22:30:00Z") + other_time + track("Ride") + track("Walk", "yesterday") +
+                     track(long_name, "2024-05-03T06:00:00") + track("", "2024-05-03T06:00:00")),
+                 "dated", choices);
+  }();
+  ASSERT_EQ(recorder.results.size(), 6u);
+  EXPECT_EQ(recorder.results[0].filename, "2024-05-03 Ride.gpx");    // 07:30 in Seoul
+  EXPECT_EQ(recorder.results[1].filename, "2024-05-03 Ride_1.gpx");  // its own time, not another namespace's
+  EXPECT_EQ(recorder.results[2].filename, "Ride.gpx");               // no time
+  EXPECT_EQ(recorder.results[3].filename, "Walk.gpx");               // no readable time
+  EXPECT_EQ(recorder.results[4].filename, "2024-05-03 " + std::string(240 - 11, 'x') + ".gpx");
+  EXPECT_EQ(recorder.results[5].filename, "2024-05-03 track_6.gpx");
+  EXPECT_EQ(files_in(temp / "dated").size(), 6u);
+}
+
+TEST_F(SplitChoicesTest, ABrokenSourceGivesTheWholeTracksBeforeTheBreakAsTheCutSourceWould) {
+  struct Case {
+    const char* label;
+    std::string content;
+    std::size_t whole;  // whole tracks; the cut comes right after the last one's end tag
+  };
+  const std::string four = track("A") + track("B") + track("C") + track("D");
+  const Case cases[] = {
+      {"cut inside a track", gpx(four).substr(0, gpx(four).find("<name>D") + 9), 3},
+      {"cut right after a track", gpx(four).substr(0, gpx(four).find("</trk>\n<trk><name>D") + 6), 3},
+      {"malformed in the middle", gpx(track("A") + track("B") + "<trk><name>C</nome></trk>\n" + track("D")), 2},
+      {"cut inside the root's end tag", gpx(four).substr(0, gpx(four).size() - 3), 4},
+      {"a declaration inside a later track", gpx(track("A") + track("B") + "<trk xmlns:g='urn:g'><g:x>") , 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "case" + std::to_string(&c - cases);
+    const SplitRecorder refused = split(c.content, name + "_refused");
+    EXPECT_TRUE(refused.read_error);
+    EXPECT_EQ(refused.salvageable, c.whole);
+    EXPECT_TRUE(files_in(temp / (name + "_refused")).empty());
+
+    split::SplitChoices salvage;
+    salvage.salvage = true;
+    const SplitRecorder salvaged = split(c.content, name, salvage);
+    EXPECT_EQ(salvaged.salvaged, c.whole);
+    EXPECT_EQ(salvaged.results.size(), c.whole);
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < c.whole; ++i) cut = c.content.find("</trk>", cut) + 6;
+    split(c.content.substr(0, cut) + "</gpx>", name + "_cut");
+    const std::vector<std::string> files = files_in(temp / name);
+    ASSERT_EQ(files, files_in(temp / (name + "_cut")));
+    for (const std::string& file : files) {
+      EXPECT_EQ(read_file(temp / name / fs::u8path(file)), read_file(temp / (name + "_cut") / fs::u8path(file))) << file;
+    }
+  }
+  // With fewer than two whole tracks there is nothing to split.
+  const SplitRecorder one = split(gpx(track("A") + "<trk><name>B"), "one");
+  EXPECT_EQ(one.salvageable, 0u);
+  split::SplitChoices salvage;
+  salvage.salvage = true;
+  EXPECT_EQ(split(gpx(track("A") + "<trk><name>B"), "one_salvaged", salvage).results.size(), 0u);
+}
+
+TEST(SourceSurveyOfTracks, CountsPointsAndMeasuresTheLineThroughEachSegment) {
+  split::SourceSurvey survey;
+  xml::read_text(
+      "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><trkseg>"
+      "<trkpt lat='0' lon='0'><time>2024-05-03T06:00:00Z</time></trkpt><trkpt lat=' 1 ' lon='0'/>"
+      "<trkpt lat='1' lon='1'/><trkpt lon='5'/></trkseg>"
+      "<trkseg><trkpt lat='0' lon='0'/><trkpt lat='0' lon='1.0'><time>later</time></trkpt>"
+      "<x:trkpt xmlns:x='urn:x' lat='50' lon='50'/></trkseg></trk><trk/></gpx>",
+      survey);
+  const std::vector<split::TrackSummary>& tracks = survey.summary.tracks;
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].points, 6u);  // one without a latitude is a point that is not measured
+  EXPECT_NEAR(tracks[0].length, 111194.93 + 111177.99 + 111194.93, 0.1);
+  EXPECT_EQ(tracks[0].start_time, "2024-05-03T06:00:00Z");
+  EXPECT_EQ(tracks[1].points, 0u);
+  EXPECT_EQ(tracks[1].length, 0);
+  EXPECT_FALSE(tracks[1].start_time);
+}

@@ -1,0 +1,122 @@
+// The list of the source's tracks: it appears once a source is chosen or typed, fills beside
+// the event loop, and the run writes the rows chosen in it; a broken source's whole tracks
+// are saved once the person says yes.
+#include "app_fixture.h"
+#include "platform/files.h"
+#include "time_zone.h"
+#include "whole_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gpx(const std::string& body) {
+  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>" + body +
+         "</gpx>";
+}
+
+class TrackListTest : public AppTest {
+ protected:
+  void wait_for_list(const std::string& typed) {
+    while (!app->track_list.lists(typed)) tcl->handle_one_event();
+  }
+  std::vector<std::string> row(int position) {
+    return tcl->list_elements(tcl->call({app->track_list.tree, "item", "t" + std::to_string(position), "-values"}));
+  }
+  // A click on the row at `position`, where the person sees it.
+  void click_row(int position) {
+    tcl->call({"update"});  // the window shown
+    tcl->call({app->track_list.tree, "see", "t" + std::to_string(position)});
+    tcl->call({"update", "idletasks"});
+    const std::vector<std::string> box =
+        tcl->list_elements(tcl->call({app->track_list.tree, "bbox", "t" + std::to_string(position), "name"}));
+    ASSERT_EQ(box.size(), 4u);
+    const std::string x = std::to_string(std::stoi(box[0]) + 2), y = std::to_string(std::stoi(box[1]) + 2);
+    tcl->call({"event", "generate", app->track_list.tree, "<ButtonPress-1>", "-x", x, "-y", y});
+    tcl->call({"event", "generate", app->track_list.tree, "<ButtonRelease-1>", "-x", x, "-y", y});
+  }
+  bool split_enabled() { return tcl->call({app->split_btn, "instate", "disabled"}) == "0"; }
+};
+
+}  // namespace
+
+TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
+  const TimeZone zone("KST-9");
+  const std::string source = (temp / "season.gpx").u8string();
+  write_file(source, gpx("<trk><name>북한산 산행</name><trkseg><trkpt lat='37.5' lon='127'><time>2024-05-02T22:30:00Z</time>"
+                         "</trkpt><trkpt lat='37.51' lon='127'/></trkseg></trk><trk><trkseg/></trk>"
+                         "<trk><name>B</name></trk><trk><name>C</name></trk>"));
+  answer_dialog("tk_getOpenFile", source);
+  tcl->call({app->browse_file_btn, "invoke"});
+  wait_for_list(source);
+  EXPECT_NE(tcl->call({"grid", "info", app->track_list_frame}), "");
+  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2 t3 t4");
+  EXPECT_EQ(row(1), (std::vector<std::string>{"✔", "1", "북한산 산행", "2024-05-03 07:30", "2", "1.11"}));
+  EXPECT_EQ(row(2), (std::vector<std::string>{"✔", "2", "track_2", "", "0", "0.00"}));
+  EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 4 / 4");
+
+  // A click unchooses a row and chooses it again; Space does the same for the focused row.
+  click_row(2);
+  EXPECT_EQ(row(2)[0], "");
+  click_row(2);
+  EXPECT_EQ(row(2)[0], "✔");
+  click_row(3);
+  tcl->call({"focus", "-force", app->track_list.tree});
+  tcl->call({app->track_list.tree, "focus", "t4"});
+  tcl->call({"event", "generate", app->track_list.tree, "<KeyPress-space>"});
+  EXPECT_EQ(row(4)[0], "");
+  EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 2 / 4");
+
+  // None chosen: nothing to split. All chosen again, then the two of before.
+  tcl->call({app->track_list.none_btn, "invoke"});
+  EXPECT_FALSE(split_enabled());
+  tcl->call({app->track_list.all_btn, "invoke"});
+  EXPECT_TRUE(split_enabled());
+  click_row(3);
+  click_row(4);
+
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->set_var(app->date_names_var, "1");
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"2024-05-03 북한산 산행.gpx", "track_2.gpx"}));
+  EXPECT_EQ(log_texts().back(), "작업 완료! (성공: 2 / 전체: 2)");
+}
+
+TEST_F(TrackListTest, ATypedSourceIsListedWhenItsEntryLosesTheFocus) {
+  const std::string source = (temp / "typed.gpx").u8string();
+  write_file(source, gpx("<trk><name>A</name></trk><trk><name>B</name></trk>"));
+  tcl->call({"focus", "-force", app->file_entry});
+  tcl->set_var(app->file_path_var, "  " + source + " ");  // as pasted
+  tcl->call({"focus", "-force", app->output_entry});
+  wait_for_list("  " + source + " ");
+  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2");
+  // A text that names no file has no list.
+  tcl->call({"focus", "-force", app->file_entry});
+  tcl->set_var(app->file_path_var, (temp / "missing.gpx").u8string());
+  tcl->call({"focus", "-force", app->output_entry});
+  while (tcl->call({"grid", "info", app->track_list_frame}) != "") tcl->handle_one_event();
+  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "");
+}
+
+TEST_F(TrackListTest, TheWholeTracksOfABrokenSourceAreSavedWhenThePersonSaysYes) {
+  const std::string content = gpx("<trk><name>A</name></trk>\n<trk><name>B</name></trk>\n<trk><name>C</nam");
+  write_file(temp / "broken.gpx", content.substr(0, content.size() - 6));
+  answer_dialog("tk_messageBox", "yes");
+  run_split((temp / "broken.gpx").u8string(), (temp / "out").u8string());
+  const std::vector<MessageBox> shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "경고");
+  EXPECT_EQ(shown[0].message,
+            "GPX 파일이 4번째 줄 13번째 글자에서 손상되었습니다.\n그 앞의 온전한 트랙 2개를 저장할까요?\n"
+            "(unclosed token: line 4, column 13)");
+  EXPECT_EQ(dialog_calls("tk_messageBox")[0].back(), "no");  // no is the default
+  EXPECT_EQ(shown[1].title, "완료");
+  EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A.gpx", "B.gpx"}));
+  EXPECT_NE(std::find(log_texts().begin(), log_texts().end(),
+                      "파일이 4번째 줄 13번째 글자에서 손상되어, 그 앞의 온전한 트랙 2개만 분리합니다."),
+            log_texts().end());
+  EXPECT_EQ(read_file(temp / "out" / "B.gpx"),
+            "<?xml version='1.0' encoding='utf-8'?>" + std::string(platform::native_line_break) +
+                "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\"><trk><name>B</name></trk></gpx>");
+}
