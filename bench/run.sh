@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Generates the benchmark sources (once) and splits each three times, printing every run.
+# Generates the benchmark sources (once) and splits each three times, printing every run;
+# with LIST=1 it times the list of each source's tracks instead.
 #   bench/run.sh [a] [b] [c] [d]     (default: all four cases)
 # a: 400 tracks x 10,000 points (about 1 GiB)   b: 10,000 tracks named "Morning Ride", 20 points each
 # c: 100 tracks x 4,000 points (about 110 MB)   d: 100,000 tracks of one point (what flushing files costs)
@@ -23,8 +24,9 @@ for c in ${cases[*]}; do
   for run in 1 2 3; do
     out="$data/out-$c"
     rm -rf "$out" && mkdir -p "$out"
-    if [ -n "${DISPLAY:-}" ]; then build/bench/split_benchmark "$source" "$out"
-    else xvfb-run --auto-servernum build/bench/split_benchmark "$source" "$out"; fi
+    run=(build/bench/split_benchmark "$source" "$out")
+    [ -z "${LIST:-}" ] || run=(build/bench/split_benchmark --list "$source")
+    if [ -n "${DISPLAY:-}" ]; then "${run[@]}"; else xvfb-run --auto-servernum "${run[@]}"; fi
   done
   rm -rf "$data/out-$c"
 done

@@ -2,6 +2,8 @@
 // against the floor: one bare
 // namespace-aware expat pass over the same file. Run under an X display (or xvfb-run).
 //   split_benchmark SOURCE EMPTY_OUTPUT_FOLDER
+//   split_benchmark --list SOURCE      times the list of the source's tracks instead, from
+//                                      the choice of the source to the last row shown
 // Prints: source size, tracks, split seconds, floor seconds, split/floor, the same in CPU
 // seconds, the peak resident memory of the process, and how late at most a 50 ms timer of
 // the window fired during the run.
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SOURCE EMPTY_OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
-  const std::string source = argv[1], output = argv[2];
+  const bool listing = std::string(argv[1]) == "--list";
+  const std::string source = listing ? argv[2] : argv[1], output = listing ? "" : argv[2];
   TclInterp tcl;
   tcl.eval("proc tk_messageBox {args} { return ok }");
   QuillmereApp app(tcl, ".");
@@ -79,25 +82,33 @@ int main(int argc, char** argv) {
   };
   tick_in_50_ms();
 
-  // From the click on the split button to the box that ends the run.
+  // From the click on the split button to the box that ends the run, or from the choice of
+  // the source to its list's last row.
   auto start = Clock::now();
   double cpu_start = cpu_seconds();
   tcl.set_var(app.file_path_var, source);
-  tcl.set_var(app.output_dir_var, output);
-  tcl.call({app.split_btn, "invoke"});
-  while (app.run_in_progress()) tcl.handle_one_event();
+  if (listing) {
+    app.track_list.list(source);
+    while (!app.track_list.lists(source)) tcl.handle_one_event();
+  } else {
+    tcl.set_var(app.output_dir_var, output);
+    tcl.call({app.split_btn, "invoke"});
+    while (app.run_in_progress()) tcl.handle_one_event();
+  }
   const double split = seconds_since(start), split_cpu = cpu_seconds() - cpu_start;
   cpu_start = cpu_seconds();
   const double floor = floor_seconds(source), floor_cpu = cpu_seconds() - cpu_start;
 
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(output)) files += entry.is_regular_file();
+  std::size_t files = listing ? app.track_list.chosen().size() : 0;
+  if (!listing) {
+    for (const auto& entry : std::filesystem::directory_iterator(output)) files += entry.is_regular_file();
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%-12s %7.1f MB %6zu tracks  split %6.2f s  floor %5.2f s  ratio %4.2f  "
+  std::printf("%-12s %7.1f MB %6zu tracks  %s %6.2f s  floor %5.2f s  ratio %4.2f  "
               "(cpu %6.2f / %5.2f = %4.2f)  peak %5.1f MiB  timer late %3.0f ms\n",
               std::filesystem::path(source).filename().c_str(), std::filesystem::file_size(source) / 1e6, files,
-              split, floor, split / floor, split_cpu, floor_cpu, split_cpu / floor_cpu, usage.ru_maxrss / 1024.0,
+              listing ? "list " : "split", split, floor, split / floor, split_cpu, floor_cpu, split_cpu / floor_cpu, usage.ru_maxrss / 1024.0,
               largest_delay * 1000);
   return 0;
 }

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "split/file_names.h"
+#include "split/split_source.h"
+#include "split_recorder.h"
 #include "temporary_folder.h"
 #include "time_zone.h"
 #include "whole_files.h"
@@ -83,6 +86,16 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
     EXPECT_EQ(run_command_line(arguments), c.status);
     EXPECT_EQ(files_in(temp / "out"), c.files);
     fs::remove_all(temp / "out");
+  }
+  // The bytes the window's split writes.
+  ASSERT_EQ(run_command_line({"split", (temp / "three.gpx").u8string(), (temp / "cli").u8string()}), 0);
+  SplitRecorder recorder;
+  xml::PrefixRegistry registry;
+  fs::create_directory(temp / "window");
+  split::split_source(temp / "three.gpx", temp / "window", registry, split::file_stem, recorder);
+  ASSERT_EQ(files_in(temp / "cli"), files_in(temp / "window"));
+  for (const std::string& file : files_in(temp / "cli")) {
+    EXPECT_EQ(read_file(temp / "cli" / fs::u8path(file)), read_file(temp / "window" / fs::u8path(file))) << file;
   }
   // Arguments are used as given: a name that ends in a space is that name.
   write_file(temp / "three.gpx ", three);
