@@ -1,8 +1,8 @@
 #include "platform/console.h"
 
-#include <shellapi.h>
-
 #include "platform/windows_common.h"
+
+#include <shellapi.h>
 
 namespace platform {
 

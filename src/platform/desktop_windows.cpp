@@ -4,13 +4,13 @@
 
 #include <thread>
 
-#include <objbase.h>
-#include <commctrl.h>
-#include <shellapi.h>
-
 #include "platform/files.h"
 #include "platform/temporaries.h"
 #include "platform/windows_common.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
 
 namespace platform {
 

@@ -86,6 +86,7 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
 TEST_F(TrackListTest, ATypedSourceIsListedWhenItsEntryLosesTheFocus) {
   const std::string source = (temp / "typed.gpx").u8string();
   write_file(source, gpx("<trk><name>A</name></trk><trk><name>B</name></trk>"));
+  tcl->call({"update"});  // the window shown, where the focus can go
   tcl->call({"focus", "-force", app->file_entry});
   tcl->set_var(app->file_path_var, "  " + source + " ");  // as pasted
   tcl->call({"focus", "-force", app->output_entry});

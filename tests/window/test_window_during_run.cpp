@@ -385,7 +385,7 @@ TEST_F(WindowDuringRunTest, FilesDraggedFromTheFileManagerLandOnAnyWidgetExceptD
   EXPECT_EQ(tcl->get_var(app->file_path_var), hangul.u8string());
   EXPECT_EQ(tcl->get_var(app->output_dir_var), temp.u8string());
 
-  pause_run(false, 1);
+  pause_run(true, 1);  // in the copy, which a run has whether or not it takes over the list's survey
   start_run(hangul.u8string(), out().u8string());
   wait_until_paused();
   EXPECT_EQ(drag(app->title_label, {temp}), "refused\n");
@@ -423,7 +423,7 @@ TEST_F(WindowDuringRunTest, FilesDroppedFromExplorerFillTheirEntriesExceptDuring
   EXPECT_EQ(log_texts(), (std::vector<std::string>{"선택된 파일: " + (odd / "a b.gpx").u8string(),
                                                    "저장 폴더 변경됨: " + out().u8string()}));
 
-  pause_run(false, 1);
+  pause_run(true, 1);  // in the copy, which a run has whether or not it takes over the list's survey
   start_run((odd / "a b.gpx").u8string(), out().u8string());
   wait_until_paused();
   drop({temp});
