@@ -102,7 +102,7 @@ int run_command_line(const std::vector<std::string>& arguments) {
     // that tells how many there are is the one the run then takes over.
     const platform::SourceFile file(platform::path_from_utf8(given->source));
     if (file.failure().empty()) {
-      auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, nullptr));
+      auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, given->date_names, nullptr));
       const bool salvaging = surveyed->error && given->salvage && surveyed->salvage.tracks >= 2;
       if (!surveyed->error || salvaging) {
         const std::size_t tracks = salvaging ? surveyed->salvage.tracks : surveyed->summary.tracks.size();

@@ -135,7 +135,7 @@ void TrackList::list(const std::string& typed) {
     const std::uint64_t size = file.stamp().size;
     int shown = -1;
     try {
-      auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, [&](std::uint64_t read) {
+      auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, true, [&](std::uint64_t read) {
         if (run.stop_requested()) throw split::Stopped();
         const int percent = size > 0 ? static_cast<int>(100 * read / size) : 0;
         if (percent != shown) run.post(run_events::ProgressMade{{false, percent / 100.0, read, size}});

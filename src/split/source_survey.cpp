@@ -87,7 +87,7 @@ void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attr
     innermost.name_seen = true;
     name_capture_ = innermost.index;
   }
-  if (name.ns != root_ns_) return;
+  if (!details_ || name.ns != root_ns_) return;
   if (name.local == "time") {
     for (OpenTrack& open : open_tracks_) {
       if (open.time_seen) continue;

@@ -84,6 +84,10 @@ struct SourceSummary {
 
 class SourceSurvey final : public xml::ReadHandler {
  public:
+  // With `details`, each track's start time, points and length are learned too (the list of
+  // tracks shows them); a split needs them only for dated names.
+  explicit SourceSurvey(bool details = false) : details_(details) {}
+
 
   void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
@@ -114,6 +118,7 @@ class SourceSurvey final : public xml::ReadHandler {
   void record_track_content(xml::NameView name, xml::Attributes attributes);
   void end_track_ranges();
 
+  const bool details_;
   std::string root_ns_;
   std::size_t depth_ = 0;  // elements open now
   std::vector<std::uint64_t> open_starts_;  // where the start tag of each open element begins

@@ -34,11 +34,11 @@ bool can_copy_tracks_apart(const SourceSummary& summary, std::uint64_t source_si
 
 }  // namespace
 
-SurveyedSource survey_source(const platform::SourceFile& file,
+SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document) {
-  SurveyedSource surveyed{file.stamp(), {}, std::nullopt, {}};
-  SourceSurvey survey;
+  SurveyedSource surveyed{file.stamp(), details, {}, std::nullopt, {}};
+  SourceSurvey survey(details);
   try {
     xml::read_file(file, survey, between_chunks, document);
   } catch (const xml::ReadError& e) {
@@ -91,7 +91,9 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   };
 
   std::optional<SurveyedSource> surveyed_here;
-  if (!(known && file.failure().empty() && known->stamp == at_start)) surveyed_here = survey_source(file, survey_chunk);
+  const bool known_will_do =
+      known && file.failure().empty() && known->stamp == at_start && (known->details || !choices.date_names);
+  if (!known_will_do) surveyed_here = survey_source(file, choices.date_names, survey_chunk);
   const SurveyedSource* surveyed = surveyed_here ? &*surveyed_here : known;
   if (const std::optional<xml::ReadError>& error = surveyed->error) {
     // Declarations are recorded in document order up to the break, or for a source that
@@ -103,7 +105,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     listener.namespace_warning(warning.value_or(error->what()));
     if (!choices.salvage || !salvageable) return listener.read_failed(*error, salvageable ? salvage.tracks : 0);
     listener.salvaging(*error, salvage.tracks);
-    surveyed_here = survey_source(file, survey_chunk, salvage.document);
+    surveyed_here = survey_source(file, choices.date_names, survey_chunk, salvage.document);
     surveyed = &*surveyed_here;
     if (surveyed->error) return listener.read_failed(*surveyed->error, 0);  // the cut source is no document either
   }

@@ -70,14 +70,16 @@ struct SplitChoices {
 // What the survey of one version of a source learned.
 struct SurveyedSource {
   platform::SourceFile::Stamp stamp;
+  bool details;  // whether each track's details were learned
   SourceSummary summary;
   std::optional<xml::ReadError> error;
   Salvage salvage;  // of a source that could not be read
 };
 
-// Surveys the document `document` of `file` (by default all of it); `between_chunks` runs
-// after each buffer with the bytes read so far, and may throw to end the survey.
-SurveyedSource survey_source(const platform::SourceFile& file,
+// Surveys the document `document` of `file` (by default all of it), learning each track's
+// details where asked (see SourceSurvey); `between_chunks` runs after each buffer with the
+// bytes read so far, and may throw to end the survey.
+SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document = {});
 

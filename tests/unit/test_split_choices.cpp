@@ -151,7 +151,7 @@ TEST_F(SplitChoicesTest, ABrokenSourceGivesTheWholeTracksBeforeTheBreakAsTheCutS
 }
 
 TEST(SourceSurveyOfTracks, CountsPointsAndMeasuresTheLineThroughEachSegment) {
-  split::SourceSurvey survey;
+  split::SourceSurvey survey(true);
   xml::read_text(
       "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><trkseg>"
       "<trkpt lat='0' lon='0'><time>2024-05-03T06:00:00Z</time></trkpt><trkpt lat=' 1 ' lon='0'/>"
