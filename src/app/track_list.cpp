@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "app/split_run.h"
 #include "app/texts.h"
@@ -51,22 +52,30 @@ void TrackList::build(std::function<void()> shown, std::function<void()> changed
   t.call({"ttk::treeview", tree, "-columns", "chosen position name start points length", "-show", "headings",
           "-height", "6", "-selectmode", "browse", "-yscrollcommand", scroll + " set"});
   t.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", tree + " yview"});
+  // Each column as wide as its heading or the widest value it shows, in the fonts as drawn
+  // at this scaling; the name takes what is left.
   struct Column {
     const char* name;
     const char* heading;
     const char* anchor;
-    const char* width;
-    bool stretches;
+    const char* widest_value;
   };
-  for (const Column& c : {Column{"chosen", "", "center", "3", false}, Column{"position", texts::track_position, "e", "5", false},
-                          Column{"name", texts::track_name, "w", "16", true}, Column{"start", texts::track_start, "w", "14", false},
-                          Column{"points", texts::track_points, "e", "7", false}, Column{"length", texts::track_length, "e", "8", false}}) {
+  for (const Column& c : {Column{"chosen", "", "center", "\u2714"}, Column{"position", texts::track_position, "e", "100000"},
+                          Column{"name", texts::track_name, "w", "Morning Ride"},
+                          Column{"start", texts::track_start, "w", "2024-05-03 06:12"},
+                          Column{"points", texts::track_points, "e", "1000000"},
+                          Column{"length", texts::track_length, "e", "10000.00"}}) {
     t.call({tree, "heading", c.name, "-text", c.heading, "-anchor", c.anchor});
-    // Widths in characters of the list's font, so that they grow with the scaling.
-    const std::string pixels = t.call({"font", "measure", "TkDefaultFont", std::string(std::stoul(c.width), '0')});
-    t.call({tree, "column", c.name, "-anchor", c.anchor, "-width", pixels, "-minwidth", pixels, "-stretch",
-            c.stretches ? "1" : "0"});
+    const int margin = std::stoi(t.call({"font", "measure", "TkDefaultFont", "00"}));
+    const int width = margin + std::max(std::stoi(t.call({"font", "measure", "TkHeadingFont", c.heading})),
+                                        std::stoi(t.call({"font", "measure", "TkDefaultFont", c.widest_value})));
+    const bool stretches = std::string_view(c.name) == "name";
+    t.call({tree, "column", c.name, "-anchor", c.anchor, "-width", std::to_string(width), "-minwidth",
+            std::to_string(width), "-stretch", stretches ? "1" : "0"});
   }
+  // Rows as high as a line of their font at this scaling; Tk's own height is in pixels.
+  const int line = std::stoi(t.call({"font", "metrics", "TkDefaultFont", "-linespace"}));
+  t.call({"ttk::style", "configure", "Treeview", "-rowheight", std::to_string(line + line / 4)});
   t.call({tree, "tag", "configure", "unchosen", "-foreground", "gray50"});
   t.call({"bind", tree, "<ButtonRelease-1>", "::quillmere::toggle_track %x %y"});
   t.call({"bind", tree, "<space>", "::quillmere::toggle_focused_track; break"});

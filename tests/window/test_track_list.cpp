@@ -54,6 +54,9 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   EXPECT_EQ(row(1), (std::vector<std::string>{"✔", "1", "북한산 산행", "2024-05-03 07:30", "2", "1.11"}));
   EXPECT_EQ(row(2), (std::vector<std::string>{"✔", "2", "track_2", "", "0", "0.00"}));
   EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 4 / 4");
+  // A row holds a line of text, whatever the scaling.
+  EXPECT_GT(std::stoi(tcl->call({"ttk::style", "lookup", "Treeview", "-rowheight"})),
+            std::stoi(tcl->call({"font", "metrics", "TkDefaultFont", "-linespace"})));
 
   // A click unchooses a row and chooses it again; Space does the same for the focused row.
   click_row(2);
