@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "split/batch_naming.h"
 #include "split/copy_passes.h"
 #include "split/output_files.h"
 #include "split/source_survey.h"
@@ -19,11 +20,6 @@ namespace {
 // Reading tracks apart parses the bytes around the tracks again for each one, and keeps
 // them in memory meanwhile: they must be few.
 constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
-// A flush costs about as much as writing a few hundred KiB here, whether of one file or of
-// thousands: outputs of small tracks wait until they are worth one, or until the copy has
-// read this many buffers without another output coming (a long track is being read).
-constexpr std::uint64_t batch_bytes = 512 << 10;
-constexpr unsigned most_buffers_waited = 16;
 
 bool can_copy_tracks_apart(const SourceSummary& summary, std::uint64_t source_size) {
   const xml::DocumentBytes& document = summary.document;
@@ -62,6 +58,62 @@ std::optional<std::string> record_bindings(const SourceSummary& summary, std::si
   return "prefix '" + *summary.unrecorded_prefix + "' has the form ns + digits, kept for generated prefixes";
 }
 
+// The survey the split goes by: `known` where it is of this version of the source and has
+// what the choices need, else one made here into `made_here`; for a broken source that is to
+// be salvaged, the survey of the source cut after its last whole track. Nothing where the
+// source cannot be split, which the listener has been told. Declarations are recorded in
+// document order up to the break, or for a source that can be salvaged up to the cut, as a
+// read of the cut source records them.
+const SurveyedSource* settled_survey(const platform::SourceFile& file, const SurveyedSource* known,
+                                     const SplitChoices& choices, xml::PrefixRegistry& registry,
+                                     SplitListener& listener,
+                                     const std::function<void(std::uint64_t bytes_read)>& survey_chunk,
+                                     std::optional<SurveyedSource>& made_here) {
+  const bool known_will_do = known && file.failure().empty() && known->stamp == file.stamp() &&
+                             (known->details || !choices.date_names);
+  if (!known_will_do) made_here = survey_source(file, choices.date_names, survey_chunk);
+  const SurveyedSource* surveyed = made_here ? &*made_here : known;
+  if (const std::optional<xml::ReadError>& error = surveyed->error) {
+    const Salvage& salvage = surveyed->salvage;
+    const bool salvageable = salvage.tracks >= 2;
+    std::optional<std::string> warning =
+        record_bindings(surveyed->summary, salvageable ? salvage.bindings : surveyed->summary.bindings.size(), registry);
+    listener.namespace_warning(warning.value_or(error->what()));
+    if (!choices.salvage || !salvageable) {
+      listener.read_failed(*error, salvageable ? salvage.tracks : 0);
+      return nullptr;
+    }
+    listener.salvaging(*error, salvage.tracks);
+    made_here = survey_source(file, choices.date_names, survey_chunk, salvage.document);
+    surveyed = &*made_here;
+    if (surveyed->error) {  // the cut source is no document either
+      listener.read_failed(*surveyed->error, 0);
+      return nullptr;
+    }
+  }
+  if (std::optional<std::string> warning =
+          record_bindings(surveyed->summary, surveyed->summary.bindings.size(), registry)) {
+    listener.namespace_warning(*warning);
+  }
+  return surveyed;
+}
+
+// Each chosen track's stem; the others' are left empty.
+std::vector<std::string> stems_of(const SourceSummary& summary, const std::vector<bool>& chosen,
+                                  const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
+  std::vector<std::string> stems(chosen.size());
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (!chosen[i]) continue;
+    const TrackSummary& track = summary.tracks[i];
+    stems[i] = stem_of(track.name ? *track.name : "track_" + std::to_string(i + 1));
+    if (!date_names || !track.start_time) continue;
+    if (const std::optional<platform::CivilTime> start = local_start(*track.start_time)) {
+      stems[i] = dated_stem(date_text(*start), stems[i]);
+    }
+  }
+  return stems;
+}
+
 }  // namespace
 
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
@@ -82,40 +134,20 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     progress.share = std::clamp(share, progress.share, 1.0);
     listener.progress(progress);
   };
-  auto survey_chunk = [&](std::uint64_t bytes_read) {
-    if (listener.stop_requested()) throw Stopped();
-    listener.between_chunks();
-    progress.done = bytes_read;
-    progress.total = source_size;
-    if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
-  };
 
-  std::optional<SurveyedSource> surveyed_here;
-  const bool known_will_do =
-      known && file.failure().empty() && known->stamp == at_start && (known->details || !choices.date_names);
-  if (!known_will_do) surveyed_here = survey_source(file, choices.date_names, survey_chunk);
-  const SurveyedSource* surveyed = surveyed_here ? &*surveyed_here : known;
-  if (const std::optional<xml::ReadError>& error = surveyed->error) {
-    // Declarations are recorded in document order up to the break, or for a source that
-    // can be salvaged, up to the cut, as a read of the cut source would record them.
-    const Salvage& salvage = surveyed->salvage;
-    const bool salvageable = salvage.tracks >= 2;
-    std::optional<std::string> warning =
-        record_bindings(surveyed->summary, salvageable ? salvage.bindings : surveyed->summary.bindings.size(), registry);
-    listener.namespace_warning(warning.value_or(error->what()));
-    if (!choices.salvage || !salvageable) return listener.read_failed(*error, salvageable ? salvage.tracks : 0);
-    listener.salvaging(*error, salvage.tracks);
-    surveyed_here = survey_source(file, choices.date_names, survey_chunk, salvage.document);
-    surveyed = &*surveyed_here;
-    if (surveyed->error) return listener.read_failed(*surveyed->error, 0);  // the cut source is no document either
-  }
+  std::optional<SurveyedSource> made_here;
+  const SurveyedSource* surveyed = settled_survey(
+      file, known, choices, registry, listener,
+      [&](std::uint64_t bytes_read) {
+        if (listener.stop_requested()) throw Stopped();
+        listener.between_chunks();
+        progress.done = bytes_read;
+        progress.total = source_size;
+        if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
+      },
+      made_here);
+  if (!surveyed) return;
   const SourceSummary& summary = surveyed->summary;
-  if (!surveyed->error) {
-    if (std::optional<std::string> warning = record_bindings(summary, summary.bindings.size(), registry)) {
-      listener.namespace_warning(*warning);
-    }
-  }
-
   const std::size_t found = summary.tracks.size();
   if (!choices.chosen.empty() && choices.chosen.size() != found) throw SourceChanged();  // chosen from another version
   const std::vector<bool> chosen = choices.chosen.empty() ? std::vector<bool>(found, true) : choices.chosen;
@@ -123,69 +155,35 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   listener.tracks_counted(found, chosen_count);
   if (found < 2 || chosen_count == 0) return;
 
-  std::vector<std::string> stems(found);
-  std::uint64_t track_bytes = 0;
+  const std::vector<std::string> stems = stems_of(summary, chosen, stem_of, choices.date_names);
+  std::uint64_t track_bytes = 0, bytes_done = 0;
   for (std::size_t i = 0; i < found; ++i) {
-    if (!chosen[i]) continue;
-    const TrackSummary& track = summary.tracks[i];
-    stems[i] = stem_of(track.name ? *track.name : "track_" + std::to_string(i + 1));
-    if (choices.date_names && track.start_time) {
-      if (const std::optional<platform::CivilTime> start = local_start(*track.start_time)) {
-        stems[i] = dated_stem(date_text(*start), stems[i]);
-      }
-    }
-    track_bytes += track.bytes.end - track.bytes.begin;
+    if (chosen[i]) track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
   }
   progress = {true, progress.share, 0, chosen_count};
   listener.progress(progress);
-  std::uint64_t bytes_done = 0;
   const double checked = static_cast<double>(source_size);
   OutputFolder output_folder(folder);
-  // Outputs wait in document order to be named in batches: writing a batch through to the
-  // disk costs about as much as writing one file through. A batch is named once it holds
-  // enough bytes that its flush costs little beside them, when the copy has nothing else
-  // to do, once it has stopped growing for a few buffers of the source, and at the end.
-  std::vector<FinishedTrack> waiting;
-  std::vector<std::size_t> waiting_tracks;
-  std::uint64_t waiting_bytes = 0;
-  unsigned buffers_waited = 0;
-  auto name_waiting = [&] {
-    if (waiting.empty()) return;
-    check_unchanged();
-    const std::vector<TrackResult> results = output_folder.give_names(std::move(waiting));
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      const xml::ByteRange& bytes = summary.tracks.at(waiting_tracks[i]).bytes;
-      bytes_done += bytes.end - bytes.begin;
-      ++progress.done;
-      listener.track_done(results[i]);
-      report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
-    }
-    waiting.clear();
-    waiting_tracks.clear();
-    waiting_bytes = 0;
-    buffers_waited = 0;
-  };
-  auto on_output = [&](std::size_t track, TrackOutput output) {
-    if (!chosen[track]) return;
-    waiting_bytes += output.file ? output.file->size() : 0;
-    waiting.push_back({std::move(output), stems[track]});
-    waiting_tracks.push_back(track);
-    buffers_waited = 0;
-    if (waiting_bytes >= batch_bytes) name_waiting();
-  };
-  auto between_chunks = [&] {
-    listener.between_chunks();
-    if (!waiting.empty() && ++buffers_waited >= most_buffers_waited) name_waiting();
-  };
+  BatchNaming naming(output_folder, check_unchanged, [&](std::size_t track, const TrackResult& result) {
+    bytes_done += summary.tracks[track].bytes.end - summary.tracks[track].bytes.begin;
+    ++progress.done;
+    listener.track_done(result);
+    report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
+  });
 
   const CopyJob job{file,
                     summary,
                     chosen,
                     output_folder,
                     registry,
-                    on_output,
-                    between_chunks,
-                    name_waiting,
+                    [&](std::size_t track, TrackOutput output) {
+                      if (chosen[track]) naming.add(track, std::move(output), stems[track]);
+                    },
+                    [&] {
+                      listener.between_chunks();
+                      naming.buffer_read();
+                    },
+                    [&] { naming.name_waiting(); },
                     [&] { return listener.stop_requested(); }};
   try {
     if (way == CopyWay::fastest && can_copy_tracks_apart(summary, source_size)) {
@@ -194,14 +192,14 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       copy_in_one_read(job);
     }
   } catch (const Stopped&) {
-    name_waiting();  // tracks complete when the stop came keep their files
+    naming.name_waiting();  // tracks complete when the stop came keep their files
     throw;
   } catch (...) {
     check_unchanged();  // a copy cut short by a change says so
-    name_waiting();
+    naming.name_waiting();
     throw;
   }
-  name_waiting();
+  naming.name_waiting();
 }
 
 }  // namespace split

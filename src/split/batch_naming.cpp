@@ -1,0 +1,38 @@
+#include "split/batch_naming.h"
+
+namespace split {
+namespace {
+
+// A flush costs about as much as writing a few hundred KiB here, whether of one file or of
+// thousands: outputs of small tracks wait until they are worth one, or until the copy has
+// read this many buffers without another output coming (a long track is being read).
+constexpr std::uint64_t batch_bytes = 512 << 10;
+constexpr unsigned most_buffers_waited = 16;
+
+}  // namespace
+
+void BatchNaming::add(std::size_t track, TrackOutput output, std::string stem) {
+  waiting_bytes_ += output.file ? output.file->size() : 0;
+  waiting_.push_back({std::move(output), std::move(stem)});
+  waiting_tracks_.push_back(track);
+  buffers_waited_ = 0;
+  if (waiting_bytes_ >= batch_bytes) name_waiting();
+}
+
+void BatchNaming::buffer_read() {
+  if (!waiting_.empty() && ++buffers_waited_ >= most_buffers_waited) name_waiting();
+}
+
+void BatchNaming::name_waiting() {
+  if (waiting_.empty()) return;
+  before_naming_();
+  const std::vector<TrackResult> results = folder_.give_names(std::move(waiting_));
+  const std::vector<std::size_t> tracks = std::move(waiting_tracks_);
+  waiting_.clear();
+  waiting_tracks_.clear();
+  waiting_bytes_ = 0;
+  buffers_waited_ = 0;
+  for (std::size_t i = 0; i < results.size(); ++i) named_(tracks[i], results[i]);
+}
+
+}  // namespace split

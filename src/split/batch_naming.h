@@ -1,0 +1,41 @@
+// The outputs of tracks, waiting in document order to be named in batches: writing a batch
+// through to the disk costs about as much as writing one file through. A batch is named
+// once it holds enough bytes that its flush costs little beside them, when the copy has
+// nothing else to do, once it has stopped growing for a few buffers of the source, and at
+// the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "split/output_files.h"
+
+namespace split {
+
+class BatchNaming {
+ public:
+  // `before_naming` runs before each batch is named and may throw to name none; `named` gets
+  // each track's result in document order.
+  using Named = std::function<void(std::size_t track, const TrackResult& result)>;
+  BatchNaming(OutputFolder& folder, std::function<void()> before_naming, Named named)
+      : folder_(folder), before_naming_(std::move(before_naming)), named_(std::move(named)) {}
+
+  void add(std::size_t track, TrackOutput output, std::string stem);
+  // After each buffer of the source that the copy reads.
+  void buffer_read();
+  void name_waiting();
+
+ private:
+  OutputFolder& folder_;
+  std::function<void()> before_naming_;
+  Named named_;
+  std::vector<FinishedTrack> waiting_;
+  std::vector<std::size_t> waiting_tracks_;
+  std::uint64_t waiting_bytes_ = 0;
+  unsigned buffers_waited_ = 0;
+};
+
+}  // namespace split
