@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,15 +17,11 @@
 #include "platform/files.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
+#include "whole_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // `count` tracks of a few dozen KB, named T0, T1 ...; the names in `names` instead where given.
 std::string tracks_source(int count, const std::vector<std::string>& names = {}) {
@@ -39,8 +34,6 @@ std::string tracks_source(int count, const std::vector<std::string>& names = {})
   }
   return source + "</gpx>";
 }
-
-void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::vector<std::string> entries_of(const fs::path& folder) {
   std::vector<std::string> names;
@@ -62,7 +55,7 @@ class DurableFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     temp = new_temporary_folder("quillmere-durable-");
-    std::ofstream(source(), std::ios::binary) << tracks_source(12);
+    write_file(source(), tracks_source(12));
   }
   void TearDown() override {
     images.reset();
@@ -77,8 +70,8 @@ class DurableFilesTest : public ::testing::Test {
     ASSERT_EQ(run.results.size(), reference.results.size());
     for (std::size_t i = 0; i < run.results.size(); ++i) {
       EXPECT_FALSE(run.results[i].error) << run.results[i].filename << ": " << *run.results[i].error;
-      const std::string written = read_all(folder / fs::u8path(run.results[i].filename));
-      const std::string expected = read_all(temp / "reference" / fs::u8path(reference.results[i].filename));
+      const std::string written = read_file(folder / fs::u8path(run.results[i].filename));
+      const std::string expected = read_file(temp / "reference" / fs::u8path(reference.results[i].filename));
       EXPECT_TRUE(written == expected) << run.results[i].filename << " holds " << written.size() << " bytes, not "
                                        << expected.size();
     }
@@ -109,11 +102,11 @@ void expect_split_beside_a_users_files(const fs::path& folder, const fs::path& t
   std::vector<std::string> expected{"A.gpx", "A_1.gpx", "A_2.gpx", "B.gpx", "B_1.gpx", "T4.gpx", name + ".gpx"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries_of(folder), expected);
-  EXPECT_EQ(read_all(folder / "A.gpx"), "the user's");
-  EXPECT_EQ(read_all(folder / "B.gpx"), "");
+  EXPECT_EQ(read_file(folder / "A.gpx"), "the user's");
+  EXPECT_EQ(read_file(folder / "B.gpx"), "");
   for (std::size_t i = 0; i < written.size() && i < reference.results.size(); ++i) {
-    EXPECT_TRUE(read_all(folder / fs::u8path(written[i])) ==
-                read_all(temp / "named-reference" / fs::u8path(reference.results[i].filename)))
+    EXPECT_TRUE(read_file(folder / fs::u8path(written[i])) ==
+                read_file(temp / "named-reference" / fs::u8path(reference.results[i].filename)))
         << written[i];
   }
 }
@@ -207,7 +200,7 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsThatEndedLeft) {
   EXPECT_EQ(left, (std::vector<std::string>{".quillmere-00000000000000bb-0.part", ".quillmere-00000000000000bb.run",
                                             ".quillmere-00000000000000cc-3.part", "Live.gpx", "Other.gpx",
                                             "Track.gpx"}));
-  EXPECT_EQ(read_all(out / "Track.gpx"), "<gpx>whole</gpx>");
+  EXPECT_EQ(read_file(out / "Track.gpx"), "<gpx>whole</gpx>");
   EXPECT_TRUE(fs::exists(temp / "outside.gpx"));
   EXPECT_EQ(run.results.size(), 12u);
 }
