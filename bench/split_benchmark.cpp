@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   double cpu_start = cpu_seconds();
   tcl.set_var(app.file_path_var, source);
   if (listing) {
-    app.track_list.list(source);
+    app.track_list.list(source, true);
     while (!app.track_list.lists(source)) tcl.handle_one_event();
   } else {
     tcl.set_var(app.output_dir_var, output);

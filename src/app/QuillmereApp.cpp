@@ -71,7 +71,11 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
   build_window();
 }
 
-QuillmereApp::~QuillmereApp() { run_.reset(); }
+QuillmereApp::~QuillmereApp() {
+  run_.reset();
+  // The variable outlives the window; what it tells goes with it.
+  tcl_.call({"trace", "remove", "variable", file_path_var, "write", "::quillmere::source_edited"});
+}
 
 void QuillmereApp::build_window() {
   TclInterp& t = tcl_;
@@ -124,8 +128,12 @@ void QuillmereApp::define_commands() {
   define("::quillmere::close", [this] { close(); });
   define("::quillmere::open_results", [this] { open_results(); });
   define("::quillmere::list_tracks", [this] {
-    if (!run_) track_list.list(tcl_.get_var(file_path_var));
+    if (!run_) track_list.list(tcl_.get_var(file_path_var), false);
   });
+  define("::quillmere::source_edited", TclInterp::CommandWithArguments([this](const auto&) {
+           enable_split();
+           return std::string();
+         }));
   define("::quillmere::run_in_progress",
          TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_ ? "1" : "0"); }));
   // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
@@ -163,8 +171,10 @@ void QuillmereApp::build_path_rows() {
            texts::browse_file, "::quillmere::browse_file");
   path_row("3", "0 20", "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
            texts::browse_folder, "::quillmere::browse_directory");
-  // A typed source is listed once the person leaves its entry.
+  // A typed source is listed once the person leaves its entry; the split button follows the
+  // list of what the entry says.
   t.call({"bind", file_entry, "<FocusOut>", "::quillmere::list_tracks"});
+  t.call({"trace", "add", "variable", file_path_var, "write", "::quillmere::source_edited"});
 }
 
 void QuillmereApp::build_log() {
@@ -283,14 +293,20 @@ void QuillmereApp::show_message(const char* icon, const char* title, std::string
 void QuillmereApp::show_error(std::string_view text) { show_message("error", texts::error_title, text); }
 
 void QuillmereApp::start_split() {
-  if (run_ || track_list.none_chosen()) return;  // Return in an entry while a run works, or with nothing chosen
+  const std::string typed_source = tcl_.get_var(file_path_var);
+  // Return in an entry while a run works, or with nothing chosen.
+  if (run_ || track_list.none_chosen(typed_source)) return;
   split::SplitChoices choices;
   choices.date_names = tcl_.get_var(date_names_var) == "1";
-  const std::string typed_source = tcl_.get_var(file_path_var);
-  if (track_list.lists(typed_source)) choices.chosen = track_list.chosen();
+  if (track_list.lists(typed_source) && !track_list.all_chosen()) choices.chosen = track_list.chosen();
+  start_run(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
+}
+
+void QuillmereApp::start_run(const std::string& typed_source, const std::string& typed_folder,
+                             split::SplitChoices choices) {
   set_running(true);
   try {
-    perform_split(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
+    perform_split(typed_source, typed_folder, std::move(choices));
   } catch (const std::exception& e) {
     set_running(false);
     progress_log.append(texts::fatal_line(e.what()), "error");
@@ -340,7 +356,8 @@ void QuillmereApp::apply(RunEvent& event) {
         } else if constexpr (std::is_same_v<Event, Ended>) {
           ending_ = std::move(happened);
         } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
-          xml::prefix_registry() = std::move(happened.registry);
+          if (ending_ && ending_->salvageable > 0) learned_before_question_ = std::move(happened.registry);
+          else xml::prefix_registry() = std::move(happened.registry);
         } else if constexpr (std::is_same_v<Event, Finished>) {
           end_run();
         }
@@ -364,11 +381,14 @@ void QuillmereApp::end_run() {
     if (progress_log.has_waiting_lines()) progress_log.show_end();
     const std::string answer = tcl_.call({"tk_messageBox", "-icon", ending->icon, "-title", ending->title, "-message",
                                           ending->text, "-type", "yesno", "-default", "no"});
-    if (answer != "yes") return;
+    std::optional<xml::PrefixRegistry> learned = std::exchange(learned_before_question_, std::nullopt);
+    if (answer != "yes" || closed_) {
+      if (learned) xml::prefix_registry() = std::move(*learned);
+      return;
+    }
     split::SplitChoices choices = last_request_.choices;
     choices.salvage = true;
-    set_running(true);
-    perform_split(last_request_.typed_source, last_request_.typed_folder, std::move(choices));
+    start_run(last_request_.typed_source, last_request_.typed_folder, std::move(choices));
   }
 }
 
@@ -417,7 +437,9 @@ void QuillmereApp::make_room() {
 }
 
 void QuillmereApp::enable_split() {
-  if (!run_) tcl_.call({split_btn, "state", track_list.none_chosen() ? "disabled" : "!disabled"});
+  if (run_) return;
+  const bool none_chosen = track_list.none_chosen(tcl_.get_var(file_path_var));
+  tcl_.call({split_btn, "state", none_chosen ? "disabled" : "!disabled"});
 }
 
 void QuillmereApp::show_progress(const split::Progress& progress) {
@@ -449,7 +471,10 @@ void QuillmereApp::close() {
     if (std::exchange(run_ended_while_asking_, false)) return end_run();
     if (answer != "yes") return;
   }
-  if (!run_) return tcl_.stop_event_loop();
+  if (!run_) {
+    closed_ = true;
+    return tcl_.stop_event_loop();
+  }
   stop_split();
 }
 
@@ -493,7 +518,7 @@ void QuillmereApp::choose_file(const std::string& chosen) {
   tcl_.set_var(file_path_var, shown);
   tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
   progress_log.append(texts::file_chosen(shown));
-  track_list.list(shown);
+  track_list.list(shown, true);
 }
 
 void QuillmereApp::choose_directory(const std::string& chosen) {

@@ -92,6 +92,8 @@ class QuillmereApp {
   void open_results();
   // The inputs locked while a run works, and the split button turned into the stop button.
   void set_running(bool running);
+  // Starts perform_split with the window locked; a failure to start is told.
+  void start_run(const std::string& typed_source, const std::string& typed_folder, split::SplitChoices choices);
   // The split button is there to press unless the list has no track chosen.
   void enable_split();
   // Grows the window to the height its widgets ask, as far as the screen lets it.
@@ -111,6 +113,10 @@ class QuillmereApp {
   std::unique_ptr<BackgroundRun> run_;
   std::unique_ptr<TclTimer> abandon_timer_;  // stops waiting for a run asked to stop
   std::optional<run_events::Ended> ending_;  // once the run has told how it ends
+  // What a run that broke after whole tracks learned, kept until the person answers: a
+  // salvage starts from the prefixes known before it, as a run of the cut source would.
+  std::optional<xml::PrefixRegistry> learned_before_question_;
+  bool closed_ = false;  // the event loop was told to stop
   bool asking_to_close_ = false;
   bool run_ended_while_asking_ = false;  // its end waits for the answer
   bool close_after_run_ = false;         // yes to closing: the loop ends with the run

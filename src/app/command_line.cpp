@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int all_written = 0, some_written = 1, nothing_written = 2;
+// More tracks than any source holds: 100 million tracks take gigabytes.
+constexpr std::size_t most_tracks = 100'000'000;
 
 struct Arguments {
   std::string source, folder;
@@ -68,10 +70,9 @@ std::optional<std::vector<std::size_t>> track_positions(const std::string& list)
     const std::size_t dash = part.find('-');
     const auto first = number(part.substr(0, dash));
     const auto last = dash == std::string_view::npos ? first : number(part.substr(dash + 1));
-    if (!first || !last || *last < *first) return std::nullopt;
-    // A range as long as the positions it names: no longer than the file has tracks, which
-    // the caller checks against, up to a bound that keeps a typo from filling the memory.
-    if (*last - *first > 10'000'000) return std::nullopt;
+    // Positions past any file's tracks are refused here, so that a typo cannot fill the
+    // memory with the positions of a range.
+    if (!first || !last || *last < *first || *last > most_tracks) return std::nullopt;
     for (std::size_t position = *first; position <= *last; ++position) positions.push_back(position);
     if (part.size() == rest.size()) break;
     rest.remove_prefix(part.size() + 1);
@@ -81,7 +82,9 @@ std::optional<std::vector<std::size_t>> track_positions(const std::string& list)
   return positions;
 }
 
-int run_command_line(const std::vector<std::string>& arguments) {
+namespace {
+
+int split_from_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return usage_error("");
   if (arguments[0] != "split") return usage_error(texts::bad_argument(arguments[0]));
   std::string wrong;
@@ -133,4 +136,17 @@ int run_command_line(const std::vector<std::string>& arguments) {
   });
   run_split(std::move(request), channel);
   return status;
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& arguments) {
+  // The run reports its own failures; one before it (no memory for the positions, a source
+  // that cannot be read while they are counted) is told as the window would tell it.
+  try {
+    return split_from_command_line(arguments);
+  } catch (const std::exception& e) {
+    platform::print_line(texts::fatal_line(e.what()), true);
+    return nothing_written;
+  }
 }

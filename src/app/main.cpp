@@ -7,8 +7,10 @@
 #include "app/texts.h"
 
 int main(int argc, char** argv) {
-  // With arguments, the split runs from the command line, without a window.
-  if (argc > 1) return run_command_line(platform::arguments(argc, argv));
+  // With arguments, the split runs from the command line, without a window; on Windows that
+  // is quillmere-cli.exe, and the window program opens its window whatever it is given
+  // ("Open with" passes a file).
+  if (argc > 1 && platform::window_program_has_console) return run_command_line(platform::arguments(argc, argv));
   try {
     TclInterp tcl;
     tcl.call({"option", "add", "*font", "MalgunGothic 9"});

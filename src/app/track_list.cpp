@@ -97,8 +97,8 @@ void TrackList::build(std::function<void()> shown, std::function<void()> changed
   t.call({"grid", "rowconfigure", frame, "0", "-weight", "1"});
 }
 
-void TrackList::list(const std::string& typed) {
-  if (typed == typed_ && (listing_ || surveyed_)) return;  // listed or being listed already
+void TrackList::list(const std::string& typed, bool again) {
+  if (!again && typed == typed_ && (listing_ || surveyed_)) return;  // listed or being listed already
   give_up_listing();
   fill_timer_.reset();
   surveyed_.reset();
@@ -156,13 +156,13 @@ void TrackList::list(const std::string& typed) {
   });
 }
 
-bool TrackList::lists(const std::string& typed) const {
-  return surveyed_ && !listing_ && typed == typed_ && rows_filled_ == chosen_.size();
+bool TrackList::lists(const std::string& typed) const { return surveyed_ && !listing_ && typed == typed_; }
+
+bool TrackList::none_chosen(const std::string& typed) const {
+  return lists(typed) && !chosen_.empty() && std::find(chosen_.begin(), chosen_.end(), true) == chosen_.end();
 }
 
-bool TrackList::none_chosen() const {
-  return lists(typed_) && std::find(chosen_.begin(), chosen_.end(), true) == chosen_.end();
-}
+bool TrackList::all_chosen() const { return std::find(chosen_.begin(), chosen_.end(), false) == chosen_.end(); }
 
 void TrackList::fill_slice() {
   fill_timer_.reset();

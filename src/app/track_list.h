@@ -26,16 +26,19 @@ class TrackList {
   // rows or the choice change.
   void build(std::function<void()> shown, std::function<void()> changed);
   // Lists the tracks of the source that the entry's text `typed` means, every row chosen; a
-  // listing under way is given up. A text that means no file hides the list.
-  void list(const std::string& typed);
-  // Whether the rows are those of the source that `typed` means, all listed.
+  // listing under way is given up. A text that means no file hides the list. The same text
+  // is listed again only `again` (a file chosen anew may have changed).
+  void list(const std::string& typed, bool again);
+  // Whether the rows are those of the source that `typed` means (some may still be coming).
   bool lists(const std::string& typed) const;
   // The survey the rows come from, the path it surveyed, and whether each row is chosen;
   // only once lists() says so.
   std::shared_ptr<const split::SurveyedSource> surveyed() const { return surveyed_; }
   const std::string& source() const { return source_; }
-  std::vector<bool> chosen() const { return chosen_; }
-  bool none_chosen() const;
+  const std::vector<bool>& chosen() const { return chosen_; }
+  // Whether the rows of `typed` have tracks, none of them chosen.
+  bool none_chosen(const std::string& typed) const;
+  bool all_chosen() const;
 
   // What the mouse and the keys do: a click on a row, and Space, change its choice.
   void toggle_row_at(const std::string& x, const std::string& y);

@@ -7,6 +7,14 @@
 
 namespace platform {
 
+// Whether the window program has a console to print to, so that it can take a command line
+// itself: not on Windows, where the command line has a console program of its own.
+#ifdef _WIN32
+inline constexpr bool window_program_has_console = false;
+#else
+inline constexpr bool window_program_has_console = true;
+#endif
+
 // The program's arguments after its name, as UTF-8 (on Windows from the wide command line,
 // so that any name arrives whole).
 std::vector<std::string> arguments(int argc, char** argv);

@@ -34,6 +34,7 @@ constexpr double radians_per_degree = 3.14159265358979323846 / 180;
 // A latitude or longitude attribute in radians; nothing where it is not a number.
 std::optional<double> angle(std::string_view value) {
   value = text::trim_white_space(value);
+  if (!value.empty() && value[0] == '+') value.remove_prefix(1);  // a decimal may carry its sign
   double degrees = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), degrees);
   if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(degrees)) return std::nullopt;

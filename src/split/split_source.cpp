@@ -62,8 +62,8 @@ std::optional<std::string> record_bindings(const SourceSummary& summary, std::si
 // what the choices need, else one made here into `made_here`; for a broken source that is to
 // be salvaged, the survey of the source cut after its last whole track. Nothing where the
 // source cannot be split, which the listener has been told. Declarations are recorded in
-// document order up to the break, or for a source that can be salvaged up to the cut, as a
-// read of the cut source records them.
+// document order up to the break, or for a source being salvaged up to the cut, as a read
+// of the cut source records them.
 const SurveyedSource* settled_survey(const platform::SourceFile& file, const SurveyedSource* known,
                                      const SplitChoices& choices, xml::PrefixRegistry& registry,
                                      SplitListener& listener,
@@ -76,10 +76,11 @@ const SurveyedSource* settled_survey(const platform::SourceFile& file, const Sur
   if (const std::optional<xml::ReadError>& error = surveyed->error) {
     const Salvage& salvage = surveyed->salvage;
     const bool salvageable = salvage.tracks >= 2;
+    const bool salvaging = choices.salvage && salvageable;
     std::optional<std::string> warning =
-        record_bindings(surveyed->summary, salvageable ? salvage.bindings : surveyed->summary.bindings.size(), registry);
+        record_bindings(surveyed->summary, salvaging ? salvage.bindings : surveyed->summary.bindings.size(), registry);
     listener.namespace_warning(warning.value_or(error->what()));
-    if (!choices.salvage || !salvageable) {
+    if (!salvaging) {
       listener.read_failed(*error, salvageable ? salvage.tracks : 0);
       return nullptr;
     }

@@ -68,6 +68,7 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
       {{"split", "three.gpx", "out", "--tracks", "2-1"}, 2, {}},
       {{"split", "three.gpx", "out", "--tracks", "4"}, 2, {}},
       {{"split", "three.gpx", "out", "--tracks", "1,,2"}, 2, {}},
+      {{"split", "three.gpx", "out", "--tracks", "1-18446744073709551615"}, 2, {}},
       {{"split", "three.gpx", "out", "--tracks"}, 2, {}},
       {{"split", "three.gpx"}, 2, {}},
       {{"split", "three.gpx", "out", "extra"}, 2, {}},
@@ -108,7 +109,8 @@ TEST(CommandLine, TrackListsAreReadAsPositions) {
   EXPECT_EQ(track_positions("1,3,5-7"), (std::vector<std::size_t>{1, 3, 5, 6, 7}));
   EXPECT_EQ(track_positions("7,2-3,3,2"), (std::vector<std::size_t>{2, 3, 7}));
   EXPECT_EQ(track_positions("4-4"), (std::vector<std::size_t>{4}));
-  for (const char* wrong : {"", "0", "1,", ",1", "3-2", "1-", "-2", "a", "1.5", "+1", "1 ", "1-2-3"}) {
+  for (const char* wrong : {"", "0", "1,", ",1", "3-2", "1-", "-2", "a", "1.5", "+1", "1 ", "1-2-3", "1-100000001",
+                            "18446744073709551616"}) {
     EXPECT_FALSE(track_positions(wrong)) << wrong;
   }
 }

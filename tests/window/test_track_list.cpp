@@ -23,9 +23,8 @@ class TrackListTest : public AppTest {
   std::vector<std::string> row(int position) {
     return tcl->list_elements(tcl->call({app->track_list.tree, "item", "t" + std::to_string(position), "-values"}));
   }
-  // A click on the row at `position`, where the person sees it.
+  // A click on the row at `position`, where the person sees it (the window is shown).
   void click_row(int position) {
-    tcl->call({"update"});  // the window shown
     tcl->call({app->track_list.tree, "see", "t" + std::to_string(position)});
     tcl->call({"update", "idletasks"});
     const std::vector<std::string> box =
@@ -84,6 +83,58 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   wait_for_run();
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"2024-05-03 북한산 산행.gpx", "track_2.gpx"}));
   EXPECT_EQ(log_texts().back(), "작업 완료! (성공: 2 / 전체: 2)");
+}
+
+TEST_F(TrackListTest, RowsChosenWhileTheListFillsAndASourceChosenAgainCount) {
+  // More rows than one turn of the event loop shows: a row unchosen before the last ones
+  // come is left out all the same.
+  std::string tracks;
+  for (int i = 1; i <= 1200; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
+  const std::string source = (temp / "many.gpx").u8string();
+  write_file(source, gpx(tracks));
+  answer_dialog("tk_getOpenFile", source);
+  tcl->call({app->browse_file_btn, "invoke"});
+  while (tcl->call({app->track_list.tree, "exists", "t1"}) != "1") tcl->handle_one_event();
+  ASSERT_NE(tcl->call({app->track_list.tree, "children", ""}).size(), 0u);
+  click_row(1);
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(log_texts().back(), "작업 완료! (성공: 1199 / 전체: 1199)");
+  EXPECT_FALSE(fs::exists(temp / "out" / "T1.gpx"));
+
+  // The same file chosen again after it changed is listed again.
+  write_file(source, gpx("<trk><name>A</name></trk><trk><name>B</name></trk><trk><name>C</name></trk>"));
+  tcl->call({app->browse_file_btn, "invoke"});
+  wait_for_list(source);
+  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2 t3");
+  tcl->set_var(app->output_dir_var, (temp / "again").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
+}
+
+TEST_F(TrackListTest, NothingChosenHoldsTheSplitButtonOnlyForTheListedSource) {
+  const std::string empty = (temp / "empty.gpx").u8string(), two = (temp / "two.gpx").u8string();
+  write_file(empty, gpx("<rte/>"));
+  write_file(two, gpx("<trk><name>A</name></trk><trk><name>B</name></trk>"));
+  // A source without tracks is split as ever: the run says it has none.
+  answer_dialog("tk_getOpenFile", empty);
+  tcl->call({app->browse_file_btn, "invoke"});
+  wait_for_list(empty);
+  EXPECT_TRUE(split_enabled());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].message, "해당 GPX 파일에 트랙 정보가 없습니다.");
+
+  answer_dialog("tk_getOpenFile", two);
+  tcl->call({app->browse_file_btn, "invoke"});
+  wait_for_list(two);
+  tcl->call({app->track_list.none_btn, "invoke"});
+  EXPECT_FALSE(split_enabled());
+  tcl->set_var(app->file_path_var, empty);  // another source typed: its own list decides
+  EXPECT_TRUE(split_enabled());
 }
 
 TEST_F(TrackListTest, ATypedSourceIsListedWhenItsEntryLosesTheFocus) {
