@@ -7,7 +7,7 @@
 # under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(quillmere)
+targets=(quillmere quillmere-cli)
 [ "${1:-}" = --tests ] && targets=(all)
 
 scripts/install-packages.sh g++-mingw-w64-x86-64-posix cmake dpkg-dev tcl8.6 nsis
