@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program on Debian and leaves it ready to ship:
-#   build-windows/dist/Quillmere/       bin/quillmere.exe with Tcl/Tk's script libraries in lib/
+#   build-windows/dist/Quillmere/       bin/quillmere.exe and bin/quillmere-cli.exe (the command line)
+#                                       with Tcl/Tk's script libraries in lib/
 #   build-windows/Quillmere-windows-x64.zip
 #   build-windows/Quillmere-setup.exe   the installer (packaging/NSIS.template.in)
 # With --tests it builds the unit and window tests too (scripts/test-windows.sh runs them
