@@ -1,11 +1,20 @@
 #include "whole_files.h"
 
 #include <fstream>
-#include <iterator>
+
+#include "platform/files.h"
 
 std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // Read as the split reads its source: Windows lets the file be renamed or removed
+  // meanwhile, so a test that looks at a run's files never makes the run's renames fail.
+  const platform::SourceFile file(path);
+  std::string bytes;
+  char buffer[1 << 16];
+  std::error_code error;
+  for (std::int64_t read; (read = file.read_at(buffer, sizeof buffer, bytes.size(), error)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(read));
+  }
+  return bytes;
 }
 
 void write_file(const std::filesystem::path& path, const std::string& content) {

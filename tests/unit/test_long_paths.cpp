@@ -15,6 +15,7 @@
 #include "split/split_source.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
+#include "whole_files.h"
 
 namespace fs = std::filesystem;
 
@@ -40,18 +41,6 @@ void write_file(const fs::path& folder, const std::string& name, const std::stri
   ASSERT_NE(file, nullptr) << platform::error_text(error);
   EXPECT_FALSE(file->write(bytes));
   EXPECT_FALSE(file->close());
-}
-
-std::string read_file(const fs::path& path) {
-  const platform::SourceFile file(path);
-  if (!file.failure().empty()) return "unreadable: " + file.failure();
-  std::string bytes;
-  char buffer[4096];
-  std::error_code error;
-  for (std::int64_t read; (read = file.read_at(buffer, sizeof buffer, bytes.size(), error)) > 0;) {
-    bytes.append(buffer, read);
-  }
-  return bytes;
 }
 
 class LongPaths : public ::testing::Test {
