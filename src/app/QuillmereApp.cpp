@@ -97,7 +97,6 @@ void QuillmereApp::build_window() {
   t.call({"ttk::frame", main_frame, "-padding", "20"});
   t.call({"grid", main_frame, "-row", "0", "-column", "0", "-sticky", "nsew"});
   t.call({"grid", "columnconfigure", main_frame, "1", "-weight", "1"});
-  t.call({"grid", "rowconfigure", main_frame, "4", "-weight", "1"});
   t.call({"grid", "rowconfigure", main_frame, "5", "-weight", "1"});
 
   define_commands();
@@ -106,7 +105,13 @@ void QuillmereApp::build_window() {
   t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
   t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
   build_path_rows();
-  track_list.build([this] { make_room(); }, [this] { enable_split(); });
+  // The list's row shares the room with the log's while it is shown, and takes none hidden.
+  track_list.build(
+      [this](bool shown) {
+        tcl_.call({"grid", "rowconfigure", main_frame, "4", "-weight", shown ? "1" : "0"});
+        if (shown) make_room();
+      },
+      [this] { enable_split(); });
   t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 10"});
   t.call({"grid", "remove", track_list_frame});  // until a source is chosen
   build_log();

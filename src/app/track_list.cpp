@@ -34,7 +34,7 @@ TrackList::TrackList(TclInterp& tcl, const std::string& frame)
       none_btn(frame + ".bar.none"),
       tcl_(tcl) {}
 
-void TrackList::build(std::function<void()> shown, std::function<void()> changed) {
+void TrackList::build(std::function<void(bool shown)> shown, std::function<void()> changed) {
   shown_ = std::move(shown);
   changed_ = std::move(changed);
   TclInterp& t = tcl_;
@@ -109,14 +109,11 @@ void TrackList::list(const std::string& typed, bool again) {
   tcl_.call({tree, "delete", tcl_.call({tree, "children", ""})});
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "disabled"});
   if (changed_) changed_();
-  tcl_.call({"grid", "remove", frame});
+  show(false);
   if (typed.empty()) return;
   auto apply = [this](RunEvent& event) {
     if (auto* progress = std::get_if<run_events::ProgressMade>(&event)) {
-      if (tcl_.call({"grid", "info", frame}).empty()) {  // the source is a file that opens: it has a list
-        tcl_.call({"grid", frame});
-        if (shown_) shown_();
-      }
+      show(true);  // the source is a file that opens: it has a list
       show_status(texts::listing(static_cast<int>(100 * progress->progress.share)));
     } else if (auto* surveyed = std::get_if<run_events::Surveyed>(&event)) {
       source_ = std::move(surveyed->source);
@@ -126,7 +123,7 @@ void TrackList::list(const std::string& typed, bool again) {
       // No list for a text that names no file; one that cannot be read says so.
       if (!surveyed_ || surveyed_->error) {
         if (surveyed_ && surveyed_->error->position().line > 0) show_status(texts::not_listed);
-        else tcl_.call({"grid", "remove", frame});
+        else show(false);
         surveyed_.reset();
         return;
       }
@@ -191,7 +188,12 @@ void TrackList::fill_slice() {
 
 void TrackList::toggle_row_at(const std::string& x, const std::string& y) {
   if (tcl_.call({tree, "identify", "region", x, y}) != "cell") return;  // a heading, a border
-  const std::string item = tcl_.call({tree, "identify", "item", x, y});
+  toggle(tcl_.call({tree, "identify", "item", x, y}));
+}
+
+void TrackList::toggle_focused_row() { toggle(tcl_.call({tree, "focus"})); }
+
+void TrackList::toggle(const std::string& item) {
   if (item.size() < 2) return;
   const std::size_t row = std::stoul(item.substr(1)) - 1;
   if (row >= rows_filled_) return;
@@ -200,14 +202,10 @@ void TrackList::toggle_row_at(const std::string& x, const std::string& y) {
   show_count();
 }
 
-void TrackList::toggle_focused_row() {
-  const std::string item = tcl_.call({tree, "focus"});
-  if (item.size() < 2) return;
-  const std::size_t row = std::stoul(item.substr(1)) - 1;
-  if (row >= rows_filled_) return;
-  chosen_[row] = !chosen_[row];
-  show_row_choice(row);
-  show_count();
+void TrackList::show(bool shown) {
+  if (tcl_.call({"grid", "info", frame}).empty() != shown) return;  // as it is already
+  tcl_.call({"grid", shown ? "configure" : "remove", frame});
+  if (shown_) shown_(shown);
 }
 
 void TrackList::choose_all(bool chosen) {

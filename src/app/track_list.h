@@ -22,9 +22,9 @@ class TrackList {
   TrackList(const TrackList&) = delete;
   TrackList& operator=(const TrackList&) = delete;
 
-  // Builds the frame, not yet shown; `shown` runs when it is shown, `changed` whenever the
-  // rows or the choice change.
-  void build(std::function<void()> shown, std::function<void()> changed);
+  // Builds the frame, not yet shown; `shown` runs when it is shown or hidden, `changed`
+  // whenever the rows or the choice change.
+  void build(std::function<void(bool shown)> shown, std::function<void()> changed);
   // Lists the tracks of the source that the entry's text `typed` means, every row chosen; a
   // listing under way is given up. A text that means no file hides the list. The same text
   // is listed again only `again` (a file chosen anew may have changed).
@@ -52,12 +52,17 @@ class TrackList {
   // source that stopped answering lets it, and what it finds is dropped.
   void give_up_listing();
   void show_status(const std::string& text);
+  // Shows the frame where it was gridded, or hides it.
+  void show(bool shown);
+  // Changes the choice of the row with the tree item `item`, if it is one.
+  void toggle(const std::string& item);
   void fill_slice();
   void show_row_choice(std::size_t row);
   void show_count();
 
   TclInterp& tcl_;
-  std::function<void()> shown_, changed_;
+  std::function<void(bool shown)> shown_;
+  std::function<void()> changed_;
   std::unique_ptr<BackgroundRun> listing_;
   std::string typed_;   // the entry's text listed or being listed
   std::string source_;  // the path it means

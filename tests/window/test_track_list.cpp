@@ -49,6 +49,7 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   tcl->call({app->browse_file_btn, "invoke"});
   wait_for_list(source);
   EXPECT_NE(tcl->call({"grid", "info", app->track_list_frame}), "");
+  EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "4", "-weight"}), "1");  // it shares the room
   EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2 t3 t4");
   EXPECT_EQ(row(1), (std::vector<std::string>{"✔", "1", "북한산 산행", "2024-05-03 07:30", "2", "1.11"}));
   EXPECT_EQ(row(2), (std::vector<std::string>{"✔", "2", "track_2", "", "0", "0.00"}));

@@ -35,7 +35,7 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({"grid", "rowconfigure", ".", "0", "-weight"}), "1");
   EXPECT_EQ(tcl->call({app->main_frame, "cget", "-padding"}), "20");
   EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->main_frame, "1", "-weight"}), "1");
-  EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "4", "-weight"}), "1");
+  EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "4", "-weight"}), "0");  // the hidden list's
   EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->main_frame, "0", "-weight"}), "0");
 
   struct Widget { const std::string& path; const char* text; const char* font; const char* grid; };
