@@ -8,6 +8,8 @@ namespace {
 // read this many buffers without another output coming (a long track is being read).
 constexpr std::uint64_t batch_bytes = 512 << 10;
 constexpr unsigned most_buffers_waited = 16;
+// Once the copy is over, a batch this large is named in a moment.
+constexpr std::size_t most_named_after_copy = 2048;
 
 }  // namespace
 
@@ -17,6 +19,12 @@ void BatchNaming::add(std::size_t track, TrackOutput output, std::string stem) {
   waiting_tracks_.push_back(track);
   buffers_waited_ = 0;
   if (waiting_bytes_ >= batch_bytes) name_waiting();
+}
+
+void BatchNaming::add_after_copy(std::size_t track, TrackOutput output, std::string stem) {
+  waiting_.push_back({std::move(output), std::move(stem)});
+  waiting_tracks_.push_back(track);
+  if (waiting_.size() >= most_named_after_copy) name_waiting();
 }
 
 void BatchNaming::buffer_read() {

@@ -24,6 +24,8 @@ class BatchNaming {
       : folder_(folder), before_naming_(std::move(before_naming)), named_(std::move(named)) {}
 
   void add(std::size_t track, TrackOutput output, std::string stem);
+  // Adds an output once the copy is over: the batches are then as large as a stop allows.
+  void add_after_copy(std::size_t track, TrackOutput output, std::string stem);
   // After each buffer of the source that the copy reads.
   void buffer_read();
   void name_waiting();

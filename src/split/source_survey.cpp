@@ -171,24 +171,29 @@ void SourceSurvey::text(std::string_view data) {
 }
 
 void SourceSurvey::namespace_declaration(std::string_view prefix, std::string_view uri) {
-  if (summary.unrecorded_prefix) return;
+  if (framed_ && depth_ == 0) return;
+  declarations_.add(prefix, uri);
+}
+
+void DeclarationRecord::add(std::string_view prefix, std::string_view uri) {
+  if (summary_.unrecorded_prefix) return;
   if (xml::is_generated_prefix_form(prefix)) {
-    summary.unrecorded_prefix = std::string(prefix);
+    summary_.unrecorded_prefix = std::string(prefix);
     return;
   }
-  auto bound = recorded_uri_by_prefix_.find(prefix);
-  if (bound != recorded_uri_by_prefix_.end() && bound->second == uri) return;  // bound both ways already
-  if (auto old = recorded_prefix_by_uri_.find(uri); old != recorded_prefix_by_uri_.end()) {
-    recorded_uri_by_prefix_.erase(old->second);
-    recorded_prefix_by_uri_.erase(old);
+  auto bound = uri_by_prefix_.find(prefix);
+  if (bound != uri_by_prefix_.end() && bound->second == uri) return;  // bound both ways already
+  if (auto old = prefix_by_uri_.find(uri); old != prefix_by_uri_.end()) {
+    uri_by_prefix_.erase(old->second);
+    prefix_by_uri_.erase(old);
   }
-  if (bound != recorded_uri_by_prefix_.end()) {
-    recorded_prefix_by_uri_.erase(bound->second);
-    recorded_uri_by_prefix_.erase(bound);
+  if (bound != uri_by_prefix_.end()) {
+    prefix_by_uri_.erase(bound->second);
+    uri_by_prefix_.erase(bound);
   }
-  recorded_uri_by_prefix_.emplace(prefix, uri);
-  recorded_prefix_by_uri_.emplace(uri, prefix);
-  summary.bindings.push_back({std::string(prefix), std::string(uri)});
+  uri_by_prefix_.emplace(prefix, uri);
+  prefix_by_uri_.emplace(uri, prefix);
+  summary_.bindings.push_back({std::string(prefix), std::string(uri)});
 }
 
 Salvage SourceSurvey::salvage(const platform::SourceFile& file) const {

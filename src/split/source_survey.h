@@ -82,12 +82,26 @@ struct SourceSummary {
   xml::DocumentBytes document;
 };
 
-class SourceSurvey final : public xml::ReadHandler {
+// Records declarations in document order, leaving out each that the ones before it have
+// made a no-op, up to the first that cannot be recorded.
+class DeclarationRecord {
+ public:
+  explicit DeclarationRecord(SourceSummary& summary) : summary_(summary) {}
+  void add(std::string_view prefix, std::string_view uri);
+
+ private:
+  SourceSummary& summary_;
+  // The registry's bindings as the recorded declarations alone have made them.
+  std::map<std::string, std::string, std::less<>> uri_by_prefix_, prefix_by_uri_;
+};
+
+class SourceSurvey : public xml::ReadHandler {
  public:
   // With `details`, each track's start time, points and length are learned too (the list of
-  // tracks shows them); a split needs them only for dated names.
-  explicit SourceSurvey(bool details = false) : details_(details) {}
-
+  // tracks shows them); a split needs them only for dated names. A survey of a piece of the
+  // source, `framed` in the source's own start, leaves the declarations there to the survey
+  // of the source's start.
+  explicit SourceSurvey(bool details = false, bool framed = false) : details_(details), framed_(framed) {}
 
   void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
@@ -118,15 +132,14 @@ class SourceSurvey final : public xml::ReadHandler {
   void record_track_content(xml::NameView name, xml::Attributes attributes);
   void end_track_ranges();
 
-  const bool details_;
+  const bool details_, framed_;
+  DeclarationRecord declarations_{summary};
   std::string root_ns_;
   std::size_t depth_ = 0;  // elements open now
   std::vector<std::uint64_t> open_starts_;  // where the start tag of each open element begins
   std::vector<OpenTrack> open_tracks_;
   std::optional<std::size_t> name_capture_;  // track whose name text is being read
   std::vector<std::size_t> time_capture_;     // tracks whose start time is being read
-  // The registry's bindings as the recorded declarations alone have made them.
-  std::map<std::string, std::string, std::less<>> recorded_uri_by_prefix_, recorded_prefix_by_uri_;
   // The last place where a split could be cut, with the open elements' start tags there.
   std::uint64_t cut_ = 0;
   std::vector<std::uint64_t> open_at_cut_;

@@ -9,6 +9,7 @@
 #include "split/batch_naming.h"
 #include "split/copy_passes.h"
 #include "split/output_files.h"
+#include "split/read_in_pieces.h"
 #include "split/source_survey.h"
 #include "split/file_names.h"
 #include "split/track_times.h"
@@ -115,6 +116,32 @@ std::vector<std::string> stems_of(const SourceSummary& summary, const std::vecto
   return stems;
 }
 
+// Whether each chosen track that one read wrote must be copied again: its file does not
+// declare all it uses, or was written with prefixes that the whole source's declarations
+// choose otherwise.
+std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const SourceSummary& summary,
+                                const std::vector<bool>& chosen, const xml::PrefixRegistry& registry) {
+  std::vector<bool> wrong(chosen.size());
+  // Most tracks in a row use the same namespaces and were written alike: one choice serves.
+  const xml::NamespaceUsage* last_usage = nullptr;
+  const std::vector<xml::PrefixBinding>* last_written = nullptr;
+  bool last_right = false;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const WrittenTrack& track = written[i];
+    if (!chosen[i] || !track.output.file) continue;  // a track that failed is reported as it failed
+    const xml::NamespaceUsage& usage = summary.tracks[i].usage;
+    if (!last_usage || !(*last_usage == usage) || last_written != track.prefixes.get()) {
+      xml::NamespaceUsage all = summary.head_usage;
+      all.append(usage);
+      last_right = xml::choose_prefixes(all, registry).bindings() == *track.prefixes;
+      last_usage = &usage;
+      last_written = track.prefixes.get();
+    }
+    wrong[i] = !track.declares_all || !last_right;
+  }
+  return wrong;
+}
+
 }  // namespace
 
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
@@ -135,18 +162,25 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     progress.share = std::clamp(share, progress.share, 1.0);
     listener.progress(progress);
   };
+  auto survey_chunk = [&](std::uint64_t bytes_read) {
+    if (listener.stop_requested()) throw Stopped();
+    listener.between_chunks();
+    progress.done = bytes_read;
+    progress.total = source_size;
+    if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
+  };
 
+  OutputFolder output_folder(folder);
+  std::optional<PiecesRead> read_once;
+  if (way != CopyWay::one_read && !known && !choices.salvage && file.failure().empty()) {
+    read_once = read_in_pieces({file, choices.date_names, choices.chosen, registry, output_folder,
+                                way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, survey_chunk,
+                                [&] { return listener.stop_requested(); }});
+  }
   std::optional<SurveyedSource> made_here;
-  const SurveyedSource* surveyed = settled_survey(
-      file, known, choices, registry, listener,
-      [&](std::uint64_t bytes_read) {
-        if (listener.stop_requested()) throw Stopped();
-        listener.between_chunks();
-        progress.done = bytes_read;
-        progress.total = source_size;
-        if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
-      },
-      made_here);
+  const SurveyedSource* surveyed = settled_survey(file, read_once ? &read_once->surveyed : known, choices, registry,
+                                                  listener, survey_chunk, made_here);
+  if (read_once && surveyed != &read_once->surveyed) read_once.reset();  // the source changed: its files go
   if (!surveyed) return;
   const SourceSummary& summary = surveyed->summary;
   const std::size_t found = summary.tracks.size();
@@ -164,7 +198,6 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   progress = {true, progress.share, 0, chosen_count};
   listener.progress(progress);
   const double checked = static_cast<double>(source_size);
-  OutputFolder output_folder(folder);
   BatchNaming naming(output_folder, check_unchanged, [&](std::size_t track, const TrackResult& result) {
     bytes_done += summary.tracks[track].bytes.end - summary.tracks[track].bytes.begin;
     ++progress.done;
@@ -172,13 +205,18 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
   });
 
+  // The tracks the one read wrote with prefixes that the whole source chooses otherwise are
+  // copied again; the others' files are named as they are.
+  const std::vector<bool> copied = read_once ? written_wrong(read_once->written, summary, chosen, registry) : chosen;
   const CopyJob job{file,
                     summary,
-                    chosen,
+                    copied,
                     output_folder,
                     registry,
                     [&](std::size_t track, TrackOutput output) {
-                      if (chosen[track]) naming.add(track, std::move(output), stems[track]);
+                      if (!chosen[track]) return;
+                      if (!copied[track]) output = std::move(read_once->written[track].output);
+                      naming.add(track, std::move(output), stems[track]);
                     },
                     [&] {
                       listener.between_chunks();
@@ -187,7 +225,14 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                     [&] { naming.name_waiting(); },
                     [&] { return listener.stop_requested(); }};
   try {
-    if (way == CopyWay::fastest && can_copy_tracks_apart(summary, source_size)) {
+    if (read_once && std::find(copied.begin(), copied.end(), true) == copied.end()) {
+      for (std::size_t track = 0; track < found; ++track) {
+        if (!chosen[track]) continue;
+        if (listener.stop_requested()) throw Stopped();
+        listener.between_chunks();
+        naming.add_after_copy(track, std::move(read_once->written[track].output), stems[track]);
+      }
+    } else if (way != CopyWay::one_read && can_copy_tracks_apart(summary, source_size)) {
       copy_tracks_apart(job);
     } else {
       copy_in_one_read(job);

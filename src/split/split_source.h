@@ -45,9 +45,11 @@ class SplitListener {
   ~SplitListener() = default;
 };
 
-// How the tracks are copied: reading them apart when the source allows it, or always in
-// one read. Both write the same files; the second is there to check the first against.
-enum class CopyWay { fastest, one_read };
+// How the tracks are copied: the fastest way the source allows; the same in pieces of one
+// child of the root each, which puts every guess of that way to the test; or always in two
+// reads, the second in one go. All write the same files; the last is there to check the
+// others against.
+enum class CopyWay { fastest, smallest_pieces, one_read };
 
 // Thrown out of split_source when the source's size or modification time is not what it
 // was at the start, before the next file would be named. Files named before stay.

@@ -35,12 +35,27 @@ void NamespaceUsage::append(const NamespaceUsage& other) {
 }
 
 DocumentPrefixes::DocumentPrefixes(std::vector<PrefixBinding> bindings) : bindings_(std::move(bindings)) {
-  for (std::size_t i = 0; i < bindings_.size(); ++i) {
-    declarations_.push_back(&bindings_[i]);
-    index_.emplace(bindings_[i].uri, i);
-  }
+  for (std::size_t i = 0; i < bindings_.size(); ++i) index_.emplace(bindings_[i].uri, i);
+  sort_declarations();
+}
+
+void DocumentPrefixes::sort_declarations() {
+  declarations_.clear();
+  for (const PrefixBinding& binding : bindings_) declarations_.push_back(&binding);
   std::sort(declarations_.begin(), declarations_.end(),
             [](const PrefixBinding* a, const PrefixBinding* b) { return a->prefix < b->prefix; });
+}
+
+void DocumentPrefixes::add(const NamespaceUsage::Use& use, const NamespaceUsage& usage, const PrefixRegistry& registry) {
+  if (use.uri == xml_namespace || has(use.uri)) return;
+  std::optional<std::string_view> known = registry.prefix_of(use.uri);
+  const bool empty_would_change_meaning = use.by_attribute || usage.has_element_in_no_namespace();
+  std::string prefix = known && !(known->empty() && empty_would_change_meaning)
+                           ? std::string(*known)
+                           : "ns" + std::to_string(bindings_.size());
+  index_.emplace(use.uri, bindings_.size());
+  bindings_.push_back({use.uri, std::move(prefix)});
+  sort_declarations();
 }
 
 std::string_view DocumentPrefixes::prefix_of(std::string_view uri) const {
@@ -52,18 +67,9 @@ std::string_view DocumentPrefixes::prefix_of(std::string_view uri) const {
 }
 
 DocumentPrefixes choose_prefixes(const NamespaceUsage& usage, const PrefixRegistry& registry) {
-  std::vector<PrefixBinding> chosen;
-  for (const NamespaceUsage::Use& use : usage.uses()) {
-    if (use.uri == xml_namespace) continue;
-    std::optional<std::string_view> known = registry.prefix_of(use.uri);
-    bool empty_would_change_meaning = use.by_attribute || usage.has_element_in_no_namespace();
-    if (known && !(known->empty() && empty_would_change_meaning)) {
-      chosen.push_back({use.uri, std::string(*known)});
-    } else {
-      chosen.push_back({use.uri, "ns" + std::to_string(chosen.size())});
-    }
-  }
-  return DocumentPrefixes(std::move(chosen));
+  DocumentPrefixes chosen;
+  for (const NamespaceUsage::Use& use : usage.uses()) chosen.add(use, usage, registry);
+  return chosen;
 }
 
 }  // namespace xml

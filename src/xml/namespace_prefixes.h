@@ -19,6 +19,7 @@ class NamespaceUsage {
   struct Use {
     std::string uri;
     bool by_attribute = false;
+    bool operator==(const Use& other) const { return uri == other.uri && by_attribute == other.by_attribute; }
   };
 
   void add_element(std::string_view ns);
@@ -29,6 +30,9 @@ class NamespaceUsage {
   const std::vector<Use>& uses() const { return uses_; }
   // Whether some element is in no namespace: the default namespace must then stay empty.
   bool has_element_in_no_namespace() const { return element_in_no_namespace_; }
+  bool operator==(const NamespaceUsage& other) const {
+    return uses_ == other.uses_ && element_in_no_namespace_ == other.element_in_no_namespace_;
+  }
 
  private:
   Use& use(std::string_view ns);
@@ -42,12 +46,20 @@ class NamespaceUsage {
 struct PrefixBinding {
   std::string uri;
   std::string prefix;
+  bool operator==(const PrefixBinding& other) const { return uri == other.uri && prefix == other.prefix; }
 };
 
 // The namespaces of one document with their chosen prefixes, in order of first use.
 class DocumentPrefixes {
  public:
-  explicit DocumentPrefixes(std::vector<PrefixBinding> bindings);
+  explicit DocumentPrefixes(std::vector<PrefixBinding> bindings = {});
+
+  // Chooses the prefix of `use`, the next namespace met in a document whose names, up to
+  // the one that uses it first, are those of `usage`: as choose_prefixes would if nothing
+  // after that name changed its choice.
+  void add(const NamespaceUsage::Use& use, const NamespaceUsage& usage, const PrefixRegistry& registry);
+  bool has(std::string_view uri) const { return index_.count(uri) > 0; }
+  const std::vector<PrefixBinding>& bindings() const { return bindings_; }
 
   // The prefix chosen for `uri`, which must be one of the document's namespaces.
   std::string_view prefix_of(std::string_view uri) const;
@@ -56,6 +68,8 @@ class DocumentPrefixes {
 
  private:
   std::vector<PrefixBinding> bindings_;
+  void sort_declarations();
+
   std::vector<const PrefixBinding*> declarations_;
   std::map<std::string, std::size_t, std::less<>> index_;  // of each URI in bindings_
   mutable std::size_t last_hit_ = 0;  // most names in a row share one namespace

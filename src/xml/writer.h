@@ -47,6 +47,8 @@ class XmlWriter {
   // Closes the innermost open element, in the short form when it holds nothing. Closing
   // the outermost one hands everything written to the sink.
   void end_element();
+  // Hands everything written so far to the sink.
+  void flush();
 
  private:
   // Output is gathered here and reaches the sink in large pieces.
@@ -56,7 +58,6 @@ class XmlWriter {
     buffered_ += bytes.size();
   }
   void put_through(std::string_view bytes);
-  void flush();
   void close_start_tag();
   // The prefix a name is written with; empty for no prefix.
   std::string_view prefix_of(NameView name) const;

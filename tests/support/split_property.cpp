@@ -17,24 +17,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether copying in one read writes what `split` wrote into `out`.
-std::string compare_with_one_read(const fs::path& source, const fs::path& out, const SplitRecorder& split) {
+// Whether the split the other way `way` writes what `split` wrote into `out`.
+std::string compare_with(split::CopyWay way, const fs::path& source, const fs::path& out, const SplitRecorder& split) {
+  const std::string way_name = way == split::CopyWay::one_read ? "two reads" : "smallest pieces";
   fs::path other = out;
-  other += "-one-read";
+  other += "-other-way";
   fs::remove_all(other);
   fs::create_directory(other);
   SplitRecorder recorder;
   xml::PrefixRegistry registry;
-  split::split_source(source, other, registry, split::file_stem, recorder, {}, split::CopyWay::one_read);
+  split::split_source(source, other, registry, split::file_stem, recorder, {}, way);
   std::string difference;
-  if (recorder.results.size() != split.results.size()) difference = "one read reported other tracks";
+  if (recorder.results.size() != split.results.size()) difference = way_name + " reported other tracks";
   for (std::size_t i = 0; difference.empty() && i < split.results.size(); ++i) {
     const split::TrackResult &a = split.results[i], &b = recorder.results[i];
     if (a.filename != b.filename || a.error != b.error) {
-      difference = "track " + std::to_string(i + 1) + " is " + a.filename + " but " + b.filename + " in one read";
+      difference = "track " + std::to_string(i + 1) + " is " + a.filename + " but " + b.filename + " in " + way_name;
     } else if (!a.error && read_file(out / platform::path_from_utf8(a.filename)) !=
                                read_file(other / platform::path_from_utf8(b.filename))) {
-      difference = a.filename + " differs from the one written in one read";
+      difference = a.filename + " differs from the one written in " + way_name;
     }
   }
   fs::remove_all(other);
@@ -48,7 +49,9 @@ std::string check_split_property(const fs::path& source, const fs::path& out) {
   xml::PrefixRegistry registry;
   try {
     split::split_source(source, out, registry, split::file_stem, recorder);
-    if (std::string difference = compare_with_one_read(source, out, recorder); !difference.empty()) return difference;
+    for (split::CopyWay way : {split::CopyWay::one_read, split::CopyWay::smallest_pieces}) {
+      if (std::string difference = compare_with(way, source, out, recorder); !difference.empty()) return difference;
+    }
   } catch (const std::exception& e) {
     return std::string("the split failed: ") + e.what();
   }

@@ -1,4 +1,5 @@
 // Tracks read apart on several threads, when the source changes under them or a stop comes.
+// They are read apart after a survey, such as the one the list of tracks was made from.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,18 @@
 #include "whole_files.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Splits `source` after a survey of it, as a run does that the list of tracks has surveyed for.
+void split_surveyed(const fs::path& source, const fs::path& out, split::SplitListener& listener) {
+  const split::SurveyedSource surveyed = split::survey_source(platform::SourceFile(source), false, nullptr);
+  xml::PrefixRegistry registry;
+  split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); }, listener, {},
+                      split::CopyWay::fastest, &surveyed);
+}
+
+}  // namespace
 
 TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
@@ -73,10 +86,7 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   listener.out = out;
   listener.cut_at = head.size() + a.size() + 1000;
 
-  xml::PrefixRegistry registry;
-  EXPECT_THROW(split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); },
-                                   listener),
-               split::SourceChanged);
+  EXPECT_THROW(split_surveyed(source, out, listener), split::SourceChanged);
   EXPECT_TRUE(listener.cut);
   EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
   std::vector<std::string> files;
@@ -159,10 +169,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
     std::vector<std::string> done;
   } listener;
   listener.out = out;
-  xml::PrefixRegistry registry;
-  EXPECT_THROW(split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); },
-                                   listener),
-               split::Stopped);
+  EXPECT_THROW(split_surveyed(source, out, listener), split::Stopped);
   ASSERT_EQ(listener.done.size(), 3u);
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());

@@ -83,7 +83,7 @@ TEST(XmlWriter, WritesDeepTreesWithoutRecursion) {
   const std::size_t depth = 200000;
   for (std::size_t i = 0; i < depth; ++i) tree.elements.push_back({{"", "e"}, {}, "", i ? "t" : "", i});
   xml::StringSink sink;
-  const xml::DocumentPrefixes none({});
+  const xml::DocumentPrefixes none;
   xml::XmlWriter writer(sink, none, "\n");
   xml::write_subtree(writer, tree, 0);
   std::string expected;

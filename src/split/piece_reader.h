@@ -1,0 +1,82 @@
+// One piece of a source, read once: surveyed as the first pass surveys a whole source, and
+// each chosen track written at once into a temporary file of its own, before the rest of
+// the source is known. What the rest could still change is guessed: the metadata and the
+// prefix registry are taken as the source's first piece has them at its first track, and
+// the guess is kept with each file, to be checked once the whole source is known.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "split/output_files.h"
+#include "split/source_survey.h"
+#include "xml/namespace_prefixes.h"
+#include "xml/prefix_registry.h"
+
+namespace split {
+
+// A track's file as a piece's read wrote it.
+struct WrittenTrack {
+  TrackOutput output;
+  // The prefixes it was written with, in order of first use; tracks in a row that use the
+  // same share them.
+  std::shared_ptr<const std::vector<xml::PrefixBinding>> prefixes;
+  // Whether its root declares all of them: a long track is written out before its end, and
+  // a namespace first met after that is not declared.
+  bool declares_all = true;
+};
+
+class PieceReader final : public SourceSurvey {
+ public:
+  // The piece's first track is `first_track` of the source, or the reader's guess of it;
+  // `chosen` says by position which tracks are written (empty: all). `first_piece` is the
+  // reader of the source's first piece, done before this one starts; nullptr in that piece,
+  // whose registry is `registry` until its first track settles it.
+  PieceReader(bool details, const PieceReader* first_piece, const xml::PrefixRegistry& registry,
+              const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder);
+  // Files not complete (the read was cut short) are removed.
+  ~PieceReader();
+
+  void start_element(xml::NameView name, xml::Attributes attributes) override;
+  void end_element() override;
+  void text(std::string_view data) override;
+  bool wants_text() const override { return SourceSurvey::wants_text() || writing_; }
+
+  // By the piece's tracks; tracks not chosen have neither file nor error.
+  std::vector<WrittenTrack> written;
+
+  // In the first piece, at its first track or at its end: the metadata and the registry that
+  // every piece's tracks are written with are those known now.
+  void settle_head();
+  // Of the first piece: whether its tracks were written with the metadata the source has.
+  bool metadata_guessed_right() const { return summary.has_metadata == metadata_at_first_track_; }
+
+ private:
+  struct Writing;
+
+  const SourceSummary& head() const { return first_piece_ ? first_piece_->summary : summary; }
+  const xml::PrefixRegistry& registry() const {
+    return first_piece_ ? *first_piece_->settled_registry_ : *settled_registry_;
+  }
+  void start_writing();
+  void finish_writing();
+
+  const PieceReader* const first_piece_;
+  const xml::PrefixRegistry& registry_;
+  const std::vector<bool>& chosen_;
+  const std::size_t first_track_;
+  OutputFolder& folder_;
+  // In the first piece, from its first track on: the registry as the declarations before
+  // that track leave it, and whether the metadata came before it.
+  std::optional<xml::PrefixRegistry> settled_registry_;
+  bool metadata_at_first_track_ = false;
+  std::string root_ns_;
+  std::size_t depth_ = 0;
+  std::unique_ptr<Writing> writing_;
+  bool track_ended_ = false;  // the track written has ended; its trailing text goes on
+  std::shared_ptr<const std::vector<xml::PrefixBinding>> last_prefixes_;
+};
+
+}  // namespace split

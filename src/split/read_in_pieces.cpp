@@ -1,0 +1,268 @@
+#include "split/read_in_pieces.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "split/root_children.h"
+#include "xml/reader.h"
+
+namespace split {
+namespace {
+
+constexpr std::size_t scan_buffer_size = 1 << 20;
+constexpr std::uint64_t parse_buffer_size = 1 << 16;  // as the reader reads
+constexpr unsigned most_threads = 4;
+// While it waits for the other threads, the calling thread comes up this often.
+constexpr auto waiting_interval = std::chrono::milliseconds(20);
+
+// Ends the read of a piece that a failure elsewhere has made pointless.
+struct Abandoned {};
+
+// A piece taken to be read.
+struct Taken {
+  std::size_t index;
+  xml::ByteRange bytes;       // to the end of the file in the last piece
+  std::size_t tracks_before;  // as the scan counted them
+};
+
+// The pieces as the scan finds them, and what became of each.
+class Pieces final : public RootChildScan {
+ public:
+  explicit Pieces(std::uint64_t piece_bytes) : piece_bytes_(piece_bytes) {}
+
+  // The first piece holds the source's start and its first track: it ends at the next
+  // child of the root. Every other piece holds children of the root for piece_bytes.
+  void child_found(const Child& child) override {
+    const bool cut = cuts_.size() == 1 ? tracks_seen_ > 0 : child.at - cuts_.back().at >= piece_bytes_;
+    if (cut) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (cuts_.size() == 1) frame_start = root_start_tag_end();
+      cuts_.push_back({child.at, tracks_seen_});
+      changed.notify_all();
+    }
+    tracks_seen_ += child.track;
+  }
+
+  void scan_ended() {
+    std::lock_guard<std::mutex> lock(mutex);
+    scan_ended_ = true;
+    changed.notify_all();
+  }
+
+  // The next piece that can be read now, under the lock: the first piece, then any other
+  // once the first is read.
+  std::optional<Taken> take() {
+    if (failed || next_ >= cuts_.size() || (next_ > 0 && !first_read) || (next_ + 1 == cuts_.size() && !scan_ended_)) {
+      return std::nullopt;
+    }
+    const std::size_t index = next_++;
+    readers.resize(next_);
+    const std::uint64_t end = index + 1 < cuts_.size() ? cuts_[index + 1].at : UINT64_MAX;
+    const Taken taken{index, {cuts_[index].at, end}, cuts_[index].tracks_before};
+    readers[index].taken = taken;
+    return taken;
+  }
+  // Whether every piece has been taken, under the lock.
+  bool all_taken() const { return scan_ended_ && next_ == cuts_.size(); }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t frame_start = 0;  // the end of the root's start tag, once a piece after the first is cut
+  bool first_read = false;
+  bool failed = false;  // a piece did not read; every read ends
+  std::exception_ptr failure;  // what is thrown at the end, where it is not a read's failure
+  unsigned readers_busy = 0;
+  struct Read {
+    Taken taken;
+    std::unique_ptr<PieceReader> reader;
+  };
+  std::vector<Read> readers;  // by piece
+
+ private:
+  struct Cut {
+    std::uint64_t at;
+    std::size_t tracks_before;
+  };
+  const std::uint64_t piece_bytes_;
+  std::vector<Cut> cuts_{{0, 0}};
+  std::size_t tracks_seen_ = 0;
+  std::size_t next_ = 0;
+  bool scan_ended_ = false;
+};
+
+class PieceReading {
+ public:
+  explicit PieceReading(const PieceJob& job) : job_(job), pieces_(job.piece_bytes), size_(job.source.stamp().size) {}
+
+  // Cuts the source into pieces, then reads pieces until none is left.
+  void read_on_calling_thread() {
+    std::vector<char> buffer(scan_buffer_size);
+    std::error_code error;
+    for (std::uint64_t at = 0;;) {
+      keep_up();
+      const std::int64_t length = job_.source.read_at(buffer.data(), buffer.size(), at, error);
+      if (length <= 0 || !pieces_.feed({buffer.data(), static_cast<std::size_t>(length)})) break;
+      at += static_cast<std::uint64_t>(length);
+    }
+    pieces_.scan_ended();
+    for (;;) {
+      std::unique_lock<std::mutex> lock(pieces_.mutex);
+      if (std::optional<Taken> taken = pieces_.take()) {
+        read_piece(*taken, lock, [this] { keep_up(); });
+        continue;
+      }
+      if (pieces_.failed || (pieces_.all_taken() && pieces_.readers_busy == 0)) return;
+      pieces_.changed.wait_for(lock, waiting_interval);
+      lock.unlock();
+      keep_up();
+    }
+  }
+
+  void read_on_helper_thread() {
+    std::unique_lock<std::mutex> lock(pieces_.mutex);
+    for (;;) {
+      if (std::optional<Taken> taken = pieces_.take()) {
+        read_piece(*taken, lock, [] {});
+      } else if (pieces_.failed || pieces_.all_taken()) {
+        return;
+      } else {
+        pieces_.changed.wait(lock);
+      }
+    }
+  }
+
+  // Ends every read: a failure, or the calling thread's end.
+  void fail(std::exception_ptr failure) {
+    std::lock_guard<std::mutex> lock(pieces_.mutex);
+    pieces_.failed = true;
+    if (!pieces_.failure) pieces_.failure = failure;
+    pieces_.changed.notify_all();
+  }
+
+  // After every thread is done.
+  std::optional<PiecesRead> result(const platform::SourceFile::Stamp& stamp);
+
+ private:
+  void keep_up() {
+    if (job_.stop_requested()) throw Stopped();
+    job_.between_chunks(std::min(buffers_read_.load() * parse_buffer_size, size_));
+  }
+
+  // Reads one piece, with the lock held before and after but not during.
+  template <typename KeepUp>
+  void read_piece(const Taken& taken, std::unique_lock<std::mutex>& lock, KeepUp keep_up) {
+    const PieceReader* first = taken.index == 0 ? nullptr : pieces_.readers[0].reader.get();
+    const std::uint64_t frame_start = pieces_.frame_start;
+    ++pieces_.readers_busy;
+    lock.unlock();
+    auto reader = std::make_unique<PieceReader>(job_.details, first, job_.registry, job_.chosen, taken.tracks_before,
+                                                job_.folder);
+    try {
+      const std::string before = first ? xml::read_bytes(job_.source, 0, frame_start) : std::string();
+      const std::string after = taken.bytes.end == UINT64_MAX ? std::string() : "</" + pieces_.root_name() + ">";
+      xml::read_framed_range(before, job_.source, taken.bytes, after, *reader, [&] {
+        ++buffers_read_;
+        if (job_.stop_requested()) throw Stopped();
+        if (pieces_.failed) throw Abandoned();
+        keep_up();
+      });
+      if (!first) reader->settle_head();
+    } catch (const Abandoned&) {
+    } catch (const xml::ReadError&) {
+      fail(nullptr);
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    lock.lock();
+    --pieces_.readers_busy;
+    pieces_.readers[taken.index].reader = std::move(reader);
+    if (taken.index == 0) pieces_.first_read = true;
+    pieces_.changed.notify_all();
+  }
+
+  const PieceJob& job_;
+  Pieces pieces_;
+  const std::uint64_t size_;
+  std::atomic<std::uint64_t> buffers_read_{0};
+};
+
+std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp& stamp) {
+  if (pieces_.failure) std::rethrow_exception(pieces_.failure);
+  std::vector<Pieces::Read>& readers = pieces_.readers;
+  if (pieces_.failed || readers.empty()) return std::nullopt;
+  PieceReader& first = *readers[0].reader;
+  if (!first.metadata_guessed_right()) return std::nullopt;
+  if (readers.size() > 1 && first.summary.root_start_tag_end != pieces_.frame_start) return std::nullopt;
+
+  PiecesRead read{{stamp, job_.details, std::move(first.summary), std::nullopt, {}}, std::move(first.written)};
+  SourceSummary& summary = read.surveyed.summary;
+  // Each piece left out the declarations that earlier ones made no-ops, as far as it knew
+  // them; the record of all of them in document order leaves out the rest.
+  const std::vector<Binding> first_bindings = std::move(summary.bindings);
+  const std::optional<std::string> first_unrecorded = std::move(summary.unrecorded_prefix);
+  summary.bindings.clear();
+  summary.unrecorded_prefix.reset();
+  DeclarationRecord record(summary);
+  auto add_declarations = [&](const std::vector<Binding>& bindings, const std::optional<std::string>& unrecorded) {
+    for (const Binding& binding : bindings) record.add(binding.prefix, binding.uri);
+    if (unrecorded) record.add(*unrecorded, {});
+  };
+  add_declarations(first_bindings, first_unrecorded);
+  for (std::size_t i = 1; i < readers.size(); ++i) {
+    SourceSummary& piece = readers[i].reader->summary;
+    const Taken& taken = readers[i].taken;
+    if (!piece.tracks_stand_alone || (piece.has_metadata && !summary.has_metadata)) return std::nullopt;
+    // The piece chose its tracks by the scan's count of the tracks before it.
+    if (!job_.chosen.empty() && taken.tracks_before != summary.tracks.size()) return std::nullopt;
+    add_declarations(piece.bindings, piece.unrecorded_prefix);
+    // Where the piece's bytes lie in the source, not in its read that began with the frame.
+    auto in_source = [&](std::uint64_t at) { return at - pieces_.frame_start + taken.bytes.begin; };
+    for (TrackSummary& track : piece.tracks) {
+      track.bytes = {in_source(track.bytes.begin), in_source(track.bytes.end)};
+      summary.tracks.push_back(std::move(track));
+    }
+    for (WrittenTrack& written : readers[i].reader->written) read.written.push_back(std::move(written));
+    if (i + 1 == readers.size()) summary.root_end_tag_begin = in_source(piece.root_end_tag_begin);
+  }
+  if (!summary.tracks_stand_alone || read.written.size() != summary.tracks.size()) return std::nullopt;
+  return read;
+}
+
+}  // namespace
+
+std::optional<PiecesRead> read_in_pieces(const PieceJob& job) {
+  const platform::SourceFile::Stamp stamp = job.source.stamp();
+  PieceReading reading(job);
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
+  std::vector<std::thread> helpers;
+  // Whatever ends this call, the helpers are told to end and joined first.
+  struct Joiner {
+    PieceReading& reading;
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      if (std::uncaught_exceptions() > 0) reading.fail(nullptr);
+      for (std::thread& thread : threads) thread.join();
+    }
+  } joiner{reading, helpers};
+  for (unsigned i = 1; i < threads; ++i) {
+    try {
+      helpers.emplace_back([&reading] { reading.read_on_helper_thread(); });
+    } catch (const std::system_error&) {
+      break;  // fewer threads do the same work
+    }
+  }
+  reading.read_on_calling_thread();
+  for (std::thread& thread : helpers) thread.join();
+  helpers.clear();
+  return reading.result(stamp);
+}
+
+}  // namespace split
