@@ -329,10 +329,15 @@ void QuillmereApp::perform_split(const std::string& typed_source, const std::str
   request.registry = xml::prefix_registry();
   request.between_chunks = between_chunks_of_run;
   request.choices = std::move(choices);
-  // The run takes over the survey the list was made from, where it is of the same source.
+  // The run takes over the survey the list was made from, where it is of the same source;
+  // a list still being made is made from the run's survey instead.
   if (track_list.lists(typed_source)) {
     request.surveyed = track_list.surveyed();
     request.surveyed_source = track_list.source();
+  } else if (track_list.being_made(typed_source)) {
+    track_list.leave_to_run();
+    request.choices.details = true;
+    request.survey_for_list = true;
   }
   last_request_ = request;
   run_ = std::make_unique<BackgroundRun>(
@@ -358,6 +363,8 @@ void QuillmereApp::apply(RunEvent& event) {
           ++files_written_;
         } else if constexpr (std::is_same_v<Event, ProgressMade>) {
           show_progress(happened.progress);
+        } else if constexpr (std::is_same_v<Event, Surveyed>) {
+          track_list.take_survey(std::move(happened.source), std::move(happened.surveyed));
         } else if constexpr (std::is_same_v<Event, Ended>) {
           ending_ = std::move(happened);
         } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
@@ -379,6 +386,7 @@ void QuillmereApp::end_run() {
   run_.reset();
   abandon_timer_.reset();
   set_running(false);
+  track_list.run_ended();
   if (close_after_run_) return tcl_.stop_event_loop();
   if (std::optional<run_events::Ended> ending = std::exchange(ending_, std::nullopt)) {
     show_progress(ending->bar, ending->progress);

@@ -98,6 +98,13 @@ class Report final : public split::SplitListener {
     if (between_chunks_) between_chunks_(run_, copying_);
   }
   bool stop_requested() const override { return run_.stop_requested(); }
+  void surveyed(split::SurveyedSource&& survey) override {
+    if (!survey_path_.empty()) {
+      run_.post(Surveyed{survey_path_, std::make_shared<const split::SurveyedSource>(std::move(survey))});
+    }
+  }
+  // Where the survey goes to a list of tracks: the path it surveys.
+  void hand_survey_over(std::string path) { survey_path_ = std::move(path); }
 
   // The summary of a run that copied its tracks: a failure is not reported as success.
   void summarise() {
@@ -136,6 +143,7 @@ class Report final : public split::SplitListener {
   bool salvaged_ = false;
   int last_step_ = -1;
   bool last_saving_ = false;
+  std::string survey_path_;
 };
 
 }  // namespace
@@ -169,6 +177,7 @@ void run_split(SplitRequest request, const RunChannel& run) {
   if (run.stop_requested()) return report.stopped();  // stopped while a path was looked up
   if (!paths.refusal.empty()) return report.refuse(paths.refusal);
   run.post(Begun{paths.source, paths.folder});
+  if (request.survey_for_list) report.hand_survey_over(paths.source);
   try {
     split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder),
                         request.registry, split::file_stem, report, request.choices, split::CopyWay::fastest,

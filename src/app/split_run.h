@@ -24,6 +24,8 @@ struct SplitRequest {
   // surveyed: a run of that path spares a second survey.
   std::shared_ptr<const split::SurveyedSource> surveyed;
   std::string surveyed_source;
+  // A list of the source's tracks waits for this run's survey, which it is then handed.
+  bool survey_for_list = false;
   // The command line uses its arguments as they are given; the window trims what people type.
   bool paths_as_given = false;
 };

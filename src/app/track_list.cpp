@@ -100,6 +100,7 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
 void TrackList::list(const std::string& typed, bool again) {
   if (!again && typed == typed_ && (listing_ || surveyed_)) return;  // listed or being listed already
   give_up_listing();
+  waiting_for_run_ = false;
   fill_timer_.reset();
   surveyed_.reset();
   chosen_.clear();
@@ -120,15 +121,7 @@ void TrackList::list(const std::string& typed, bool again) {
       surveyed_ = std::move(surveyed->surveyed);
     } else if (std::holds_alternative<run_events::Finished>(event)) {
       give_up_listing();  // done: nothing is left to wait for
-      // No list for a text that names no file; one that cannot be read says so.
-      if (!surveyed_ || surveyed_->error) {
-        if (surveyed_ && surveyed_->error->position().line > 0) show_status(texts::not_listed);
-        else show(false);
-        surveyed_.reset();
-        return;
-      }
-      chosen_.assign(surveyed_->summary.tracks.size(), true);
-      fill_slice();
+      show_survey();
     }
   };
   // The path and its file are looked up beside the event loop: a share that stopped
@@ -151,6 +144,36 @@ void TrackList::list(const std::string& typed, bool again) {
     } catch (const split::Stopped&) {
     }
   });
+}
+
+void TrackList::show_survey() {
+  // No list for a text that names no file; one that cannot be read says so.
+  if (!surveyed_ || surveyed_->error) {
+    if (surveyed_ && surveyed_->error->position().line > 0) show_status(texts::not_listed);
+    else show(false);
+    surveyed_.reset();
+    return;
+  }
+  chosen_.assign(surveyed_->summary.tracks.size(), true);
+  fill_slice();
+}
+
+void TrackList::leave_to_run() {
+  give_up_listing();
+  waiting_for_run_ = true;
+}
+
+void TrackList::run_ended() {
+  if (waiting_for_run_) list(typed_, true);  // the run made no survey to take over
+}
+
+void TrackList::take_survey(std::string source, std::shared_ptr<const split::SurveyedSource> surveyed) {
+  if (!waiting_for_run_) return;
+  waiting_for_run_ = false;
+  show(true);
+  source_ = std::move(source);
+  surveyed_ = std::move(surveyed);
+  show_survey();
 }
 
 bool TrackList::lists(const std::string& typed) const { return surveyed_ && !listing_ && typed == typed_; }

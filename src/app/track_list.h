@@ -29,6 +29,14 @@ class TrackList {
   // listing under way is given up. A text that means no file hides the list. The same text
   // is listed again only `again` (a file chosen anew may have changed).
   void list(const std::string& typed, bool again);
+  // Whether the list of `typed` is being made now.
+  bool being_made(const std::string& typed) const { return listing_ && typed == typed_; }
+  // A run of the source being listed reads all of it anyway: the listing is given up, and
+  // the list is made from the run's survey, should it come (take_survey).
+  void leave_to_run();
+  void take_survey(std::string source, std::shared_ptr<const split::SurveyedSource> surveyed);
+  // The run is over: a list still waiting for its survey is made on its own.
+  void run_ended();
   // Whether the rows are those of the source that `typed` means (some may still be coming).
   bool lists(const std::string& typed) const;
   // The survey the rows come from, the path it surveyed, and whether each row is chosen;
@@ -52,6 +60,8 @@ class TrackList {
   // source that stopped answering lets it, and what it finds is dropped.
   void give_up_listing();
   void show_status(const std::string& text);
+  // Fills the rows from surveyed_, or says why there are none.
+  void show_survey();
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
   // Changes the choice of the row with the tree item `item`, if it is one.
@@ -67,6 +77,7 @@ class TrackList {
   std::string typed_;   // the entry's text listed or being listed
   std::string source_;  // the path it means
   std::shared_ptr<const split::SurveyedSource> surveyed_;
+  bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
   std::size_t rows_filled_ = 0;
   std::unique_ptr<TclTimer> fill_timer_;

@@ -28,15 +28,23 @@ class BatchNaming {
   void add_after_copy(std::size_t track, TrackOutput output, std::string stem);
   // After each buffer of the source that the copy reads.
   void buffer_read();
+  // Names what waits, and reports every track named since the last report.
   void name_waiting();
 
  private:
+  // Gives names to what waits; reported later.
+  void rename_waiting();
+
   OutputFolder& folder_;
   std::function<void()> before_naming_;
   Named named_;
   std::vector<FinishedTrack> waiting_;
   std::vector<std::size_t> waiting_tracks_;
   std::uint64_t waiting_bytes_ = 0;
+  // Named but not yet kept and reported: once the copy is over, the names of many batches
+  // are kept with one flush of the folder.
+  std::vector<TrackResult> named_results_;
+  std::vector<std::size_t> named_tracks_;
   unsigned buffers_waited_ = 0;
 };
 

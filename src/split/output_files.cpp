@@ -1,9 +1,12 @@
 #include "split/output_files.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "split/file_names.h"
@@ -17,6 +20,8 @@ std::string candidate(const std::string& stem, unsigned long suffix) {
 
 constexpr std::string_view run_name_start = ".quillmere-", run_file_end = ".run", temporary_end = ".part";
 constexpr std::size_t random_digits = 16;
+// The least time between two flushes beside a copy.
+constexpr auto early_flush_interval = std::chrono::milliseconds(100);
 
 bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 bool ends_with(std::string_view text, std::string_view end) {
@@ -108,7 +113,51 @@ OutputFolder::OutputFolder(const std::filesystem::path& folder) : folder_(folder
 }
 
 OutputFolder::~OutputFolder() {
+  stop_flushing_early();
   if (run_file_) run_file_->remove();
+}
+
+void OutputFolder::flush_early(const OutputFile& file) {
+  std::lock_guard<std::mutex> lock(early_mutex_);
+  if (early_flushing_ends_) return;
+  if (!early_flusher_.joinable()) {
+    try {
+      early_flusher_ = std::thread([this] { flush_waiting_early(); });
+    } catch (const std::system_error&) {
+      early_flushing_ends_ = true;  // every file is flushed as it is named
+      return;
+    }
+  }
+  to_flush_early_.push_back(file.temporary_name_);
+  early_waiting_.notify_one();
+}
+
+void OutputFolder::flush_waiting_early() {
+  std::unique_lock<std::mutex> lock(early_mutex_);
+  for (;;) {
+    early_waiting_.wait(lock, [&] { return early_flushing_ends_ || !to_flush_early_.empty(); });
+    if (early_flushing_ends_) return;
+    const std::vector<std::string> names = std::move(to_flush_early_);
+    to_flush_early_.clear();
+    lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::error_code> errors = folder_.flush_files(names);
+    seconds_flushing_early_ =
+        seconds_flushing_early_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lock.lock();
+    for (std::size_t i = 0; i < names.size(); ++i) flushed_early_[names[i]] = errors[i];
+    // Each flush writes through all that is waiting: fewer, larger ones cost less.
+    early_waiting_.wait_for(lock, early_flush_interval, [&] { return early_flushing_ends_; });
+  }
+}
+
+void OutputFolder::stop_flushing_early() {
+  {
+    std::lock_guard<std::mutex> lock(early_mutex_);
+    early_flushing_ends_ = true;
+    early_waiting_.notify_one();
+  }
+  if (early_flusher_.joinable()) early_flusher_.join();
 }
 
 TrackOutput OutputFolder::create_temporary() {
@@ -123,31 +172,40 @@ TrackOutput OutputFolder::create_temporary() {
 }
 
 std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> batch) {
+  stop_flushing_early();
   std::vector<std::string> temporaries;
   for (const FinishedTrack& finished : batch) {
-    if (finished.output.file) temporaries.push_back(finished.output.file->temporary_name_);
+    if (finished.output.file && !flushed_early_.count(finished.output.file->temporary_name_)) {
+      temporaries.push_back(finished.output.file->temporary_name_);
+    }
   }
   const std::vector<std::error_code> flushed = folder_.flush_files(temporaries);
   std::vector<TrackResult> results;
   auto flush_error = flushed.begin();
-  bool named = false;
   for (FinishedTrack& finished : batch) {
     TrackOutput& output = finished.output;
-    const std::error_code error = output.file ? *flush_error++ : std::error_code();
+    std::error_code error;
+    if (output.file) {
+      auto early = flushed_early_.extract(output.file->temporary_name_);
+      error = early ? early.mapped() : *flush_error++;
+    }
     if (error) {
       output.error = platform::error_text(error);
       output.file.reset();  // what the disk did not take is no track's file
     }
     results.push_back(give_name(std::move(output), std::move(finished.stem)));
-    named = named || !results.back().error;
   }
+  return results;
+}
+
+void OutputFolder::keep_names(std::vector<TrackResult>& results) {
+  const bool named = std::any_of(results.begin(), results.end(), [](const TrackResult& r) { return !r.error; });
   // A name the disk does not keep would leave the file behind it nameless after a power cut.
   if (const std::error_code error = named ? folder_.flush() : std::error_code()) {
     for (TrackResult& result : results) {
       if (!result.error) result.error = platform::error_text(error);
     }
   }
-  return results;
 }
 
 TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {

@@ -10,6 +10,10 @@
 // named is removed when its OutputFile goes, so a split that ends early, or a write that
 // fails, leaves no file under a track's name.
 //
+// A split that writes every file before it names any hands each complete temporary to
+// OutputFolder::flush_early, which writes it through on a thread of its own meanwhile, so
+// that naming at the end waits for little.
+//
 // Nothing is left behind either. While a run lives it holds its run file
 // ".quillmere-<hex>.run" locked, and every temporary is on the process's list of live
 // temporaries, which SIGTERM, SIGINT, SIGHUP or the end of a Windows session remove.
@@ -25,11 +29,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -94,11 +101,20 @@ class OutputFolder {
 
   // A new temporary file, open for writing; on any thread.
   TrackOutput create_temporary();
+  // Writes a complete temporary through to the disk soon, beside whatever the calling
+  // thread goes on with; on any thread. Naming it needs no flush then, unless this one failed.
+  void flush_early(const OutputFile& file);
+  // Seconds that flushing early has taken so far.
+  double seconds_flushing_early() const { return seconds_flushing_early_; }
   // Names each complete temporary file after its stem once it is on the disk, or for an
   // output without a file (or whose flush failed), tells the name it would have had; the
   // results in the same order. A stem longer than longest_stem bytes is cut to it at a
-  // character boundary. On the thread that names all files, in document order.
+  // character boundary. On the thread that names all files, in document order. The names
+  // reach the disk with keep_names.
   std::vector<TrackResult> give_names(std::vector<FinishedTrack> batch);
+  // Writes the names given so far through to the disk; where that fails, each of `results`
+  // that has a name gets the error instead.
+  void keep_names(std::vector<TrackResult>& results);
 
  private:
   TrackResult give_name(TrackOutput output, std::string stem);
@@ -114,6 +130,18 @@ class OutputFolder {
   // Per stem, the suffix after the last one this run took. The names below it were all
   // taken when this run looked, so thousands of tracks of one name stay linear.
   std::unordered_map<std::string, unsigned long> next_suffix_;
+
+  // The temporaries to flush early, and what flushing each said; the thread that flushes
+  // them ends with the first naming.
+  void flush_waiting_early();
+  void stop_flushing_early();
+  std::mutex early_mutex_;
+  std::condition_variable early_waiting_;
+  std::vector<std::string> to_flush_early_;
+  std::unordered_map<std::string, std::error_code> flushed_early_;
+  bool early_flushing_ends_ = false;
+  std::atomic<double> seconds_flushing_early_{0};
+  std::thread early_flusher_;
 };
 
 }  // namespace split

@@ -16,8 +16,8 @@ constexpr std::size_t most_bytes_held = 8 << 20;
 // The file of the track being written. Its root's declarations are left out of what is
 // held, and put in at `declarations_at` when the file is written.
 struct PieceReader::Writing final : xml::Sink {
-  Writing(OutputFolder& folder, const xml::PrefixRegistry& registry, xml::NamespaceUsage usage)
-      : folder(folder), registry(registry), usage(std::move(usage)),
+  Writing(OutputFolder& folder, std::string& held, const xml::PrefixRegistry& registry, xml::NamespaceUsage usage)
+      : folder(folder), held(held), registry(registry), usage(std::move(usage)),
         writer(*this, prefixes, platform::native_line_break) {}
 
   void write(std::string_view bytes) override {
@@ -48,16 +48,16 @@ struct PieceReader::Writing final : xml::Sink {
       file->write(bytes.substr(declarations_at));
       declared = prefixes.bindings().size();
     }
-    std::string().swap(held);
+    held.clear();
   }
 
   OutputFolder& folder;
+  std::string& held;  // its capacity stays for the next track
   const xml::PrefixRegistry& registry;
   xml::NamespaceUsage usage;  // of the root, metadata and track so far
   xml::DocumentPrefixes prefixes;
   std::size_t uses_chosen = 0;
   xml::XmlWriter writer;
-  std::string held;
   std::size_t declarations_at = 0;
   std::unique_ptr<OutputFile> file;
   std::optional<std::string> error;
@@ -65,13 +65,17 @@ struct PieceReader::Writing final : xml::Sink {
 };
 
 PieceReader::PieceReader(bool details, const PieceReader* first_piece, const xml::PrefixRegistry& registry,
-                         const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder)
+                         const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder,
+                         std::string& held)
     : SourceSurvey(details, first_piece != nullptr),
       first_piece_(first_piece),
       registry_(registry),
       chosen_(chosen),
       first_track_(first_track),
-      folder_(folder) {}
+      folder_(folder),
+      held_(held) {
+  held_.clear();
+}
 
 PieceReader::~PieceReader() = default;
 
@@ -123,7 +127,7 @@ void PieceReader::text(std::string_view data) {
 
 void PieceReader::start_writing() {
   const SourceSummary& source = head();
-  writing_ = std::make_unique<Writing>(folder_, registry(), source.head_usage);
+  writing_ = std::make_unique<Writing>(folder_, held_, registry(), source.head_usage);
   Writing& w = *writing_;
   w.choose_prefixes();
   const xml::Element& root = source.head.elements.at(0);
@@ -143,7 +147,11 @@ void PieceReader::finish_writing() {
   if (!w->file && !w->error) w->write_held();
   if (w->file) {
     w->error = w->file->finish();
-    if (w->error) w->file.reset();  // a file that could not be written whole is removed
+    if (w->error) {
+      w->file.reset();  // a file that could not be written whole is removed
+    } else {
+      folder_.flush_early(*w->file);
+    }
   }
   WrittenTrack& done = written.emplace_back();
   const std::vector<xml::PrefixBinding>& prefixes = w->prefixes.bindings();

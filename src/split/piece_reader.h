@@ -33,9 +33,10 @@ class PieceReader final : public SourceSurvey {
   // The piece's first track is `first_track` of the source, or the reader's guess of it;
   // `chosen` says by position which tracks are written (empty: all). `first_piece` is the
   // reader of the source's first piece, done before this one starts; nullptr in that piece,
-  // whose registry is `registry` until its first track settles it.
+  // whose registry is `registry` until its first track settles it. A track is held in
+  // `held` until it can be written, which one thread's readers share.
   PieceReader(bool details, const PieceReader* first_piece, const xml::PrefixRegistry& registry,
-              const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder);
+              const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder, std::string& held);
   // Files not complete (the read was cut short) are removed.
   ~PieceReader();
 
@@ -68,6 +69,7 @@ class PieceReader final : public SourceSurvey {
   const std::vector<bool>& chosen_;
   const std::size_t first_track_;
   OutputFolder& folder_;
+  std::string& held_;
   // In the first piece, from its first track on: the registry as the declarations before
   // that track leave it, and whether the metadata came before it.
   std::optional<xml::PrefixRegistry> settled_registry_;

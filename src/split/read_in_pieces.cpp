@@ -113,10 +113,11 @@ class PieceReading {
       at += static_cast<std::uint64_t>(length);
     }
     pieces_.scan_ended();
+    std::string held;
     for (;;) {
       std::unique_lock<std::mutex> lock(pieces_.mutex);
       if (std::optional<Taken> taken = pieces_.take()) {
-        read_piece(*taken, lock, [this] { keep_up(); });
+        read_piece(*taken, lock, held, [this] { keep_up(); });
         continue;
       }
       if (pieces_.failed || (pieces_.all_taken() && pieces_.readers_busy == 0)) return;
@@ -128,9 +129,10 @@ class PieceReading {
 
   void read_on_helper_thread() {
     std::unique_lock<std::mutex> lock(pieces_.mutex);
+    std::string held;
     for (;;) {
       if (std::optional<Taken> taken = pieces_.take()) {
-        read_piece(*taken, lock, [] {});
+        read_piece(*taken, lock, held, [] {});
       } else if (pieces_.failed || pieces_.all_taken()) {
         return;
       } else {
@@ -158,13 +160,13 @@ class PieceReading {
 
   // Reads one piece, with the lock held before and after but not during.
   template <typename KeepUp>
-  void read_piece(const Taken& taken, std::unique_lock<std::mutex>& lock, KeepUp keep_up) {
+  void read_piece(const Taken& taken, std::unique_lock<std::mutex>& lock, std::string& held, KeepUp keep_up) {
     const PieceReader* first = taken.index == 0 ? nullptr : pieces_.readers[0].reader.get();
     const std::uint64_t frame_start = pieces_.frame_start;
     ++pieces_.readers_busy;
     lock.unlock();
     auto reader = std::make_unique<PieceReader>(job_.details, first, job_.registry, job_.chosen, taken.tracks_before,
-                                                job_.folder);
+                                                job_.folder, held);
     try {
       const std::string before = first ? xml::read_bytes(job_.source, 0, frame_start) : std::string();
       const std::string after = taken.bytes.end == UINT64_MAX ? std::string() : "</" + pieces_.root_name() + ">";

@@ -1,6 +1,7 @@
 #include "split/split_source.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "split/copy_passes.h"
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
+#include "split/split_figures.h"
 #include "split/source_survey.h"
 #include "split/file_names.h"
 #include "split/track_times.h"
@@ -70,9 +72,10 @@ const SurveyedSource* settled_survey(const platform::SourceFile& file, const Sur
                                      SplitListener& listener,
                                      const std::function<void(std::uint64_t bytes_read)>& survey_chunk,
                                      std::optional<SurveyedSource>& made_here) {
+  const bool details = choices.date_names || choices.details;
   const bool known_will_do = known && file.failure().empty() && known->stamp == file.stamp() &&
-                             (known->details || !choices.date_names);
-  if (!known_will_do) made_here = survey_source(file, choices.date_names, survey_chunk);
+                             (known->details || !details);
+  if (!known_will_do) made_here = survey_source(file, details, survey_chunk);
   const SurveyedSource* surveyed = made_here ? &*made_here : known;
   if (const std::optional<xml::ReadError>& error = surveyed->error) {
     const Salvage& salvage = surveyed->salvage;
@@ -86,7 +89,7 @@ const SurveyedSource* settled_survey(const platform::SourceFile& file, const Sur
       return nullptr;
     }
     listener.salvaging(*error, salvage.tracks);
-    made_here = survey_source(file, choices.date_names, survey_chunk, salvage.document);
+    made_here = survey_source(file, details, survey_chunk, salvage.document);
     surveyed = &*made_here;
     if (surveyed->error) {  // the cut source is no document either
       listener.read_failed(*surveyed->error, 0);
@@ -173,7 +176,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   OutputFolder output_folder(folder);
   std::optional<PiecesRead> read_once;
   if (way != CopyWay::one_read && !known && !choices.salvage && file.failure().empty()) {
-    read_once = read_in_pieces({file, choices.date_names, choices.chosen, registry, output_folder,
+    read_once = read_in_pieces({file, choices.date_names || choices.details, choices.chosen, registry, output_folder,
                                 way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, survey_chunk,
                                 [&] { return listener.stop_requested(); }});
   }
@@ -188,6 +191,18 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   const std::vector<bool> chosen = choices.chosen.empty() ? std::vector<bool>(found, true) : choices.chosen;
   const auto chosen_count = static_cast<std::size_t>(std::count(chosen.begin(), chosen.end(), true));
   listener.tracks_counted(found, chosen_count);
+  // Whatever else happens, the survey goes to the listener at the end where this split made it.
+  struct HandOver {
+    const SurveyedSource* surveyed;
+    std::optional<SurveyedSource>& made_here;
+    std::optional<PiecesRead>& read_once;
+    SplitListener& listener;
+    ~HandOver() {
+      if (std::uncaught_exceptions() > 0) return;
+      if (made_here && surveyed == &*made_here) listener.surveyed(std::move(*made_here));
+      if (read_once && surveyed == &read_once->surveyed) listener.surveyed(std::move(read_once->surveyed));
+    }
+  } hand_over{surveyed, made_here, read_once, listener};
   if (found < 2 || chosen_count == 0) return;
 
   const std::vector<std::string> stems = stems_of(summary, chosen, stem_of, choices.date_names);
@@ -208,6 +223,11 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   // The tracks the one read wrote with prefixes that the whole source chooses otherwise are
   // copied again; the others' files are named as they are.
   const std::vector<bool> copied = read_once ? written_wrong(read_once->written, summary, chosen, registry) : chosen;
+  SplitFigures figures;
+  const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
+  (read_once ? figures.copied_again : figures.copied_later) = copied_count;
+  figures.named_as_read = chosen_count - (read_once ? copied_count : chosen_count);
+  auto copied_at = std::chrono::steady_clock::now();
   const CopyJob job{file,
                     summary,
                     copied,
@@ -226,6 +246,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                     [&] { return listener.stop_requested(); }};
   try {
     if (read_once && std::find(copied.begin(), copied.end(), true) == copied.end()) {
+      copied_at = std::chrono::steady_clock::now();
       for (std::size_t track = 0; track < found; ++track) {
         if (!chosen[track]) continue;
         if (listener.stop_requested()) throw Stopped();
@@ -234,8 +255,10 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       }
     } else if (way != CopyWay::one_read && can_copy_tracks_apart(summary, source_size)) {
       copy_tracks_apart(job);
+      copied_at = std::chrono::steady_clock::now();
     } else {
       copy_in_one_read(job);
+      copied_at = std::chrono::steady_clock::now();
     }
   } catch (const Stopped&) {
     naming.name_waiting();  // tracks complete when the stop came keep their files
@@ -246,6 +269,9 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     throw;
   }
   naming.name_waiting();
+  figures.naming = std::chrono::duration<double>(std::chrono::steady_clock::now() - copied_at).count();
+  figures.flushing_early = output_folder.seconds_flushing_early();
+  record_split_figures(figures);
 }
 
 }  // namespace split

@@ -20,6 +20,15 @@
 
 namespace split {
 
+// What the survey of one version of a source learned.
+struct SurveyedSource {
+  platform::SourceFile::Stamp stamp;
+  bool details;  // whether each track's details were learned
+  SourceSummary summary;
+  std::optional<xml::ReadError> error;
+  Salvage salvage;  // of a source that could not be read
+};
+
 class SplitListener {
  public:
   // The first namespace declaration that could not be recorded, or the read failure that
@@ -40,6 +49,8 @@ class SplitListener {
   virtual void progress(const Progress&) {}
   // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
   virtual bool stop_requested() const { return false; }
+  // At the end of a split that surveyed the source itself and could read it: the survey.
+  virtual void surveyed(SurveyedSource&& /*survey*/) {}
 
  protected:
   ~SplitListener() = default;
@@ -67,15 +78,9 @@ struct SplitChoices {
   // A source that breaks off or is malformed after two or more whole tracks: those are
   // split as the source cut right after them, and closed, would be.
   bool salvage = false;
-};
-
-// What the survey of one version of a source learned.
-struct SurveyedSource {
-  platform::SourceFile::Stamp stamp;
-  bool details;  // whether each track's details were learned
-  SourceSummary summary;
-  std::optional<xml::ReadError> error;
-  Salvage salvage;  // of a source that could not be read
+  // Each track's details are learned as dated names learn them, for a list of the tracks
+  // that is waiting for this split's survey.
+  bool details = false;
 };
 
 // Surveys the document `document` of `file` (by default all of it), learning each track's
