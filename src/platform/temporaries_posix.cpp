@@ -9,7 +9,6 @@
 #include "platform/temporaries.h"
 
 #include <atomic>
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -27,7 +26,9 @@ struct Slot {
   std::atomic<unsigned> version{0};  // odd while `folder` and `name` are written
   std::atomic<bool> removed_if_ended{false};
   int folder = -1;
-  char name[NAME_MAX + 1] = {};
+  // The names listed are those of a run's file and its temporaries, all short: slots stay
+  // small, for the blocks are never freed and a split may list 100,000 temporaries at once.
+  char name[64] = {};
 };
 
 struct Block {
@@ -89,7 +90,7 @@ void set_handlers_up() {
 LiveTemporary::LiveTemporary(const Folder& folder, const std::string& name) : slot_(nullptr) {
   static std::once_flag handlers;
   std::call_once(handlers, set_handlers_up);
-  if (name.size() >= NAME_MAX + 1) return;  // no temporary's name is this long
+  if (name.size() >= sizeof Slot::name) return;  // no temporary's name is this long
   std::lock_guard<std::mutex> lock(list_lock);
   Slot* slot;
   if (!free_slots.empty()) {

@@ -13,6 +13,7 @@ constexpr unsigned most_buffers_waited = 16;
 // Once the copy is over, a batch this large is named in a moment (a stop is heard between
 // batches), and the names of all batches are kept with one flush of the folder.
 constexpr std::size_t most_named_after_copy = 2048;
+constexpr std::size_t most_kept_at_once = 8 * most_named_after_copy;
 
 }  // namespace
 
@@ -27,7 +28,9 @@ void BatchNaming::add(std::size_t track, TrackOutput output, std::string stem) {
 void BatchNaming::add_after_copy(std::size_t track, TrackOutput output, std::string stem) {
   waiting_.push_back({std::move(output), std::move(stem)});
   waiting_tracks_.push_back(track);
-  if (waiting_.size() >= most_named_after_copy) rename_waiting();
+  if (waiting_.size() < most_named_after_copy) return;
+  rename_waiting();
+  if (named_results_.size() >= most_kept_at_once) name_waiting();  // the memory of what is not yet reported stays small
 }
 
 void BatchNaming::buffer_read() {

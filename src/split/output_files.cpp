@@ -85,8 +85,9 @@ void sweep_ended_runs(const platform::Folder& folder) {
 }  // namespace
 
 OutputFile::OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file,
-                       const std::string& temporary_name)
-    : folder_(folder), file_(std::move(file)), temporary_name_(temporary_name), listed_(folder, temporary_name) {}
+                       const std::string& temporary_name, unsigned long number)
+    : folder_(folder), file_(std::move(file)), temporary_name_(temporary_name), number_(number),
+      listed_(folder, temporary_name) {}
 
 OutputFile::~OutputFile() {
   file_.reset();
@@ -100,6 +101,7 @@ void OutputFile::write(std::string_view bytes) {
 
 std::optional<std::string> OutputFile::finish() {
   const std::error_code closed = file_->close();
+  file_.reset();
   if (!error_) error_ = closed;
   if (error_) return platform::error_text(error_);
   return std::nullopt;
@@ -129,6 +131,7 @@ void OutputFolder::flush_early(const OutputFile& file) {
     }
   }
   to_flush_early_.push_back(file.temporary_name_);
+  numbers_to_flush_early_.push_back(file.number_);
   early_waiting_.notify_one();
 }
 
@@ -138,17 +141,26 @@ void OutputFolder::flush_waiting_early() {
     early_waiting_.wait(lock, [&] { return early_flushing_ends_ || !to_flush_early_.empty(); });
     if (early_flushing_ends_) return;
     const std::vector<std::string> names = std::move(to_flush_early_);
+    const std::vector<unsigned long> numbers = std::move(numbers_to_flush_early_);
     to_flush_early_.clear();
+    numbers_to_flush_early_.clear();
     lock.unlock();
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::error_code> errors = folder_.flush_files(names);
     seconds_flushing_early_ =
         seconds_flushing_early_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     lock.lock();
-    for (std::size_t i = 0; i < names.size(); ++i) flushed_early_[names[i]] = errors[i];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (numbers[i] >= flushed_early_.size()) flushed_early_.resize(numbers[i] + 1);
+      flushed_early_[numbers[i]] = errors[i];
+    }
     // Each flush writes through all that is waiting: fewer, larger ones cost less.
     early_waiting_.wait_for(lock, early_flush_interval, [&] { return early_flushing_ends_; });
   }
+}
+
+std::optional<std::error_code> OutputFolder::flushed_early(const OutputFile& file) const {
+  return file.number_ < flushed_early_.size() ? flushed_early_[file.number_] : std::nullopt;
 }
 
 void OutputFolder::stop_flushing_early() {
@@ -162,10 +174,11 @@ void OutputFolder::stop_flushing_early() {
 
 TrackOutput OutputFolder::create_temporary() {
   for (;;) {
-    std::string name = run_name_ + "-" + std::to_string(temporaries_++) + std::string(temporary_end);
+    const unsigned long number = temporaries_++;
+    std::string name = run_name_ + "-" + std::to_string(number) + std::string(temporary_end);
     std::error_code error;
     if (std::unique_ptr<platform::NewFile> file = folder_.create_new_file(name, error, true)) {
-      return {std::make_unique<OutputFile>(folder_, std::move(file), name), std::nullopt};
+      return {std::make_unique<OutputFile>(folder_, std::move(file), name, number), std::nullopt};
     }
     if (!platform::name_taken(error)) return {nullptr, platform::error_text(error)};
   }
@@ -175,7 +188,7 @@ std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> bat
   stop_flushing_early();
   std::vector<std::string> temporaries;
   for (const FinishedTrack& finished : batch) {
-    if (finished.output.file && !flushed_early_.count(finished.output.file->temporary_name_)) {
+    if (finished.output.file && !flushed_early(*finished.output.file)) {
       temporaries.push_back(finished.output.file->temporary_name_);
     }
   }
@@ -186,8 +199,8 @@ std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> bat
     TrackOutput& output = finished.output;
     std::error_code error;
     if (output.file) {
-      auto early = flushed_early_.extract(output.file->temporary_name_);
-      error = early ? early.mapped() : *flush_error++;
+      const std::optional<std::error_code> early = flushed_early(*output.file);
+      error = early ? *early : *flush_error++;
     }
     if (error) {
       output.error = platform::error_text(error);

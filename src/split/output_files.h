@@ -55,7 +55,9 @@ struct TrackResult {
 // reports it. Removed when it goes unless it was given a name.
 class OutputFile final : public xml::Sink {
  public:
-  OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file, const std::string& temporary_name);
+  // `number` tells it from the run's other temporaries.
+  OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file, const std::string& temporary_name,
+             unsigned long number);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -71,6 +73,7 @@ class OutputFile final : public xml::Sink {
   const platform::Folder& folder_;
   std::unique_ptr<platform::NewFile> file_;
   std::string temporary_name_;
+  unsigned long number_;
   platform::LiveTemporary listed_;
   std::error_code error_;
   std::uint64_t size_ = 0;
@@ -135,10 +138,14 @@ class OutputFolder {
   // them ends with the first naming.
   void flush_waiting_early();
   void stop_flushing_early();
+  // What flushing `file` early said, once the early flushes have stopped; nothing where it
+  // was not flushed early.
+  std::optional<std::error_code> flushed_early(const OutputFile& file) const;
   std::mutex early_mutex_;
   std::condition_variable early_waiting_;
   std::vector<std::string> to_flush_early_;
-  std::unordered_map<std::string, std::error_code> flushed_early_;
+  std::vector<unsigned long> numbers_to_flush_early_;
+  std::vector<std::optional<std::error_code>> flushed_early_;  // by temporary's number
   bool early_flushing_ends_ = false;
   std::atomic<double> seconds_flushing_early_{0};
   std::thread early_flusher_;

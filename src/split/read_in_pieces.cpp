@@ -218,6 +218,10 @@ std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp
     if (unrecorded) record.add(*unrecorded, {});
   };
   add_declarations(first_bindings, first_unrecorded);
+  std::size_t tracks = 0;
+  for (const Pieces::Read& piece : readers) tracks += piece.reader->written.size();
+  summary.tracks.reserve(tracks);
+  read.written.reserve(tracks);
   for (std::size_t i = 1; i < readers.size(); ++i) {
     SourceSummary& piece = readers[i].reader->summary;
     const Taken& taken = readers[i].taken;
@@ -233,6 +237,7 @@ std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp
     }
     for (WrittenTrack& written : readers[i].reader->written) read.written.push_back(std::move(written));
     if (i + 1 == readers.size()) summary.root_end_tag_begin = in_source(piece.root_end_tag_begin);
+    readers[i].reader.reset();  // what is left of it is no longer needed
   }
   if (!summary.tracks_stand_alone || read.written.size() != summary.tracks.size()) return std::nullopt;
   return read;

@@ -70,12 +70,12 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
 
   if (!open_tracks_.empty()) record_track_content(name, attributes);
   if (is_track(name, depth_, root_ns_)) {
-    open_tracks_.push_back({summary.tracks.size(), depth_, false, false, std::nullopt});
+    open_tracks_.push_back({summary.tracks.size(), depth_, {}, false, false, std::nullopt});
     summary.tracks.emplace_back().bytes.begin = current_tag().begin;
     if (depth_ != 1) summary.tracks_stand_alone = false;
   }
-  for (const OpenTrack& open : open_tracks_) {
-    xml::NamespaceUsage& usage = summary.tracks[open.index].usage;
+  for (OpenTrack& open : open_tracks_) {
+    xml::NamespaceUsage& usage = open.usage;
     usage.add_element(name.ns);
     for (auto a = attributes.begin(); a != attributes.end(); ++a) usage.add_attribute(a.name().ns);
   }
@@ -137,7 +137,12 @@ void SourceSurvey::end_element() {
     open_metadata_.pop_back();
   }
   if (!open_tracks_.empty() && open_tracks_.back().depth == depth_) {
-    tracks_ending_.push_back(open_tracks_.back().index);
+    OpenTrack& ended = open_tracks_.back();
+    if (!last_usage_ || !(*last_usage_ == ended.usage)) {
+      last_usage_ = std::make_shared<const xml::NamespaceUsage>(std::move(ended.usage));
+    }
+    summary.tracks[ended.index].usage = last_usage_;
+    tracks_ending_.push_back(ended.index);
     open_tracks_.pop_back();
     if (open_tracks_.empty()) {
       cut_ = current_tag().end;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,9 @@ struct TrackSummary {
   // The leading text of the track's first name child, when there is one and it is not
   // empty; of a long text only the part that decides the file name (name_part_for_stem).
   std::optional<std::string> name;
-  // Namespaces used inside the track, itself included.
-  xml::NamespaceUsage usage;
+  // Namespaces used inside the track, itself included; tracks in a row that use the same
+  // share them.
+  std::shared_ptr<const xml::NamespaceUsage> usage;
   // From its start tag up to the first tag after its end tag: the track and its trailing text.
   xml::ByteRange bytes{0, 0};
   // The leading text of its first time element (of the root's namespace, at any depth),
@@ -120,6 +122,7 @@ class SourceSurvey : public xml::ReadHandler {
   struct OpenTrack {
     std::size_t index;
     std::size_t depth;
+    xml::NamespaceUsage usage;
     bool name_seen = false;
     bool time_seen = false;
     std::optional<std::pair<double, double>> last_point;  // in the segment being read, in radians
@@ -145,6 +148,7 @@ class SourceSurvey : public xml::ReadHandler {
   std::vector<std::uint64_t> open_at_cut_;
   std::size_t tracks_at_cut_ = 0, bindings_at_cut_ = 0;
   std::vector<std::size_t> tracks_ending_;    // tracks whose byte range ends at the next tag
+  std::shared_ptr<const xml::NamespaceUsage> last_usage_;  // of the track that ended last
 
   // Where the metadata's text goes: the leading or trailing text of one head element.
   std::vector<std::size_t> open_metadata_;  // head indices of the open metadata elements

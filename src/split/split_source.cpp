@@ -103,20 +103,14 @@ const SurveyedSource* settled_survey(const platform::SourceFile& file, const Sur
   return surveyed;
 }
 
-// Each chosen track's stem; the others' are left empty.
-std::vector<std::string> stems_of(const SourceSummary& summary, const std::vector<bool>& chosen,
-                                  const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
-  std::vector<std::string> stems(chosen.size());
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    if (!chosen[i]) continue;
-    const TrackSummary& track = summary.tracks[i];
-    stems[i] = stem_of(track.name ? *track.name : "track_" + std::to_string(i + 1));
-    if (!date_names || !track.start_time) continue;
-    if (const std::optional<platform::CivilTime> start = local_start(*track.start_time)) {
-      stems[i] = dated_stem(date_text(*start), stems[i]);
-    }
-  }
-  return stems;
+// The stem of the file of track `i`.
+std::string stem_of_track(const SourceSummary& summary, std::size_t i,
+                          const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
+  const TrackSummary& track = summary.tracks[i];
+  std::string stem = stem_of(track.name ? *track.name : "track_" + std::to_string(i + 1));
+  if (!date_names || !track.start_time) return stem;
+  const std::optional<platform::CivilTime> start = local_start(*track.start_time);
+  return start ? dated_stem(date_text(*start), stem) : stem;
 }
 
 // Whether each chosen track that one read wrote must be copied again: its file does not
@@ -132,8 +126,8 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const WrittenTrack& track = written[i];
     if (!chosen[i] || !track.output.file) continue;  // a track that failed is reported as it failed
-    const xml::NamespaceUsage& usage = summary.tracks[i].usage;
-    if (!last_usage || !(*last_usage == usage) || last_written != track.prefixes.get()) {
+    const xml::NamespaceUsage& usage = *summary.tracks[i].usage;
+    if (last_usage != &usage || last_written != track.prefixes.get()) {
       xml::NamespaceUsage all = summary.head_usage;
       all.append(usage);
       last_right = xml::choose_prefixes(all, registry).bindings() == *track.prefixes;
@@ -205,7 +199,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   } hand_over{surveyed, made_here, read_once, listener};
   if (found < 2 || chosen_count == 0) return;
 
-  const std::vector<std::string> stems = stems_of(summary, chosen, stem_of, choices.date_names);
+  auto stem = [&](std::size_t track) { return stem_of_track(summary, track, stem_of, choices.date_names); };
   std::uint64_t track_bytes = 0, bytes_done = 0;
   for (std::size_t i = 0; i < found; ++i) {
     if (chosen[i]) track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
@@ -236,7 +230,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                     [&](std::size_t track, TrackOutput output) {
                       if (!chosen[track]) return;
                       if (!copied[track]) output = std::move(read_once->written[track].output);
-                      naming.add(track, std::move(output), stems[track]);
+                      naming.add(track, std::move(output), stem(track));
                     },
                     [&] {
                       listener.between_chunks();
@@ -251,7 +245,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
         if (!chosen[track]) continue;
         if (listener.stop_requested()) throw Stopped();
         listener.between_chunks();
-        naming.add_after_copy(track, std::move(read_once->written[track].output), stems[track]);
+        naming.add_after_copy(track, std::move(read_once->written[track].output), stem(track));
       }
     } else if (way != CopyWay::one_read && can_copy_tracks_apart(summary, source_size)) {
       copy_tracks_apart(job);

@@ -62,7 +62,7 @@ void TrackCopier::open_output(std::size_t track, std::size_t depth) {
     return;
   }
   xml::NamespaceUsage usage = source_.head_usage;
-  usage.append(source_.tracks.at(track).usage);
+  usage.append(*source_.tracks.at(track).usage);
   auto output = std::make_unique<Output>(track, depth, std::move(created.file), xml::choose_prefixes(usage, registry_));
   xml::XmlWriter& writer = output->writer;
   const xml::Element& root = source_.head.elements[0];
