@@ -1,5 +1,7 @@
 #include "app/split_run.h"
 
+#include <chrono>
+
 #include <string_view>
 
 #include "platform/errors.h"
@@ -32,6 +34,8 @@ std::string encoding_sentence(const xml::ReadError& error) {
   }
   return {};
 }
+
+constexpr auto shortest_progress_interval = std::chrono::milliseconds(25);
 
 // What the split reports, as events for the window.
 class Report final : public split::SplitListener {
@@ -86,12 +90,16 @@ class Report final : public split::SplitListener {
       run_.post(FileWritten{});
     }
   }
-  // The window shows each step of a per-mille, and every change of phase.
+  // The window shows each change of phase and the end of each, and otherwise a step of a
+  // per-mille at most this often: more would cost the run more than a person can see.
   void progress(const split::Progress& progress) override {
     const int step = static_cast<int>(1000 * progress.share);
-    if (step == last_step_ && progress.saving == last_saving_ && progress.done != progress.total) return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool phase_changes = progress.saving != last_saving_ || progress.done == progress.total;
+    if (!phase_changes && (step == last_step_ || now - last_posted_ < shortest_progress_interval)) return;
     last_step_ = step;
     last_saving_ = progress.saving;
+    last_posted_ = now;
     run_.post(ProgressMade{progress});
   }
   void between_chunks() override {
@@ -143,6 +151,7 @@ class Report final : public split::SplitListener {
   bool salvaged_ = false;
   int last_step_ = -1;
   bool last_saving_ = false;
+  std::chrono::steady_clock::time_point last_posted_{};
   std::string survey_path_;
 };
 

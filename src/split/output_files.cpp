@@ -132,13 +132,15 @@ void OutputFolder::flush_early(const OutputFile& file) {
   }
   to_flush_early_.push_back(file.temporary_name_);
   numbers_to_flush_early_.push_back(file.number_);
-  early_waiting_.notify_one();
+  if (early_flusher_idle_) early_waiting_.notify_one();  // else it takes this one with the others when it comes back
 }
 
 void OutputFolder::flush_waiting_early() {
   std::unique_lock<std::mutex> lock(early_mutex_);
   for (;;) {
+    early_flusher_idle_ = true;
     early_waiting_.wait(lock, [&] { return early_flushing_ends_ || !to_flush_early_.empty(); });
+    early_flusher_idle_ = false;
     if (early_flushing_ends_) return;
     const std::vector<std::string> names = std::move(to_flush_early_);
     const std::vector<unsigned long> numbers = std::move(numbers_to_flush_early_);

@@ -147,6 +147,7 @@ class OutputFolder {
   std::vector<unsigned long> numbers_to_flush_early_;
   std::vector<std::optional<std::error_code>> flushed_early_;  // by temporary's number
   bool early_flushing_ends_ = false;
+  bool early_flusher_idle_ = false;  // waiting for a file to flush, not between two flushes
   std::atomic<double> seconds_flushing_early_{0};
   std::thread early_flusher_;
 };

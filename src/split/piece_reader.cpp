@@ -16,9 +16,14 @@ constexpr std::size_t most_bytes_held = 8 << 20;
 // The file of the track being written. Its root's declarations are left out of what is
 // held, and put in at `declarations_at` when the file is written.
 struct PieceReader::Writing final : xml::Sink {
-  Writing(OutputFolder& folder, std::string& held, const xml::PrefixRegistry& registry, xml::NamespaceUsage usage)
-      : folder(folder), held(held), registry(registry), usage(std::move(usage)),
-        writer(*this, prefixes, platform::native_line_break) {}
+  Writing(OutputFolder& folder, std::string& held, const xml::PrefixRegistry& registry,
+          const xml::NamespaceUsage& head_usage)
+      : folder(folder), held(held), registry(registry), head_usage(head_usage),
+        writer(*this, prefixes, platform::native_line_break) {
+    for (const xml::NamespaceUsage::Use& use : head_usage.uses()) {
+      prefixes.add(use, head_usage.has_element_in_no_namespace(), registry);
+    }
+  }
 
   void write(std::string_view bytes) override {
     if (file) return file->write(bytes);
@@ -27,9 +32,13 @@ struct PieceReader::Writing final : xml::Sink {
     if (held.size() > most_bytes_held) write_held();
   }
 
-  // Gives every namespace that the usage has met its prefix.
-  void choose_prefixes() {
-    for (; uses_chosen < usage.uses().size(); ++uses_chosen) prefixes.add(usage.uses()[uses_chosen], usage, registry);
+  // Gives every namespace that the track has met so far its prefix.
+  void choose_prefixes(const xml::NamespaceUsage& track_usage) {
+    const bool element_in_no_namespace =
+        head_usage.has_element_in_no_namespace() || track_usage.has_element_in_no_namespace();
+    for (; uses_chosen < track_usage.uses().size(); ++uses_chosen) {
+      prefixes.add(track_usage.uses()[uses_chosen], element_in_no_namespace, registry);
+    }
   }
 
   // Creates the temporary file and writes what is held into it.
@@ -42,10 +51,8 @@ struct PieceReader::Writing final : xml::Sink {
       xml::XmlWriter declaring(declarations, prefixes, platform::native_line_break);
       declaring.namespace_declarations();
       declaring.flush();
-      const std::string_view bytes = held;
-      file->write(bytes.substr(0, declarations_at));
-      file->write(declarations.text);
-      file->write(bytes.substr(declarations_at));
+      held.insert(declarations_at, declarations.text);  // so that a small file is one write
+      file->write(held);
       declared = prefixes.bindings().size();
     }
     held.clear();
@@ -54,9 +61,9 @@ struct PieceReader::Writing final : xml::Sink {
   OutputFolder& folder;
   std::string& held;  // its capacity stays for the next track
   const xml::PrefixRegistry& registry;
-  xml::NamespaceUsage usage;  // of the root, metadata and track so far
+  const xml::NamespaceUsage& head_usage;  // of the root and metadata
   xml::DocumentPrefixes prefixes;
-  std::size_t uses_chosen = 0;
+  std::size_t uses_chosen = 0;  // of the track's uses
   xml::XmlWriter writer;
   std::size_t declarations_at = 0;
   std::unique_ptr<OutputFile> file;
@@ -101,9 +108,7 @@ void PieceReader::start_element(xml::NameView name, xml::Attributes attributes) 
   SourceSurvey::start_element(name, attributes);
   if (writing_) {
     Writing& w = *writing_;
-    w.usage.add_element(name.ns);
-    for (auto a = attributes.begin(); a != attributes.end(); ++a) w.usage.add_attribute(a.name().ns);
-    w.choose_prefixes();
+    w.choose_prefixes(open_track_usage());
     w.writer.start_element(name);
     for (xml::AttributeView a : attributes) w.writer.attribute(a.name, a.value);
   }
@@ -121,7 +126,7 @@ void PieceReader::end_element() {
 }
 
 void PieceReader::text(std::string_view data) {
-  SourceSurvey::text(data);
+  if (SourceSurvey::wants_text()) SourceSurvey::text(data);
   if (writing_) writing_->writer.text(data);
 }
 
@@ -129,7 +134,6 @@ void PieceReader::start_writing() {
   const SourceSummary& source = head();
   writing_ = std::make_unique<Writing>(folder_, held_, registry(), source.head_usage);
   Writing& w = *writing_;
-  w.choose_prefixes();
   const xml::Element& root = source.head.elements.at(0);
   w.writer.declaration();
   w.writer.start_element(root.name.view());

@@ -104,30 +104,32 @@ std::size_t RootChildScan::take_markup(std::string_view bytes, std::size_t at) {
 
 std::size_t RootChildScan::take_start_tag(std::string_view bytes, std::size_t at) {
   std::size_t end = at + 1;
-  for (char quote = 0; end < bytes.size(); ++end) {
+  for (char quote = 0;; ++end) {  // to the first ">" outside quotes
+    if (end == bytes.size()) return npos;
     const char byte = bytes[end];
     if (quote) {
       if (byte == quote) quote = 0;
-    } else if (byte == '"' || byte == '\'') {
-      quote = byte;
     } else if (byte == '>') {
       break;
+    } else if (byte == '"' || byte == '\'') {
+      quote = byte;
     }
   }
-  if (end == bytes.size()) return npos;
   const bool empty = bytes[end - 1] == '/';
-  const std::string_view name = bytes.substr(at + 1, bytes.find_first_of(" \t\r\n/>", at + 1) - at - 1);
-  if (depth_ == 0) {
-    if (!root_name_.empty()) {  // a second root: no document
-      ended_ = true;
-      return npos;
+  if (depth_ <= 1) {
+    const std::string_view name = bytes.substr(at + 1, bytes.find_first_of(" \t\r\n/>", at + 1) - at - 1);
+    if (depth_ == 0) {
+      if (!root_name_.empty()) {  // a second root: no document
+        ended_ = true;
+        return npos;
+      }
+      root_name_ = name;
+      root_start_tag_end_ = offset_ + end + 1;
+      ended_ = empty;
+    } else {
+      const std::size_t colon = name.find(':');
+      child_found({offset_ + at, name.substr(colon == npos ? 0 : colon + 1) == "trk"});
     }
-    root_name_ = name;
-    root_start_tag_end_ = offset_ + end + 1;
-    ended_ = empty;
-  } else if (depth_ == 1) {
-    const std::size_t colon = name.find(':');
-    child_found({offset_ + at, name.substr(colon == npos ? 0 : colon + 1) == "trk"});
   }
   if (!empty) ++depth_;
   return end + 1;

@@ -118,6 +118,10 @@ class SourceSurvey : public xml::ReadHandler {
   // whose end tags could not be written as they are here.
   Salvage salvage(const platform::SourceFile& file) const;
 
+ protected:
+  // The namespaces used so far in the innermost track that is open.
+  const xml::NamespaceUsage& open_track_usage() const { return open_tracks_.back().usage; }
+
  private:
   struct OpenTrack {
     std::size_t index;

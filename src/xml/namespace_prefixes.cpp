@@ -46,10 +46,11 @@ void DocumentPrefixes::sort_declarations() {
             [](const PrefixBinding* a, const PrefixBinding* b) { return a->prefix < b->prefix; });
 }
 
-void DocumentPrefixes::add(const NamespaceUsage::Use& use, const NamespaceUsage& usage, const PrefixRegistry& registry) {
+void DocumentPrefixes::add(const NamespaceUsage::Use& use, bool element_in_no_namespace,
+                           const PrefixRegistry& registry) {
   if (use.uri == xml_namespace || has(use.uri)) return;
   std::optional<std::string_view> known = registry.prefix_of(use.uri);
-  const bool empty_would_change_meaning = use.by_attribute || usage.has_element_in_no_namespace();
+  const bool empty_would_change_meaning = use.by_attribute || element_in_no_namespace;
   std::string prefix = known && !(known->empty() && empty_would_change_meaning)
                            ? std::string(*known)
                            : "ns" + std::to_string(bindings_.size());
@@ -68,7 +69,7 @@ std::string_view DocumentPrefixes::prefix_of(std::string_view uri) const {
 
 DocumentPrefixes choose_prefixes(const NamespaceUsage& usage, const PrefixRegistry& registry) {
   DocumentPrefixes chosen;
-  for (const NamespaceUsage::Use& use : usage.uses()) chosen.add(use, usage, registry);
+  for (const NamespaceUsage::Use& use : usage.uses()) chosen.add(use, usage.has_element_in_no_namespace(), registry);
   return chosen;
 }
 

@@ -54,10 +54,10 @@ class DocumentPrefixes {
  public:
   explicit DocumentPrefixes(std::vector<PrefixBinding> bindings = {});
 
-  // Chooses the prefix of `use`, the next namespace met in a document whose names, up to
-  // the one that uses it first, are those of `usage`: as choose_prefixes would if nothing
-  // after that name changed its choice.
-  void add(const NamespaceUsage::Use& use, const NamespaceUsage& usage, const PrefixRegistry& registry);
+  // Chooses the prefix of `use`, the next namespace met in a document, as choose_prefixes
+  // would if nothing after the name that uses it first changed the choice;
+  // `element_in_no_namespace` tells whether one comes before.
+  void add(const NamespaceUsage::Use& use, bool element_in_no_namespace, const PrefixRegistry& registry);
   bool has(std::string_view uri) const { return index_.count(uri) > 0; }
   const std::vector<PrefixBinding>& bindings() const { return bindings_; }
 
