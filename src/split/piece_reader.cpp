@@ -10,6 +10,8 @@ namespace {
 // declares, are known; a longer one is written out from here on, on the guess that it
 // meets no namespace after this.
 constexpr std::size_t most_bytes_held = 8 << 20;
+// What is written goes to memory: the writer's own buffer need not be large.
+constexpr std::size_t writer_buffer_size = 4096;
 
 }  // namespace
 
@@ -17,13 +19,9 @@ constexpr std::size_t most_bytes_held = 8 << 20;
 // held, and put in at `declarations_at` when the file is written.
 struct PieceReader::Writing final : xml::Sink {
   Writing(OutputFolder& folder, std::string& held, const xml::PrefixRegistry& registry,
-          const xml::NamespaceUsage& head_usage)
-      : folder(folder), held(held), registry(registry), head_usage(head_usage),
-        writer(*this, prefixes, platform::native_line_break) {
-    for (const xml::NamespaceUsage::Use& use : head_usage.uses()) {
-      prefixes.add(use, head_usage.has_element_in_no_namespace(), registry);
-    }
-  }
+          const xml::NamespaceUsage& head_usage, const xml::DocumentPrefixes& head_prefixes)
+      : folder(folder), held(held), registry(registry), head_usage(head_usage), prefixes(head_prefixes),
+        writer(*this, prefixes, platform::native_line_break, writer_buffer_size) {}
 
   void write(std::string_view bytes) override {
     if (file) return file->write(bytes);
@@ -48,7 +46,7 @@ struct PieceReader::Writing final : xml::Sink {
     file = std::move(created.file);
     if (file) {
       xml::StringSink declarations;
-      xml::XmlWriter declaring(declarations, prefixes, platform::native_line_break);
+      xml::XmlWriter declaring(declarations, prefixes, platform::native_line_break, writer_buffer_size);
       declaring.namespace_declarations();
       declaring.flush();
       held.insert(declarations_at, declarations.text);  // so that a small file is one write
@@ -132,7 +130,13 @@ void PieceReader::text(std::string_view data) {
 
 void PieceReader::start_writing() {
   const SourceSummary& source = head();
-  writing_ = std::make_unique<Writing>(folder_, held_, registry(), source.head_usage);
+  if (!head_prefixes_) {
+    head_prefixes_.emplace();
+    for (const xml::NamespaceUsage::Use& use : source.head_usage.uses()) {
+      head_prefixes_->add(use, source.head_usage.has_element_in_no_namespace(), registry());
+    }
+  }
+  writing_ = std::make_unique<Writing>(folder_, held_, registry(), source.head_usage, *head_prefixes_);
   Writing& w = *writing_;
   const xml::Element& root = source.head.elements.at(0);
   w.writer.declaration();

@@ -79,6 +79,7 @@ class PieceReader final : public SourceSurvey {
   std::unique_ptr<Writing> writing_;
   bool track_ended_ = false;  // the track written has ended; its trailing text goes on
   std::shared_ptr<const std::vector<xml::PrefixBinding>> last_prefixes_;
+  std::optional<xml::DocumentPrefixes> head_prefixes_;  // of the root and metadata, which every track's file has
 };
 
 }  // namespace split

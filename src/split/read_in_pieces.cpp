@@ -18,6 +18,7 @@ namespace split {
 namespace {
 
 constexpr std::size_t scan_buffer_size = 1 << 20;
+constexpr std::size_t search_window_size = 1 << 16;
 constexpr std::uint64_t parse_buffer_size = 1 << 16;  // as the reader reads
 constexpr unsigned most_threads = 4;
 // While it waits for the other threads, the calling thread comes up this often.
@@ -48,7 +49,19 @@ class Pieces final : public RootChildScan {
       cuts_.push_back({child.at, tracks_seen_});
       changed.notify_all();
     }
-    tracks_seen_ += child.track;
+    if (child.track && tracks_seen_++ == 0) first_track_name_ = child.name;
+  }
+
+  // On the scanning thread: whether the first piece's end is known, and the name its
+  // first track is written with.
+  bool first_cut_made() const { return cuts_.size() > 1; }
+  const std::string& first_track_name() const { return first_track_name_; }
+  std::uint64_t last_cut() const { return cuts_.back().at; }
+  // A piece ends at `at`, a cut made without counting the tracks before it.
+  void cut_at(std::uint64_t at) {
+    std::lock_guard<std::mutex> lock(mutex);
+    cuts_.push_back({at, 0});
+    changed.notify_all();
   }
 
   void scan_ended() {
@@ -94,6 +107,7 @@ class Pieces final : public RootChildScan {
   const std::uint64_t piece_bytes_;
   std::vector<Cut> cuts_{{0, 0}};
   std::size_t tracks_seen_ = 0;
+  std::string first_track_name_;
   std::size_t next_ = 0;
   bool scan_ended_ = false;
 };
@@ -102,12 +116,19 @@ class PieceReading {
  public:
   explicit PieceReading(const PieceJob& job) : job_(job), pieces_(job.piece_bytes), size_(job.source.stamp().size) {}
 
-  // Cuts the source into pieces, then reads pieces until none is left.
+  // Cuts the source into pieces, then reads pieces until none is left. Where tracks are
+  // chosen by position, each piece must know how many come before it, and the whole source
+  // is scanned; otherwise only its start, and each later cut is made where the next track
+  // after piece_bytes starts, found by its start tag's bytes.
   void read_on_calling_thread() {
     std::vector<char> buffer(scan_buffer_size);
     std::error_code error;
     for (std::uint64_t at = 0;;) {
       keep_up();
+      if (job_.chosen.empty() && pieces_.first_cut_made()) {
+        cut_at_track_starts("<" + pieces_.first_track_name());
+        break;
+      }
       const std::int64_t length = job_.source.read_at(buffer.data(), buffer.size(), at, error);
       if (length <= 0 || !pieces_.feed({buffer.data(), static_cast<std::size_t>(length)})) break;
       at += static_cast<std::uint64_t>(length);
@@ -138,6 +159,36 @@ class PieceReading {
       } else {
         pieces_.changed.wait(lock);
       }
+    }
+  }
+
+  // Cuts where `start_tag` begins a start tag, the first time after each piece_bytes.
+  void cut_at_track_starts(const std::string& start_tag) {
+    for (std::uint64_t from = pieces_.last_cut() + job_.piece_bytes; from < size_;) {
+      keep_up();
+      const std::optional<std::uint64_t> start = find_start_tag(start_tag, from);
+      if (!start) return;
+      pieces_.cut_at(*start);
+      from = *start + job_.piece_bytes;
+    }
+  }
+
+  std::optional<std::uint64_t> find_start_tag(const std::string& start_tag, std::uint64_t from) const {
+    try {
+      for (std::uint64_t at = from;;) {
+        const std::string bytes = xml::read_bytes(job_.source, at, at + search_window_size);
+        for (std::size_t found = bytes.find(start_tag); found != std::string::npos;
+             found = bytes.find(start_tag, found + 1)) {
+          const std::size_t after = found + start_tag.size();
+          if (after < bytes.size() && std::string_view(" \t\r\n/>").find(bytes[after]) != std::string_view::npos) {
+            return at + found;
+          }
+        }
+        if (bytes.size() <= start_tag.size()) return std::nullopt;
+        at += bytes.size() - start_tag.size();
+      }
+    } catch (const xml::ReadError&) {
+      return std::nullopt;  // the pieces' reads will tell
     }
   }
 

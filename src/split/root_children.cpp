@@ -128,7 +128,7 @@ std::size_t RootChildScan::take_start_tag(std::string_view bytes, std::size_t at
       ended_ = empty;
     } else {
       const std::size_t colon = name.find(':');
-      child_found({offset_ + at, name.substr(colon == npos ? 0 : colon + 1) == "trk"});
+      child_found({offset_ + at, name, name.substr(colon == npos ? 0 : colon + 1) == "trk"});
     }
   }
   if (!empty) ++depth_;

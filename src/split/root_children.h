@@ -22,9 +22,11 @@ class RootChildScan {
   // The root's name as its start tag writes it.
   const std::string& root_name() const { return root_name_; }
 
-  // A child of the root starts at `at` (its "<"); `track` tells whether its local name is trk.
+  // A child of the root starts at `at` (its "<"), its name written `name`; `track` tells
+  // whether its local name is trk.
   struct Child {
     std::uint64_t at;
+    std::string_view name;
     bool track;
   };
   // Called for each child found, in order.

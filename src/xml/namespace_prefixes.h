@@ -53,6 +53,10 @@ struct PrefixBinding {
 class DocumentPrefixes {
  public:
   explicit DocumentPrefixes(std::vector<PrefixBinding> bindings = {});
+  DocumentPrefixes(const DocumentPrefixes& other) : DocumentPrefixes(other.bindings_) {}
+  DocumentPrefixes(DocumentPrefixes&&) = default;
+  DocumentPrefixes& operator=(const DocumentPrefixes&) = delete;
+  DocumentPrefixes& operator=(DocumentPrefixes&&) = default;
 
   // Chooses the prefix of `use`, the next namespace met in a document, as choose_prefixes
   // would if nothing after the name that uses it first changed the choice;

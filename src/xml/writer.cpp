@@ -4,13 +4,14 @@
 
 namespace xml {
 
-XmlWriter::XmlWriter(Sink& sink, const DocumentPrefixes& prefixes, std::string_view line_break)
+XmlWriter::XmlWriter(Sink& sink, const DocumentPrefixes& prefixes, std::string_view line_break,
+                     std::size_t buffer_size)
     : sink_(sink), prefixes_(prefixes), line_break_(line_break), line_break_is_line_feed_(line_break == "\n"),
-      buffer_(new char[buffer_capacity]) {}
+      buffer_capacity_(buffer_size), buffer_(new char[buffer_size]) {}
 
 void XmlWriter::put_through(std::string_view bytes) {
   flush();
-  if (bytes.size() > buffer_capacity) return sink_.write(bytes);
+  if (bytes.size() > buffer_capacity_) return sink_.write(bytes);
   put(bytes);
 }
 
@@ -129,7 +130,7 @@ void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
                                                        : text_specials;
   // Most pieces are short with nothing to replace: each byte is copied as it is checked.
   std::size_t first = 0;
-  if (data.size() <= buffer_capacity - buffered_) {
+  if (data.size() <= buffer_capacity_ - buffered_) {
     char* out = buffer_.get() + buffered_;
     while (first < data.size() && !specials[static_cast<unsigned char>(data[first])]) {
       out[first] = data[first];

@@ -33,7 +33,9 @@ class StringSink final : public Sink {
 class XmlWriter {
  public:
   // `prefixes` must name every namespace that the written names use, except the XML one.
-  XmlWriter(Sink& sink, const DocumentPrefixes& prefixes, std::string_view line_break);
+  // What is written reaches the sink in pieces of up to `buffer_size` bytes.
+  XmlWriter(Sink& sink, const DocumentPrefixes& prefixes, std::string_view line_break,
+            std::size_t buffer_size = 1 << 16);
 
   // The XML declaration and the line break after it.
   void declaration();
@@ -53,7 +55,7 @@ class XmlWriter {
  private:
   // Output is gathered here and reaches the sink in large pieces.
   void put(std::string_view bytes) {
-    if (bytes.size() > buffer_capacity - buffered_) return put_through(bytes);
+    if (bytes.size() > buffer_capacity_ - buffered_) return put_through(bytes);
     std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
     buffered_ += bytes.size();
   }
@@ -71,7 +73,7 @@ class XmlWriter {
   const DocumentPrefixes& prefixes_;
   std::string line_break_;
   bool line_break_is_line_feed_;
-  static constexpr std::size_t buffer_capacity = 1 << 16;
+  const std::size_t buffer_capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t buffered_ = 0;
   bool start_tag_open_ = false;
