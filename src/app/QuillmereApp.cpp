@@ -359,8 +359,7 @@ void QuillmereApp::apply(RunEvent& event) {
           files_written_ = 0;
         } else if constexpr (std::is_same_v<Event, Line>) {
           progress_log.append(happened.text, happened.tag);
-        } else if constexpr (std::is_same_v<Event, FileWritten>) {
-          ++files_written_;
+          files_written_ += happened.file_written;
         } else if constexpr (std::is_same_v<Event, ProgressMade>) {
           show_progress(happened.progress);
         } else if constexpr (std::is_same_v<Event, Surveyed>) {

@@ -17,12 +17,12 @@ namespace run_events {
 struct Begun {
   std::string source, folder;
 };
-// A line for the progress log.
+// A line for the progress log; the line of a file that was written says so.
 struct Line {
   std::string text;
   const char* tag;
+  bool file_written = false;
 };
-struct FileWritten {};
 struct ProgressMade {
   split::Progress progress;
 };
@@ -53,5 +53,5 @@ struct Finished {};
 
 }  // namespace run_events
 
-using RunEvent = std::variant<run_events::Begun, run_events::Line, run_events::FileWritten, run_events::ProgressMade,
+using RunEvent = std::variant<run_events::Begun, run_events::Line, run_events::ProgressMade,
                               run_events::Ended, run_events::Surveyed, run_events::PrefixesLearned, run_events::Finished>;

@@ -85,9 +85,8 @@ class Report final : public split::SplitListener {
     if (result.error) {
       log(texts::file_failed(result.filename, *result.error), "error");
     } else {
-      log(texts::file_saved(result.filename), "success");
+      run_.post(Line{texts::file_saved(result.filename), "success", true});
       ++saved_;
-      run_.post(FileWritten{});
     }
   }
   // The window shows each change of phase and the end of each, and otherwise a step of a

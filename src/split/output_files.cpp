@@ -82,16 +82,23 @@ void sweep_ended_runs(const platform::Folder& folder) {
   }
 }
 
+// The name of a run's temporary file number `number`.
+std::string temporary_file_name(const std::string& run_name, unsigned long number) {
+  return run_name + "-" + std::to_string(number) + std::string(temporary_end);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file,
-                       const std::string& temporary_name, unsigned long number)
-    : folder_(folder), file_(std::move(file)), temporary_name_(temporary_name), number_(number),
-      listed_(folder, temporary_name) {}
+                       const std::string& run_name, unsigned long number)
+    : folder_(folder), file_(std::move(file)), run_name_(run_name), number_(number),
+      listed_(folder, temporary_file_name(run_name, number)) {}
+
+std::string OutputFile::temporary_name() const { return temporary_file_name(run_name_, number_); }
 
 OutputFile::~OutputFile() {
   file_.reset();
-  if (!named_) folder_.remove(temporary_name_);
+  if (!named_) folder_.remove(temporary_name());
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -130,7 +137,7 @@ void OutputFolder::flush_early(const OutputFile& file) {
       return;
     }
   }
-  to_flush_early_.push_back(file.temporary_name_);
+  to_flush_early_.push_back(file.temporary_name());
   numbers_to_flush_early_.push_back(file.number_);
   if (early_flusher_idle_) early_waiting_.notify_one();  // else it takes this one with the others when it comes back
 }
@@ -177,10 +184,10 @@ void OutputFolder::stop_flushing_early() {
 TrackOutput OutputFolder::create_temporary() {
   for (;;) {
     const unsigned long number = temporaries_++;
-    std::string name = run_name_ + "-" + std::to_string(number) + std::string(temporary_end);
     std::error_code error;
-    if (std::unique_ptr<platform::NewFile> file = folder_.create_new_file(name, error, true)) {
-      return {std::make_unique<OutputFile>(folder_, std::move(file), name, number), std::nullopt};
+    if (std::unique_ptr<platform::NewFile> file =
+            folder_.create_new_file(temporary_file_name(run_name_, number), error, true)) {
+      return {std::make_unique<OutputFile>(folder_, std::move(file), run_name_, number), std::nullopt};
     }
     if (!platform::name_taken(error)) return {nullptr, platform::error_text(error)};
   }
@@ -191,7 +198,7 @@ std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> bat
   std::vector<std::string> temporaries;
   for (const FinishedTrack& finished : batch) {
     if (finished.output.file && !flushed_early(*finished.output.file)) {
-      temporaries.push_back(finished.output.file->temporary_name_);
+      temporaries.push_back(finished.output.file->temporary_name());
     }
   }
   const std::vector<std::error_code> flushed = folder_.flush_files(temporaries);
@@ -232,7 +239,7 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
       if (folder_.holds(name)) continue;
       return {std::move(name), std::move(output.error)};
     }
-    const std::string& temporary = output.file->temporary_name_;
+    const std::string temporary = output.file->temporary_name();
     std::error_code error = renames_only_by_replacing_
                                 ? std::make_error_code(std::errc::operation_not_supported)
                                 : folder_.rename_without_replacing(temporary, name);

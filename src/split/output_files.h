@@ -55,8 +55,8 @@ struct TrackResult {
 // reports it. Removed when it goes unless it was given a name.
 class OutputFile final : public xml::Sink {
  public:
-  // `number` tells it from the run's other temporaries.
-  OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file, const std::string& temporary_name,
+  // Its name is the run's name `run_name`, "-", `number`, ".part".
+  OutputFile(const platform::Folder& folder, std::unique_ptr<platform::NewFile> file, const std::string& run_name,
              unsigned long number);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -72,7 +72,10 @@ class OutputFile final : public xml::Sink {
 
   const platform::Folder& folder_;
   std::unique_ptr<platform::NewFile> file_;
-  std::string temporary_name_;
+  // Made when it is needed: a split may hold 100,000 of these at once.
+  std::string temporary_name() const;
+
+  const std::string& run_name_;
   unsigned long number_;
   platform::LiveTemporary listed_;
   std::error_code error_;
