@@ -37,7 +37,8 @@ struct Taken {
 // The pieces as the scan finds them, and what became of each.
 class Pieces final : public RootChildScan {
  public:
-  explicit Pieces(std::uint64_t piece_bytes) : piece_bytes_(piece_bytes) {}
+  // With `only_first_cut`, the scan ends at the first cut; later ones are made otherwise.
+  Pieces(std::uint64_t piece_bytes, bool only_first_cut) : piece_bytes_(piece_bytes), only_first_cut_(only_first_cut) {}
 
   // The first piece holds the source's start and its first track: it ends at the next
   // child of the root. Every other piece holds children of the root for piece_bytes.
@@ -48,6 +49,7 @@ class Pieces final : public RootChildScan {
       if (cuts_.size() == 1) frame_start = root_start_tag_end();
       cuts_.push_back({child.at, tracks_seen_});
       changed.notify_all();
+      if (only_first_cut_) end_scan();
     }
     if (child.track && tracks_seen_++ == 0) first_track_name_ = child.name;
   }
@@ -105,6 +107,7 @@ class Pieces final : public RootChildScan {
     std::size_t tracks_before;
   };
   const std::uint64_t piece_bytes_;
+  const bool only_first_cut_;
   std::vector<Cut> cuts_{{0, 0}};
   std::size_t tracks_seen_ = 0;
   std::string first_track_name_;
@@ -114,7 +117,8 @@ class Pieces final : public RootChildScan {
 
 class PieceReading {
  public:
-  explicit PieceReading(const PieceJob& job) : job_(job), pieces_(job.piece_bytes), size_(job.source.stamp().size) {}
+  explicit PieceReading(const PieceJob& job)
+      : job_(job), pieces_(job.piece_bytes, job.chosen.empty()), size_(job.source.stamp().size) {}
 
   // Cuts the source into pieces, then reads pieces until none is left. Where tracks are
   // chosen by position, each piece must know how many come before it, and the whole source
@@ -125,14 +129,11 @@ class PieceReading {
     std::error_code error;
     for (std::uint64_t at = 0;;) {
       keep_up();
-      if (job_.chosen.empty() && pieces_.first_cut_made()) {
-        cut_at_track_starts("<" + pieces_.first_track_name());
-        break;
-      }
       const std::int64_t length = job_.source.read_at(buffer.data(), buffer.size(), at, error);
       if (length <= 0 || !pieces_.feed({buffer.data(), static_cast<std::size_t>(length)})) break;
       at += static_cast<std::uint64_t>(length);
     }
+    if (job_.chosen.empty() && pieces_.first_cut_made()) cut_at_track_starts("<" + pieces_.first_track_name());
     pieces_.scan_ended();
     std::string held;
     for (;;) {

@@ -34,6 +34,8 @@ class RootChildScan {
 
  protected:
   ~RootChildScan() = default;
+  // Nothing more is to be found: feed() says so from now on.
+  void end_scan() { ended_ = true; }
 
  private:
   // Handles the construct that starts with the "<" at `at` in `bytes`: the offset in

@@ -61,8 +61,10 @@ class SplitChoicesTest : public ::testing::Test {
 
 TEST_F(SplitChoicesTest, OnlyTheChosenTracksAreWrittenWithNamesUniqueAmongThem) {
   const std::string source = gpx(track("A") + track("") + track("A") + track("B"));
-  for (split::CopyWay way : {split::CopyWay::fastest, split::CopyWay::one_read}) {
-    const std::string folder = way == split::CopyWay::fastest ? "apart" : "one_read";
+  for (split::CopyWay way : {split::CopyWay::fastest, split::CopyWay::smallest_pieces, split::CopyWay::one_read}) {
+    const std::string folder = way == split::CopyWay::fastest           ? "fastest"
+                               : way == split::CopyWay::smallest_pieces ? "pieces"
+                                                                        : "one_read";
     split::SplitChoices choices;
     choices.chosen = {false, true, true, false};
     const SplitRecorder recorder = split(source, folder, choices, way);

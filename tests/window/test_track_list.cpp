@@ -155,6 +155,23 @@ TEST_F(TrackListTest, ATypedSourceIsListedWhenItsEntryLosesTheFocus) {
   EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "");
 }
 
+TEST_F(TrackListTest, ASourceSplitWhileItIsBeingListedIsListedFromTheRunsOwnRead) {
+  const std::string source = (temp / "at_once.gpx").u8string();
+  write_file(source, gpx("<trk><name>A</name><trkseg><trkpt lat='37.5' lon='127'/><trkpt lat='37.6' lon='127'/>"
+                         "</trkseg></trk><trk><name>B</name></trk>"));
+  // Typed, the focus leaving the entry, and the split pressed at once: the run reads the
+  // source, and the list is made from what it read, as soon as the run ends.
+  tcl->set_var(app->file_path_var, source);
+  tcl->call({"::quillmere::list_tracks"});
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_TRUE(app->track_list.lists(source));
+  EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A.gpx", "B.gpx"}));
+  while (tcl->call({app->track_list.tree, "children", ""}) != "t1 t2") tcl->handle_one_event();
+  EXPECT_EQ(row(1), (std::vector<std::string>{"\u2714", "1", "A", "", "2", "11.12"}));
+}
+
 TEST_F(TrackListTest, TheWholeTracksOfABrokenSourceAreSavedWhenThePersonSaysYes) {
   const std::string content = gpx("<trk><name>A</name></trk>\n<trk><name>B</name></trk>\n<trk><name>C</nam");
   write_file(temp / "broken.gpx", content.substr(0, content.size() - 6));

@@ -1,0 +1,202 @@
+// The split in one read, its source cut into pieces read side by side: where the root's
+// children are found from the bytes alone, and what happens when a guess of the read turns
+// out wrong: the files are always those of two reads, and the wrong guess costs time only.
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "split/file_names.h"
+#include "split/root_children.h"
+#include "split/split_figures.h"
+#include "split/split_source.h"
+#include "split_recorder.h"
+#include "temporary_folder.h"
+#include "whole_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FoundChildren final : split::RootChildScan {
+  void child_found(const Child& child) override {
+    found.push_back(std::to_string(child.at) + (child.track ? " trk" : " other"));
+  }
+  std::vector<std::string> found;
+};
+
+// What the scan finds in `document`, fed `chunk` bytes at a time, and whether it went on to
+// the end; the root's start tag end last.
+std::vector<std::string> scan(const std::string& document, std::size_t chunk) {
+  FoundChildren children;
+  bool went_on = true;
+  for (std::size_t at = 0; at < document.size() && went_on; at += chunk) {
+    went_on = children.feed(std::string_view(document).substr(at, chunk));
+  }
+  children.found.push_back("root ends its start tag at " + std::to_string(children.root_start_tag_end()));
+  return children.found;
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string gpx_start = "<?xml version='1.0' encoding='UTF-8'?>\n"
+                              "<gpx xmlns='http://www.topografix.com/GPX/1/1' xmlns:x='urn:x' version='1.1'>\n";
+
+std::string track(const std::string& name, const std::string& inside = "") {
+  return "<trk><name>" + name + "</name><trkseg><trkpt lat='1' lon='2'>" + inside + "</trkpt></trkseg></trk>\n";
+}
+
+class ReadInPiecesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { temp = new_temporary_folder("quillmere-pieces-"); }
+  void TearDown() override { fs::remove_all(temp); }
+
+  // Splits `content` in pieces of one child each and in two reads, and expects the same
+  // results and files of both.
+  split::SplitFigures split_both_ways(const std::string& content) {
+    const fs::path source = temp / "source.gpx";
+    write_file(source, content);
+    std::vector<SplitRecorder> recorders(2);
+    split::SplitFigures figures;
+    for (int i = 0; i < 2; ++i) {
+      const fs::path out = temp / (i == 0 ? "pieces" : "two_reads");
+      fs::create_directories(out);
+      xml::PrefixRegistry registry;
+      split::split_source(source, out, registry, split::file_stem, recorders[i], {},
+                          i == 0 ? split::CopyWay::smallest_pieces : split::CopyWay::one_read);
+      if (i == 0) figures = split::last_split_figures();
+    }
+    EXPECT_EQ(recorders[0].read_error, recorders[1].read_error);
+    EXPECT_EQ(recorders[0].salvageable, recorders[1].salvageable);
+    EXPECT_EQ(recorders[0].results.size(), recorders[1].results.size());
+    const std::vector<std::string> files = files_in(temp / "pieces");
+    EXPECT_EQ(files, files_in(temp / "two_reads"));
+    for (const std::string& file : files) {
+      EXPECT_EQ(read_file(temp / "pieces" / fs::u8path(file)), read_file(temp / "two_reads" / fs::u8path(file))) << file;
+    }
+    return figures;
+  }
+
+  fs::path temp;
+};
+
+}  // namespace
+
+TEST(RootChildScan, FindsTheRootsChildrenWhateverTheBytesAroundThemAndWhereverTheyAreCut) {
+  struct Case {
+    const char* what;
+    std::string document;
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {"children, tracks among them",
+       "<?xml version='1.0'?><g:gpx xmlns:g='u'><g:metadata/><g:trk a='1'><g:trk/></g:trk><wpt/></g:gpx>",
+       {"40 other", "53 trk", "82 other", "root ends its start tag at 40"}},
+      {"markup of every kind between them, none of it a child",
+       "<gpx><!-- <trk> --><?pi <trk>?><a><![CDATA[</a><trk>]]></a><b c='>' d=\"'>\">x</b></gpx>",
+       {"31 other", "59 other", "root ends its start tag at 5"}},
+      {"an empty root", "<gpx a='>'/>", {"root ends its start tag at 12"}},
+      {"a document type declaration: no cut is made", "<!DOCTYPE gpx><gpx><trk/></gpx>",
+       {"root ends its start tag at 0"}},
+      {"UTF-16: no byte is a character of its own", std::string("\xFF\xFE<\0g\0>\0", 8),
+       {"root ends its start tag at 0"}},
+      {"an encoding other than UTF-8", "<?xml version='1.0' encoding='EUC-KR'?><gpx><trk/></gpx>",
+       {"root ends its start tag at 0"}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, c.document.size()}) {
+      EXPECT_EQ(scan(c.document, chunk), c.found) << c.what << ", fed " << chunk << " bytes at a time";
+    }
+  }
+}
+
+TEST_F(ReadInPiecesTest, TracksWrittenWithPrefixesThatALaterDeclarationChangesAreCopiedAgain) {
+  // The tracks use urn:x as x; a waypoint after them declares it as y, which the registry
+  // then holds: their files must say y.
+  const split::SplitFigures figures = split_both_ways(
+      gpx_start + track("A", "<x:hr>1</x:hr>") + track("B") + track("C", "<x:hr>2</x:hr>") +
+      "<wpt lat='1' lon='2' xmlns:y='urn:x'><y:e/></wpt>\n</gpx>\n");
+  EXPECT_EQ(figures.named_as_read, 1u);  // B does not use urn:x
+  EXPECT_EQ(figures.copied_again, 2u);
+  EXPECT_NE(read_file(temp / "pieces" / "A.gpx").find("<y:hr>1</y:hr>"), std::string::npos);
+}
+
+TEST_F(ReadInPiecesTest, TracksWrittenBeforeTheDefaultNamespaceIsUndeclaredAreCopiedAgain) {
+  // The undeclaration takes the default prefix from GPX for the whole source: every file
+  // says ns0, also those of the tracks before it.
+  const split::SplitFigures figures =
+      split_both_ways(gpx_start + track("A") + track("B", "<e xmlns=''/>") + track("C") + "</gpx>\n");
+  EXPECT_EQ(figures.named_as_read, 0u);
+  EXPECT_EQ(figures.copied_again, 3u);
+  EXPECT_NE(read_file(temp / "pieces" / "A.gpx").find("<ns0:trk>"), std::string::npos);
+}
+
+TEST_F(ReadInPiecesTest, ALongTrackThatMeetsANamespaceAfterItIsWrittenOutIsCopiedAgain) {
+  std::string points;
+  for (int i = 0; i < 200000; ++i) points += "<trkpt lat='1' lon='2'><ele>1</ele></trkpt>\n";  // 9 MB
+  const split::SplitFigures figures = split_both_ways(
+      gpx_start + track("A") + "<trk><name>B</name><trkseg>" + points + "<trkpt lat='1' lon='2'><x:hr>1</x:hr>" +
+      "</trkpt></trkseg></trk>\n" + track("C") + "</gpx>\n");
+  EXPECT_EQ(figures.named_as_read, 2u);
+  EXPECT_EQ(figures.copied_again, 1u);
+}
+
+TEST_F(ReadInPiecesTest, SourcesThatCannotBeReadInPiecesAreReadTwice) {
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const std::vector<Case> cases = {
+      {"metadata after the first track", gpx_start + track("A") + "<metadata><name>m</name></metadata>" +
+                                             track("B") + "</gpx>"},
+      {"a track inside another child of the root",
+       gpx_start + track("A") + "<extensions>" + track("B") + "</extensions>" + track("C") + "</gpx>"},
+      {"a track's start tag in a comment, where a piece is cut",
+       gpx_start + track("A") + track("B") + "<!--\n" + track("C") + "-->" + track("D") + "</gpx>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const split::SplitFigures figures = split_both_ways(c.content);
+    EXPECT_EQ(figures.named_as_read, 0u);
+    EXPECT_GT(figures.copied_later, 0u);
+    fs::remove_all(temp / "pieces");
+    fs::remove_all(temp / "two_reads");
+  }
+}
+
+TEST_F(ReadInPiecesTest, ASourceBrokenInALaterPieceIsReportedAsTwoReadsReportItAndLeavesNoFile) {
+  const std::string broken = gpx_start + track("A") + track("B") + track("C") + "<trk><name>D</oops></trk></gpx>";
+  split_both_ways(broken);
+  EXPECT_TRUE(fs::is_empty(temp / "pieces"));
+}
+
+TEST_F(ReadInPiecesTest, AStopDuringTheReadLeavesNoFile) {
+  std::string tracks;
+  for (int i = 0; i < 200; ++i) tracks += track("T" + std::to_string(i), std::string(2000, ' '));
+  const fs::path source = temp / "source.gpx", out = temp / "out";
+  write_file(source, gpx_start + tracks + "</gpx>");
+  fs::create_directories(out);
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const xml::ReadError&, std::size_t) override {}
+    void tracks_counted(std::size_t, std::size_t) override { counted = true; }
+    void track_done(const split::TrackResult&) override {}
+    bool stop_requested() const override { return ++buffers > 3; }  // some tracks are written by then
+    mutable std::atomic<int> buffers{0};
+    bool counted = false;
+  } listener;
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, split::file_stem, listener, {},
+                                   split::CopyWay::smallest_pieces),
+               split::Stopped);
+  EXPECT_FALSE(listener.counted);
+  EXPECT_TRUE(fs::is_empty(out));
+}
