@@ -8,7 +8,7 @@
 // Each of N rounds (3 by default) runs the floor, then the split; wall times swing with the
 // machine's load, so the minimum of each is taken. Prints: source size, tracks, the split's
 // and the floor's seconds and their ratio, the same in CPU seconds, the peak resident memory
-// of the process, how late at most a 50 ms timer of the window fired during a split, and
+// of the process at the end of the first split, how late at most a 50 ms timer of the window fired during a split, and
 // for a split how its tracks were written and what its flushes cost.
 #include <algorithm>
 #include <chrono>
@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
 
   Times split, floor;
   std::size_t files = 0;
+  double first_peak = 0;  // MiB: later rounds find the memory of earlier ones in use or in pieces
   for (int round = 0; round < rounds; ++round) {
     time_it(floor, [&] { floor_pass(source); });
     const std::filesystem::path folder = output / ("round-" + std::to_string(round));
@@ -128,6 +129,11 @@ int main(int argc, char** argv) {
       }
     });
     tick.reset();
+    if (round == 0) {
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      first_peak = usage.ru_maxrss / 1024.0;
+    }
     if (listing) {
       files = app.track_list.chosen().size();
     } else {
@@ -137,13 +143,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::printf("%-22s %7.1f MB %6zu tracks  %s %6.2f s  floor %5.2f s  ratio %4.2f  "
               "(cpu %6.2f / %5.2f = %4.2f)  peak %5.1f MiB  timer late %3.0f ms\n",
               std::filesystem::path(source).filename().c_str(), std::filesystem::file_size(source) / 1e6, files,
               listing ? "list " : "split", split.wall, floor.wall, split.wall / floor.wall, split.cpu, floor.cpu,
-              split.cpu / floor.cpu, usage.ru_maxrss / 1024.0, largest_delay * 1000);
+              split.cpu / floor.cpu, first_peak, largest_delay * 1000);
   if (!listing) {
     const split::SplitFigures figures = split::last_split_figures();
     std::printf("%22s tracks named as read %zu, copied again %zu, copied after a survey %zu; "
