@@ -1,6 +1,11 @@
 #include "split/piece_reader.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/files.h"
+#include "split/writer_form.h"
+#include "xml/reader.h"
 #include "xml/writer.h"
 
 namespace split {
@@ -12,6 +17,8 @@ namespace {
 constexpr std::size_t most_bytes_held = 8 << 20;
 // What is written goes to memory: the writer's own buffer need not be large.
 constexpr std::size_t writer_buffer_size = 4096;
+// A track copied as it stands is read this much at a time.
+constexpr std::uint64_t copy_buffer_size = 1 << 20;
 
 }  // namespace
 
@@ -21,7 +28,9 @@ struct PieceReader::Writing final : xml::Sink {
   Writing(OutputFolder& folder, std::string& held, const xml::PrefixRegistry& registry,
           const xml::NamespaceUsage& head_usage, const xml::DocumentPrefixes& head_prefixes)
       : folder(folder), held(held), registry(registry), head_usage(head_usage), prefixes(head_prefixes),
-        writer(*this, prefixes, platform::native_line_break, writer_buffer_size) {}
+        writer(*this, prefixes, platform::native_line_break, writer_buffer_size) {
+    held.clear();  // of a track given up
+  }
 
   void write(std::string_view bytes) override {
     if (file) return file->write(bytes);
@@ -69,17 +78,24 @@ struct PieceReader::Writing final : xml::Sink {
   std::size_t declared = 0;
 };
 
-PieceReader::PieceReader(bool details, const PieceReader* first_piece, const xml::PrefixRegistry& registry,
-                         const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder,
-                         std::string& held)
+PieceReader::PieceReader(bool details, const PieceSource& source, const PieceReader* first_piece,
+                         const xml::PrefixRegistry& registry, const std::vector<bool>& chosen, std::size_t first_track,
+                         OutputFolder& folder, std::string& held)
     : SourceSurvey(details, first_piece != nullptr),
+      source_(source),
       first_piece_(first_piece),
       registry_(registry),
       chosen_(chosen),
       first_track_(first_track),
       folder_(folder),
-      held_(held) {
+      held_(held),
+      copying_works_(source.utf8 && (!first_piece || first_piece->copying_works_)) {
   held_.clear();
+}
+
+void PieceReader::namespace_declaration(std::string_view prefix, std::string_view uri) {
+  if (depth_ == 0 && !first_piece_) root_declarations_.push_back({std::string(prefix), std::string(uri)});
+  SourceSurvey::namespace_declaration(prefix, uri);
 }
 
 PieceReader::~PieceReader() = default;
@@ -92,15 +108,17 @@ void PieceReader::settle_head() {
 }
 
 void PieceReader::start_element(xml::NameView name, xml::Attributes attributes) {
-  if (writing_ && track_ended_) finish_writing();
+  if (track_ended_) finish_track();
   if (depth_ == 0) root_ns_ = name.ns;
   if (depth_ == 1 && is_track(name, depth_, root_ns_)) {
     settle_head();
     const std::size_t track = first_track_ + summary.tracks.size();
-    if (chosen_.empty() || (track < chosen_.size() && chosen_[track])) {
-      start_writing();
-    } else {
+    if (!chosen_.empty() && !(track < chosen_.size() && chosen_[track])) {
       written.emplace_back();
+    } else if (copying_works_) {
+      copied_from_ = in_file(current_tag().begin);
+    } else {
+      start_writing();
     }
   }
   SourceSurvey::start_element(name, attributes);
@@ -114,12 +132,21 @@ void PieceReader::start_element(xml::NameView name, xml::Attributes attributes) 
 }
 
 void PieceReader::end_element() {
-  if (writing_ && track_ended_) finish_writing();
+  if (track_ended_) finish_track();
   SourceSurvey::end_element();
   --depth_;
-  if (writing_) {
-    writing_->writer.end_element();
-    track_ended_ = depth_ == 1;
+  if (writing_) writing_->writer.end_element();
+  track_ended_ = depth_ == 1 && (writing_ || copied_from_);
+}
+
+// A track's trailing text ends at the next tag: its file can then be completed.
+void PieceReader::finish_track() {
+  track_ended_ = false;
+  if (copied_from_) {
+    const std::uint64_t begin = *std::exchange(copied_from_, std::nullopt);
+    copy_track(begin, in_file(current_tag().begin));
+  } else {
+    finish_writing();
   }
 }
 
@@ -137,6 +164,52 @@ void PieceReader::start_writing() {
     }
   }
   writing_ = std::make_unique<Writing>(folder_, held_, registry(), source.head_usage, *head_prefixes_);
+  write_head(source);
+}
+
+void PieceReader::copy_track(std::uint64_t begin, std::uint64_t end) {
+  const SourceSummary& source = head();
+  xml::NamespaceUsage usage = source.head_usage;
+  usage.append(*summary.tracks.back().usage);
+  writing_ = std::make_unique<Writing>(folder_, held_, registry(), source.head_usage,
+                                       xml::choose_prefixes(usage, registry()));
+  write_head(source);
+  // The prefixes the source binds as the file does; a name without one is written without
+  // one where the source's default namespace, if any, is the file's too.
+  const xml::DocumentPrefixes& prefixes = writing_->prefixes;
+  std::vector<std::string> same_prefixes;
+  bool unprefixed = true;
+  for (const Binding& declared : root_declarations()) {
+    const bool same = prefixes.has(declared.uri) && prefixes.prefix_of(declared.uri) == declared.prefix;
+    if (declared.prefix.empty()) {
+      unprefixed = declared.uri.empty() || same;
+    } else if (same) {
+      same_prefixes.push_back(declared.prefix);
+    }
+  }
+  WriterForm form(std::move(same_prefixes), unprefixed);
+  // Read a buffer at a time, each up to the last tag that starts in it.
+  std::string bytes;
+  for (std::uint64_t at = begin; copying_works_ && at < end;) {
+    const std::uint64_t next = std::min(end, at + copy_buffer_size);
+    const std::size_t kept = bytes.size();
+    bytes += xml::read_bytes(source_.file, at, next);
+    const std::size_t upto = next < end ? bytes.rfind('<') : bytes.size();
+    if (bytes.size() - kept != next - at || upto == std::string::npos || upto == 0 ||
+        !form.holds(std::string_view(bytes).substr(0, upto))) {
+      copying_works_ = false;
+    } else {
+      writing_->writer.verbatim(std::string_view(bytes).substr(0, upto));
+      bytes.erase(0, upto);
+    }
+    at = next;
+  }
+  if (copying_works_) return finish_writing();
+  writing_.reset();  // with what it wrote
+  written.emplace_back().copy_again = true;
+}
+
+void PieceReader::write_head(const SourceSummary& source) {
   Writing& w = *writing_;
   const xml::Element& root = source.head.elements.at(0);
   w.writer.declaration();
@@ -147,10 +220,8 @@ void PieceReader::start_writing() {
   if (source.has_metadata) xml::write_subtree(w.writer, source.head, 1);
 }
 
-// A track's trailing text ends at the next tag: its file is then complete.
 void PieceReader::finish_writing() {
   std::unique_ptr<Writing> w = std::move(writing_);
-  track_ended_ = false;
   w->writer.end_element();
   if (!w->file && !w->error) w->write_held();
   if (w->file) {
@@ -165,7 +236,7 @@ void PieceReader::finish_writing() {
   const std::vector<xml::PrefixBinding>& prefixes = w->prefixes.bindings();
   if (!last_prefixes_ || *last_prefixes_ != prefixes) last_prefixes_ = std::make_shared<const std::vector<xml::PrefixBinding>>(prefixes);
   done.prefixes = last_prefixes_;
-  done.declares_all = w->declared == prefixes.size();
+  done.copy_again = w->declared != prefixes.size();
   done.output = {std::move(w->file), std::move(w->error)};
 }
 

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "split/output_files.h"
 #include "split/source_survey.h"
 #include "xml/namespace_prefixes.h"
@@ -23,9 +25,18 @@ struct WrittenTrack {
   // The prefixes it was written with, in order of first use; tracks in a row that use the
   // same share them.
   std::shared_ptr<const std::vector<xml::PrefixBinding>> prefixes;
-  // Whether its root declares all of them: a long track is written out before its end, and
-  // a namespace first met after that is not declared.
-  bool declares_all = true;
+  // The file is not the track's: a long track was written out before its end and met a
+  // namespace after that, which its root does not declare; or its bytes, to be copied as
+  // they stand, turned out not to be in the writer's form.
+  bool copy_again = false;
+};
+
+// Where a piece's read lies in its source.
+struct PieceSource {
+  const platform::SourceFile& file;
+  std::uint64_t read_start;  // the offset in the file of the piece's first byte read after the frame
+  std::uint64_t frame_size;  // the bytes read before the piece's own, of the source's start
+  bool utf8;                 // whether the source's bytes are UTF-8, as every written file is
 };
 
 class PieceReader final : public SourceSurvey {
@@ -35,8 +46,9 @@ class PieceReader final : public SourceSurvey {
   // reader of the source's first piece, done before this one starts; nullptr in that piece,
   // whose registry is `registry` until its first track settles it. A track is held in
   // `held` until it can be written, which one thread's readers share.
-  PieceReader(bool details, const PieceReader* first_piece, const xml::PrefixRegistry& registry,
-              const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder, std::string& held);
+  PieceReader(bool details, const PieceSource& source, const PieceReader* first_piece,
+              const xml::PrefixRegistry& registry, const std::vector<bool>& chosen, std::size_t first_track,
+              OutputFolder& folder, std::string& held);
   // Files not complete (the read was cut short) are removed.
   ~PieceReader();
 
@@ -44,6 +56,7 @@ class PieceReader final : public SourceSurvey {
   void end_element() override;
   void text(std::string_view data) override;
   bool wants_text() const override { return SourceSurvey::wants_text() || writing_; }
+  void namespace_declaration(std::string_view prefix, std::string_view uri) override;
 
   // By the piece's tracks; tracks not chosen have neither file nor error.
   std::vector<WrittenTrack> written;
@@ -61,9 +74,21 @@ class PieceReader final : public SourceSurvey {
   const xml::PrefixRegistry& registry() const {
     return first_piece_ ? *first_piece_->settled_registry_ : *settled_registry_;
   }
+  // A track is written event by event, or where the tracks before it were in the
+  // writer's form, copied as its bytes stand once it has ended.
   void start_writing();
+  void write_head(const SourceSummary& source);
+  void finish_track();
+  void copy_track(std::uint64_t begin, std::uint64_t end);
   void finish_writing();
+  std::uint64_t in_file(std::uint64_t read_offset) const {
+    return read_offset - source_.frame_size + source_.read_start;
+  }
+  const std::vector<Binding>& root_declarations() const {
+    return first_piece_ ? first_piece_->root_declarations_ : root_declarations_;
+  }
 
+  const PieceSource source_;
   const PieceReader* const first_piece_;
   const xml::PrefixRegistry& registry_;
   const std::vector<bool>& chosen_;
@@ -77,7 +102,10 @@ class PieceReader final : public SourceSurvey {
   std::string root_ns_;
   std::size_t depth_ = 0;
   std::unique_ptr<Writing> writing_;
-  bool track_ended_ = false;  // the track written has ended; its trailing text goes on
+  std::optional<std::uint64_t> copied_from_;  // where the track being copied starts in the file
+  bool track_ended_ = false;  // the track written or copied has ended; its trailing text goes on
+  bool copying_works_;        // the tracks copied so far were all in the writer's form
+  std::vector<Binding> root_declarations_;  // in the first piece
   std::shared_ptr<const std::vector<xml::PrefixBinding>> last_prefixes_;
   std::optional<xml::DocumentPrefixes> head_prefixes_;  // of the root and metadata, which every track's file has
 };

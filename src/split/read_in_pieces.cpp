@@ -215,10 +215,11 @@ class PieceReading {
   void read_piece(const Taken& taken, std::unique_lock<std::mutex>& lock, std::string& held, KeepUp keep_up) {
     const PieceReader* first = taken.index == 0 ? nullptr : pieces_.readers[0].reader.get();
     const std::uint64_t frame_start = pieces_.frame_start;
+    const PieceSource source{job_.source, taken.bytes.begin, first ? frame_start : 0, pieces_.utf8()};
     ++pieces_.readers_busy;
     lock.unlock();
-    auto reader = std::make_unique<PieceReader>(job_.details, first, job_.registry, job_.chosen, taken.tracks_before,
-                                                job_.folder, held);
+    auto reader = std::make_unique<PieceReader>(job_.details, source, first, job_.registry, job_.chosen,
+                                                taken.tracks_before, job_.folder, held);
     try {
       const std::string before = first ? xml::read_bytes(job_.source, 0, frame_start) : std::string();
       const std::string after = taken.bytes.end == UINT64_MAX ? std::string() : "</" + pieces_.root_name() + ">";

@@ -43,6 +43,7 @@ bool RootChildScan::feed(std::string_view bytes) {
     // UTF-16 holds zero bytes where ASCII is written; its "<" is not a byte of its own.
     if (data[0] == '\0' || data[1] == '\0' || starts_with_at(data, 0, "\xFE\xFF") || starts_with_at(data, 0, "\xFF\xFE")) {
       ended_ = true;
+      utf8_ = false;
       return false;
     }
     prolog_seen_ = true;
@@ -80,6 +81,7 @@ std::size_t RootChildScan::take_markup(std::string_view bytes, std::size_t at) {
       if (end == npos) return npos;
       if (root_name_.empty() && starts_with_at(bytes, at, "<?xml ") && !declares_utf8(bytes.substr(at, end - at))) {
         ended_ = true;
+        utf8_ = false;
       }
       return end + 2;
     }

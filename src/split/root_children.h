@@ -21,6 +21,8 @@ class RootChildScan {
   std::uint64_t root_start_tag_end() const { return root_start_tag_end_; }
   // The root's name as its start tag writes it.
   const std::string& root_name() const { return root_name_; }
+  // Whether the source is UTF-8, as far as its first bytes and declaration tell.
+  bool utf8() const { return utf8_; }
 
   // A child of the root starts at `at` (its "<"), its name written `name`; `track` tells
   // whether its local name is trk.
@@ -50,6 +52,7 @@ class RootChildScan {
   std::size_t depth_ = 0;
   bool ended_ = false;
   bool prolog_seen_ = false;
+  bool utf8_ = true;
 };
 
 }  // namespace split

@@ -113,9 +113,8 @@ std::string stem_of_track(const SourceSummary& summary, std::size_t i,
   return start ? dated_stem(date_text(*start), stem) : stem;
 }
 
-// Whether each chosen track that one read wrote must be copied again: its file does not
-// declare all it uses, or was written with prefixes that the whole source's declarations
-// choose otherwise.
+// Whether each chosen track that one read wrote must be copied again: the read could not
+// write it, or wrote it with prefixes that the whole source's declarations choose otherwise.
 std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const SourceSummary& summary,
                                 const std::vector<bool>& chosen, const xml::PrefixRegistry& registry) {
   std::vector<bool> wrong(chosen.size());
@@ -125,7 +124,12 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
   bool last_right = false;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const WrittenTrack& track = written[i];
-    if (!chosen[i] || !track.output.file) continue;  // a track that failed is reported as it failed
+    if (!chosen[i]) continue;
+    if (track.copy_again) {
+      wrong[i] = true;
+      continue;
+    }
+    if (!track.output.file) continue;  // a track that failed is reported as it failed
     const xml::NamespaceUsage& usage = *summary.tracks[i].usage;
     if (last_usage != &usage || last_written != track.prefixes.get()) {
       xml::NamespaceUsage all = summary.head_usage;
@@ -134,7 +138,7 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
       last_usage = &usage;
       last_written = track.prefixes.get();
     }
-    wrong[i] = !track.declares_all || !last_right;
+    wrong[i] = !last_right;
   }
   return wrong;
 }

@@ -1,5 +1,6 @@
 #include "xml/writer.h"
 
+#include <algorithm>
 #include <array>
 
 namespace xml {
@@ -64,6 +65,17 @@ void XmlWriter::text(std::string_view data) {
   if (data.empty()) return;
   close_start_tag();
   write_escaped(data, false);
+}
+
+void XmlWriter::verbatim(std::string_view bytes) {
+  if (bytes.empty()) return;
+  close_start_tag();
+  if (line_break_is_line_feed_) return put(bytes);
+  for (std::size_t line = 0, end; line < bytes.size(); line = end + 1) {
+    end = std::min(bytes.find('\n', line), bytes.size());
+    put(bytes.substr(line, end - line));
+    if (end < bytes.size()) put(line_break_);
+  }
 }
 
 void XmlWriter::end_element() {

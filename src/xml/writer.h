@@ -46,6 +46,9 @@ class XmlWriter {
   void namespace_declarations();
   void attribute(NameView name, std::string_view value);
   void text(std::string_view data);
+  // Bytes already in this writer's form, as the source wrote them with line feeds: each
+  // line feed is written as the writer's line break.
+  void verbatim(std::string_view bytes);
   // Closes the innermost open element, in the short form when it holds nothing. Closing
   // the outermost one hands everything written to the sink.
   void end_element();

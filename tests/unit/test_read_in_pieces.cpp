@@ -139,14 +139,30 @@ TEST_F(ReadInPiecesTest, TracksWrittenBeforeTheDefaultNamespaceIsUndeclaredAreCo
   EXPECT_NE(read_file(temp / "pieces" / "A.gpx").find("<ns0:trk>"), std::string::npos);
 }
 
+TEST_F(ReadInPiecesTest, TracksInTheWritersFormAreCopiedAsTheyStandAndOthersAgain) {
+  // A and C are written as the writer writes; B's empty element is not, and B is copied
+  // again. On Windows the copies' line feeds become CR LF, as the writer's do.
+  const std::string start = "<?xml version=\"1.0\"?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                            "xmlns:x=\"urn:x\">\n";
+  const std::string a = "<trk><name>A &amp; \"B\"</name><trkseg>\n<trkpt lat=\"1\" lon=\"2\"><x:hr>1</x:hr></trkpt>"
+                        "<trkpt lat=\"1\" lon=\"2\" /></trkseg></trk>\n";
+  const split::SplitFigures figures = split_both_ways(
+      start + a + "<trk><name>B</name><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n" +
+      "<trk><name>C</name><extensions><x:e x:a=\"&quot;&#10;\">t</x:e></extensions></trk>\n</gpx>\n");
+  EXPECT_EQ(figures.named_as_read, 2u);
+  EXPECT_EQ(figures.copied_again, 1u);
+}
+
 TEST_F(ReadInPiecesTest, ALongTrackThatMeetsANamespaceAfterItIsWrittenOutIsCopiedAgain) {
+  // A, in single quotes, is not in the writer's form: it is copied again, and the tracks
+  // after it are written event by event.
   std::string points;
   for (int i = 0; i < 200000; ++i) points += "<trkpt lat='1' lon='2'><ele>1</ele></trkpt>\n";  // 9 MB
   const split::SplitFigures figures = split_both_ways(
       gpx_start + track("A") + "<trk><name>B</name><trkseg>" + points + "<trkpt lat='1' lon='2'><x:hr>1</x:hr>" +
       "</trkpt></trkseg></trk>\n" + track("C") + "</gpx>\n");
-  EXPECT_EQ(figures.named_as_read, 2u);
-  EXPECT_EQ(figures.copied_again, 1u);
+  EXPECT_EQ(figures.named_as_read, 1u);
+  EXPECT_EQ(figures.copied_again, 2u);
 }
 
 TEST_F(ReadInPiecesTest, SourcesThatCannotBeReadInPiecesAreReadTwice) {
