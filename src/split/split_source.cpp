@@ -202,6 +202,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     }
   } hand_over{surveyed, made_here, read_once, listener};
   if (found < 2 || chosen_count == 0) return;
+  if (listener.stop_requested()) throw Stopped();  // no file named: the source was all that was read
 
   auto stem = [&](std::size_t track) { return stem_of_track(summary, track, stem_of, choices.date_names); };
   std::uint64_t track_bytes = 0, bytes_done = 0;

@@ -117,10 +117,7 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
     std::atomic<bool> stop{false};
     std::vector<std::string> done;
   } listener;
-  xml::PrefixRegistry registry;
-  EXPECT_THROW(split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); },
-                                   listener),
-               split::Stopped);
+  EXPECT_THROW(split_surveyed(source, out, listener), split::Stopped);
   EXPECT_TRUE(listener.done.empty());
   EXPECT_TRUE(fs::is_empty(out));
   fs::remove_all(temp);
