@@ -1,11 +1,11 @@
 #include "split/piece_reader.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "platform/files.h"
 #include "split/writer_form.h"
-#include "xml/reader.h"
 #include "xml/writer.h"
 
 namespace split {
@@ -193,9 +193,11 @@ void PieceReader::copy_track(std::uint64_t begin, std::uint64_t end) {
   for (std::uint64_t at = begin; copying_works_ && at < end;) {
     const std::uint64_t next = std::min(end, at + copy_buffer_size);
     const std::size_t kept = bytes.size();
-    bytes += xml::read_bytes(source_.file, at, next);
+    bytes.resize(kept + (next - at));
+    std::error_code error;
+    const std::int64_t read = source_.file.read_at(bytes.data() + kept, next - at, at, error);
     const std::size_t upto = next < end ? bytes.rfind('<') : bytes.size();
-    if (bytes.size() - kept != next - at || upto == std::string::npos || upto == 0 ||
+    if (read != static_cast<std::int64_t>(next - at) || upto == std::string::npos || upto == 0 ||
         !form.holds(std::string_view(bytes).substr(0, upto))) {
       copying_works_ = false;
     } else {

@@ -1,38 +1,54 @@
 #include "split/writer_form.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 
 namespace split {
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
+using ByteSet = std::array<bool, 256>;
 
-bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+constexpr ByteSet byte_set(std::string_view bytes) {
+  ByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
 
-// Whether `text` at an "&" starts one of the references the writer writes.
-bool reference_holds(std::string_view text, std::initializer_list<std::string_view> written) {
-  return std::any_of(written.begin(), written.end(), [&](std::string_view r) { return starts_with(text, r); });
+// The bytes that end a run of text, a name, and a run of an attribute's value.
+constexpr ByteSet text_ends = byte_set("<&>\r");
+constexpr ByteSet name_ends = byte_set(" \t\r\n/>=\"'<&");
+constexpr ByteSet value_ends = byte_set("\"&<>\t\n\r");
+
+bool in(const ByteSet& set, char byte) { return set[static_cast<unsigned char>(byte)]; }
+
+// Whether the bytes from `at` start one of the references `written`.
+bool reference_holds(const char* at, const char* end, std::initializer_list<std::string_view> written) {
+  const std::string_view rest(at, static_cast<std::size_t>(end - at));
+  return std::any_of(written.begin(), written.end(),
+                     [&](std::string_view reference) { return rest.substr(0, reference.size()) == reference; });
 }
 
 }  // namespace
 
 bool WriterForm::holds(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t tag = bytes.find('<');
-    const std::string_view text = bytes.substr(0, tag);
-    if (!text_holds(text)) return false;
-    if (!text.empty()) after_start_tag_ = false;
-    if (tag == npos) return true;
-    const std::size_t length = tag_length(bytes.substr(tag));
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
+    const char* const text = at;
+    while (at < end && !in(text_ends, *at)) ++at;
+    if (at > text) after_start_tag_ = false;
+    if (at == end) return true;
+    if (*at == '&') {
+      if (!reference_holds(at, end, {"&amp;", "&lt;", "&gt;"})) return false;
+      after_start_tag_ = false;
+      ++at;
+      continue;
+    }
+    if (*at != '<') return false;  // a ">", which the writer escapes, or a carriage return
+    const std::size_t length = tag_length(at, end);
     if (length == 0) return false;
-    bytes.remove_prefix(tag + length);
-  }
-  return true;
-}
-
-bool WriterForm::text_holds(std::string_view text) const {
-  for (std::size_t at = 0; (at = text.find_first_of("&>\r", at)) != npos; ++at) {
-    if (text[at] != '&' || !reference_holds(text.substr(at), {"&amp;", "&lt;", "&gt;"})) return false;
+    at += length;
   }
   return true;
 }
@@ -40,51 +56,50 @@ bool WriterForm::text_holds(std::string_view text) const {
 bool WriterForm::name_holds(std::string_view name, bool attribute) const {
   if (name.empty()) return false;
   const std::size_t colon = name.find(':');
-  if (colon == npos) return attribute ? name != "xmlns" : unprefixed_;
+  if (colon == std::string_view::npos) return attribute ? name != "xmlns" : unprefixed_;
   const std::string_view prefix = name.substr(0, colon);
   if (attribute && prefix == "xml") return true;
   if (prefix == "xmlns") return false;
   return std::find(prefixes_.begin(), prefixes_.end(), prefix) != prefixes_.end();
 }
 
-std::size_t WriterForm::tag_length(std::string_view bytes) {
-  // An end tag: "</name>", and never right after its start tag, which the writer closes
-  // as "<name />".
-  if (starts_with(bytes, "</")) {
-    const std::size_t end = bytes.find('>');
-    if (after_start_tag_ || end == npos || !name_holds(bytes.substr(2, end - 2), false)) return 0;
-    if (bytes.substr(2, end - 2).find_first_of(" \t\r\n") != npos) return 0;
+std::size_t WriterForm::tag_length(const char* const tag, const char* const end) {
+  const char* at = tag + 1;
+  auto name = [&](bool attribute) {
+    const char* const start = at;
+    while (at < end && !in(name_ends, *at)) ++at;
+    return at < end && name_holds(std::string_view(start, static_cast<std::size_t>(at - start)), attribute);
+  };
+  // An end tag, "</name>", never right after its start tag, which the writer closes as
+  // "<name />".
+  if (at < end && *at == '/') {
+    ++at;
+    if (after_start_tag_ || !name(false) || *at != '>') return 0;
     after_start_tag_ = false;
-    return end + 1;
+    return static_cast<std::size_t>(at + 1 - tag);
   }
-  std::size_t at = bytes.find_first_of(" \t\r\n/>", 1);
-  if (at == npos || bytes[1] == '!' || bytes[1] == '?' || !name_holds(bytes.substr(1, at - 1), false)) return 0;
+  if (at == end || *at == '!' || *at == '?' || !name(false)) return 0;
   for (;;) {
-    if (bytes[at] == '>') {
+    if (*at == '>') {
       after_start_tag_ = true;
-      return at + 1;
+      return static_cast<std::size_t>(at + 1 - tag);
     }
-    if (starts_with(bytes.substr(at), " />")) {
+    if (*at != ' ' || end - at < 3) return 0;
+    ++at;
+    if (at[0] == '/' && at[1] == '>') {
       after_start_tag_ = false;
-      return at + 3;
+      return static_cast<std::size_t>(at + 2 - tag);
     }
-    if (bytes[at] != ' ') return 0;
     // An attribute: ' name="value"', the value escaped as the writer escapes it.
-    const std::size_t equals = bytes.find('=', at + 1);
-    if (equals == npos || !name_holds(bytes.substr(at + 1, equals - at - 1), true)) return 0;
-    if (bytes.substr(at + 1, equals - at - 1).find_first_of(" \t\r\n/>\"'") != npos) return 0;
-    if (equals + 1 >= bytes.size() || bytes[equals + 1] != '"') return 0;
-    const std::size_t close = bytes.find('"', equals + 2);
-    if (close == npos) return 0;
-    const std::string_view value = bytes.substr(equals + 2, close - equals - 2);
-    for (std::size_t v = 0; (v = value.find_first_of("&<>\t\n\r", v)) != npos; ++v) {
-      if (value[v] != '&' ||
-          !reference_holds(value.substr(v), {"&amp;", "&lt;", "&gt;", "&quot;", "&#10;", "&#13;", "&#09;"})) {
+    if (!name(true) || *at != '=' || end - at < 2 || at[1] != '"') return 0;
+    for (at += 2; at < end && *at != '"'; ++at) {
+      if (!in(value_ends, *at)) continue;
+      if (*at != '&' || !reference_holds(at, end, {"&amp;", "&lt;", "&gt;", "&quot;", "&#10;", "&#13;", "&#09;"})) {
         return 0;
       }
     }
-    at = close + 1;
-    if (at >= bytes.size()) return 0;
+    if (end - at < 2) return 0;
+    ++at;
   }
 }
 

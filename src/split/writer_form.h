@@ -24,9 +24,9 @@ class WriterForm {
   bool holds(std::string_view bytes);
 
  private:
-  bool text_holds(std::string_view text) const;
-  // The tag at the start of `bytes`: its length, or 0 where it is not in the writer's form.
-  std::size_t tag_length(std::string_view bytes);
+  // The tag at `tag`, which the bytes up to `end` hold whole: its length, or 0 where it is
+  // not in the writer's form.
+  std::size_t tag_length(const char* tag, const char* end);
   bool name_holds(std::string_view name, bool attribute) const;
 
   const std::vector<std::string> prefixes_;
