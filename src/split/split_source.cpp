@@ -163,21 +163,28 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     progress.share = std::clamp(share, progress.share, 1.0);
     listener.progress(progress);
   };
+  // A read of the source is this share of the split: half where a copy follows, nearly all
+  // where it writes the files itself.
+  double read_share = 0.5;
   auto survey_chunk = [&](std::uint64_t bytes_read) {
     if (listener.stop_requested()) throw Stopped();
     listener.between_chunks();
     progress.done = bytes_read;
     progress.total = source_size;
-    if (source_size > 0) report_progress(0.5 * static_cast<double>(bytes_read) / static_cast<double>(source_size));
+    if (source_size > 0) {
+      report_progress(read_share * static_cast<double>(bytes_read) / static_cast<double>(source_size));
+    }
   };
 
   OutputFolder output_folder(folder);
   std::optional<PiecesRead> read_once;
   if (way != CopyWay::one_read && !known && !choices.salvage && file.failure().empty()) {
+    read_share = 0.95;
     read_once = read_in_pieces({file, choices.date_names || choices.details, choices.chosen, registry, output_folder,
                                 way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, survey_chunk,
                                 [&] { return listener.stop_requested(); }});
   }
+  read_share = 0.5;
   std::optional<SurveyedSource> made_here;
   const SurveyedSource* surveyed = settled_survey(file, read_once ? &read_once->surveyed : known, choices, registry,
                                                   listener, survey_chunk, made_here);
@@ -211,12 +218,14 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   }
   progress = {true, progress.share, 0, chosen_count};
   listener.progress(progress);
-  const double checked = static_cast<double>(source_size);
+  const double copy_start = progress.share;  // the copy takes the rest, by the bytes of its tracks
   BatchNaming naming(output_folder, check_unchanged, [&](std::size_t track, const TrackResult& result) {
     bytes_done += summary.tracks[track].bytes.end - summary.tracks[track].bytes.begin;
     ++progress.done;
     listener.track_done(result);
-    report_progress((checked + static_cast<double>(bytes_done)) / (checked + static_cast<double>(track_bytes)));
+    report_progress(track_bytes == 0 ? 1.0
+                                     : copy_start + (1 - copy_start) * static_cast<double>(bytes_done) /
+                                                        static_cast<double>(track_bytes));
   });
 
   // The tracks the one read wrote with prefixes that the whole source chooses otherwise are
