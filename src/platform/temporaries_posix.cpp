@@ -41,7 +41,9 @@ std::mutex list_lock;
 Block first_block;
 Block* last_block = &first_block;
 std::size_t taken_of_last_block = 0;
-std::vector<Slot*> free_slots;
+// Never destroyed: a run the window stopped waiting for may end after the process began
+// to exit, and still give its slots back.
+std::vector<Slot*>& free_slots = *new std::vector<Slot*>;
 
 constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction before[sizeof ending_signals / sizeof *ending_signals];

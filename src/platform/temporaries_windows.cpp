@@ -18,7 +18,9 @@ struct Listed {
 };
 
 std::mutex list_lock;
-std::list<Listed> listed;
+// Never destroyed: a run the window stopped waiting for may end after the process began
+// to exit, and still take its temporaries off the list.
+std::list<Listed>& listed = *new std::list<Listed>;
 
 }  // namespace
 
