@@ -1,26 +1,20 @@
 #include "split/writer_form.h"
 
 #include <algorithm>
-#include <array>
 #include <initializer_list>
+
+#include "text/byte_set.h"
 
 namespace split {
 namespace {
 
-using ByteSet = std::array<bool, 256>;
-
-constexpr ByteSet byte_set(std::string_view bytes) {
-  ByteSet set{};
-  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
-  return set;
-}
+using text::byte_set;
+using text::ByteSet;
 
 // The bytes that end a run of text, a name, and a run of an attribute's value.
 constexpr ByteSet text_ends = byte_set("<&>\r");
 constexpr ByteSet name_ends = byte_set(" \t\r\n/>=\"'<&");
 constexpr ByteSet value_ends = byte_set("\"&<>\t\n\r");
-
-bool in(const ByteSet& set, char byte) { return set[static_cast<unsigned char>(byte)]; }
 
 // Whether the bytes from `at` start one of the references `written`.
 bool reference_holds(const char* at, const char* end, std::initializer_list<std::string_view> written) {
@@ -36,7 +30,7 @@ bool WriterForm::holds(std::string_view bytes) {
   const char* const end = at + bytes.size();
   while (at < end) {
     const char* const text = at;
-    while (at < end && !in(text_ends, *at)) ++at;
+    while (at < end && !text::contains(text_ends, *at)) ++at;
     if (at > text) after_start_tag_ = false;
     if (at == end) return true;
     if (*at == '&') {
@@ -67,7 +61,7 @@ std::size_t WriterForm::tag_length(const char* const tag, const char* const end)
   const char* at = tag + 1;
   auto name = [&](bool attribute) {
     const char* const start = at;
-    while (at < end && !in(name_ends, *at)) ++at;
+    while (at < end && !text::contains(name_ends, *at)) ++at;
     return at < end && name_holds(std::string_view(start, static_cast<std::size_t>(at - start)), attribute);
   };
   // An end tag, "</name>", never right after its start tag, which the writer closes as
@@ -93,7 +87,7 @@ std::size_t WriterForm::tag_length(const char* const tag, const char* const end)
     // An attribute: ' name="value"', the value escaped as the writer escapes it.
     if (!name(true) || *at != '=' || end - at < 2 || at[1] != '"') return 0;
     for (at += 2; at < end && *at != '"'; ++at) {
-      if (!in(value_ends, *at)) continue;
+      if (!text::contains(value_ends, *at)) continue;
       if (*at != '&' || !reference_holds(at, end, {"&amp;", "&lt;", "&gt;", "&quot;", "&#10;", "&#13;", "&#09;"})) {
         return 0;
       }

@@ -1,7 +1,8 @@
 #include "xml/writer.h"
 
 #include <algorithm>
-#include <array>
+
+#include "text/byte_set.h"
 
 namespace xml {
 
@@ -106,13 +107,8 @@ std::string_view XmlWriter::prefix_of(NameView name) const {
 
 namespace {
 
-using ByteSet = std::array<bool, 256>;
-
-constexpr ByteSet byte_set(std::string_view bytes) {
-  ByteSet set{};
-  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
-  return set;
-}
+using text::ByteSet;
+using text::byte_set;
 
 // The bytes that each kind of text writes otherwise than as they are.
 constexpr ByteSet attribute_specials = byte_set("&<>\"\r\n\t");
@@ -144,7 +140,7 @@ void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
   std::size_t first = 0;
   if (data.size() <= buffer_capacity_ - buffered_) {
     char* out = buffer_.get() + buffered_;
-    while (first < data.size() && !specials[static_cast<unsigned char>(data[first])]) {
+    while (first < data.size() && !text::contains(specials, data[first])) {
       out[first] = data[first];
       ++first;
     }
@@ -154,11 +150,11 @@ void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
   write_replacing(data.substr(first), specials, in_attribute);
 }
 
-void XmlWriter::write_replacing(std::string_view data, const std::array<bool, 256>& specials, bool in_attribute) {
+void XmlWriter::write_replacing(std::string_view data, const text::ByteSet& specials, bool in_attribute) {
   const char* run = data.data();
   const char* const end = run + data.size();
   for (const char* p = run; p != end; ++p) {
-    if (!specials[static_cast<unsigned char>(*p)]) continue;
+    if (!text::contains(specials, *p)) continue;
     put({run, static_cast<std::size_t>(p - run)});
     put(replacement(*p, in_attribute));
     run = p + 1;

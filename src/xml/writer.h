@@ -3,13 +3,13 @@
 // chosen by the caller. The same writer serves streamed events and element trees.
 #pragma once
 
-#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/byte_set.h"
 #include "xml/element_tree.h"
 #include "xml/namespace_prefixes.h"
 
@@ -68,7 +68,7 @@ class XmlWriter {
   std::string_view prefix_of(NameView name) const;
   void write_escaped(std::string_view data, bool in_attribute);
   // The rest of write_escaped, kept apart so the common case stays small.
-  [[gnu::noinline]] void write_replacing(std::string_view data, const std::array<bool, 256>& specials,
+  [[gnu::noinline]] void write_replacing(std::string_view data, const text::ByteSet& specials,
                                          bool in_attribute);
   std::string_view replacement(char byte, bool in_attribute) const;
 
