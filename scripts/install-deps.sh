@@ -19,6 +19,9 @@ packages=(
   clang
   # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards.
   dosfstools exfatprogs fusefat exfat-fuse
+  # Two computers split into one Windows share: Samba serves it on a loopback address and
+  # smbnetfs mounts it twice through FUSE (tests/support/loopback_share.sh).
+  samba smbnetfs
 )
 
 cd "$(dirname "$0")/.."
