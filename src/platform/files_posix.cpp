@@ -133,8 +133,8 @@ std::error_code flush_descriptor(int descriptor) {
   return errno_error();
 }
 
-// Writes the whole file system of `folder` through, by the folder's descriptor or, where
-// the folder is `only_named_in`, one that cannot be flushed, by its file `entry`.
+// Writes the whole file system of `folder` through: by the folder's descriptor, or where
+// that only names entries (`only_named_in`) and cannot be flushed, by its file `entry`.
 std::error_code sync_file_system(int folder, bool only_named_in, const std::string& entry) {
   const int file = only_named_in ? ::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : folder;
   const bool synced = file >= 0 && ::syncfs(file) == 0;
@@ -164,7 +164,8 @@ std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>&
 
 std::error_code Folder::flush(const std::string& entry) const {
   if (open_error_) return open_error_;
-  // Behind FUSE that reaches the kernel's buffers only, all that a drop box allows there.
+  // Behind FUSE this hands the kernel's buffers to the mount's program but asks it to flush
+  // nothing: no more can be done in a drop box there.
   return only_named_in_ ? sync_file_system(handle_, true, entry) : flush_descriptor(handle_);
 }
 
