@@ -17,8 +17,9 @@ packages=(
   # (tests/support/stall_fs.cpp on libfuse3, unmounted with fusermount3).
   libfuse3-dev fuse3
   clang
-  # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards.
-  dosfstools exfatprogs fusefat exfat-fuse
+  # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards,
+  # and onto NTFS mounted by ntfs-3g with windows_names, as desktops mount Windows disks.
+  dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
   # Two computers split into one Windows share: Samba serves it on a loopback address and
   # smbnetfs mounts it twice through FUSE (tests/support/loopback_share.sh).
   samba smbnetfs

@@ -12,5 +12,8 @@ namespace platform {
 std::string error_text(const std::error_code& error);
 // Whether `error` says that an entry already has the name.
 bool name_taken(const std::error_code& error);
+// Whether `error` says that the file system refuses the name itself, as one its rules
+// forbid (NTFS mounted with windows_names, FAT: "CON.gpx").
+bool name_refused(const std::error_code& error);
 
 }  // namespace platform

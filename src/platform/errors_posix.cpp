@@ -14,4 +14,6 @@ std::string error_text(const std::error_code& error) {
 
 bool name_taken(const std::error_code& error) { return error == std::errc::file_exists; }
 
+bool name_refused(const std::error_code& error) { return error == std::errc::invalid_argument; }
+
 }  // namespace platform

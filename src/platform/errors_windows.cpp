@@ -32,4 +32,9 @@ bool name_taken(const std::error_code& error) {
   return error == std::errc::file_exists;
 }
 
+bool name_refused(const std::error_code& error) {
+  if (error.category() == std::system_category()) return error.value() == ERROR_INVALID_NAME;
+  return error == std::errc::invalid_argument;
+}
+
 }  // namespace platform

@@ -139,8 +139,10 @@ class Folder {
   // flushed. A disk that reports a failed write only when it writes back reports it here.
   std::vector<std::error_code> flush_files(const std::vector<std::string>& names) const;
   // Writes the folder's entries through to the disk, so that the names given last are
-  // kept too (POSIX; Windows keeps names with the files).
-  std::error_code flush() const;
+  // kept too (POSIX; Windows keeps names with the files). A folder that may be written but
+  // not read (a drop box) cannot be flushed itself: its file system is, through `entry`,
+  // a file of the folder.
+  std::error_code flush(const std::string& entry) const;
   // Gives the entry `from` the name `to` unless an entry of any kind holds `to`; on failure
   // the error (name_taken(error) when `to` is taken, though Windows may say otherwise;
   // std::errc::operation_not_supported where the file system can neither rename without
@@ -159,7 +161,7 @@ class Folder {
   // Locks the file `name`; nullptr while another process holds it, or where locks cannot be
   // taken here, so nobody can tell whether its owner lives.
   std::unique_ptr<LockedFile> lock_file(const std::string& name) const;
-  // The names of the folder's entries.
+  // The names of the folder's entries; none where it cannot be read.
   std::vector<std::string> entries() const;
   // Whether `name` is a regular file (not a link) holding nothing.
   bool holds_empty_file(const std::string& name) const;
@@ -178,6 +180,9 @@ class Folder {
   // POSIX: whether syncfs writes the folder's files through, that is, not behind a FUSE
   // mount, whose program keeps its own buffers that only a flush of each file reaches.
   bool flushes_whole_file_system_ = false;
+  // POSIX: whether the folder may be written but not read, so that its descriptor serves
+  // only to name entries relative to it (O_PATH): listing it finds nothing.
+  bool only_named_in_ = false;
   std::error_code open_error_;
 };
 

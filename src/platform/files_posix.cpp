@@ -96,6 +96,12 @@ std::error_code NewFile::close() {
 
 Folder::Folder(const std::filesystem::path& path)
     : handle_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  // A folder that may be written but not read, a drop box: entries can still be made,
+  // named and removed relative to a descriptor that only points at it.
+  if (handle_ < 0 && errno == EACCES) {
+    handle_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    only_named_in_ = handle_ >= 0;
+  }
   constexpr long fuse_magic = 0x65735546;
   struct statfs file_system;
   if (handle_ < 0) {
@@ -127,6 +133,16 @@ std::error_code flush_descriptor(int descriptor) {
   return errno_error();
 }
 
+// Writes the whole file system of `folder` through: by the folder's descriptor, or where
+// that only names entries (`only_named_in`) and cannot be flushed, by its file `entry`.
+std::error_code sync_file_system(int folder, bool only_named_in, const std::string& entry) {
+  const int file = only_named_in ? ::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : folder;
+  const bool synced = file >= 0 && ::syncfs(file) == 0;
+  const std::error_code error = synced ? std::error_code() : errno_error();
+  if (file >= 0 && file != folder) ::close(file);
+  return error;
+}
+
 }  // namespace
 
 std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>& names) const {
@@ -137,7 +153,7 @@ std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>&
   // this way. After a failure it cannot say whose: each file then answers for itself
   // (Linux keeps a failed write-back's error for the next flush of that file, even
   // through a descriptor opened later).
-  if (flushes_whole_file_system_ && ::syncfs(handle_) == 0) return errors;
+  if (flushes_whole_file_system_ && !sync_file_system(handle_, only_named_in_, names.front())) return errors;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int file = ::openat(handle_, names[i].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     errors[i] = file < 0 ? errno_error() : flush_descriptor(file);
@@ -146,7 +162,12 @@ std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>&
   return errors;
 }
 
-std::error_code Folder::flush() const { return open_error_ ? open_error_ : flush_descriptor(handle_); }
+std::error_code Folder::flush(const std::string& entry) const {
+  if (open_error_) return open_error_;
+  // Behind FUSE this hands the kernel's buffers to the mount's program but asks it to flush
+  // nothing: no more can be done in a drop box there.
+  return only_named_in_ ? sync_file_system(handle_, true, entry) : flush_descriptor(handle_);
+}
 
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;

@@ -106,11 +106,24 @@ std::error_code NewFile::close() {
   return closed ? std::error_code() : last_error();
 }
 
+namespace {
+
+// The folder at `path`, opened to be listed, or where it may be written but not read (a
+// drop box) to add files to: either way held without delete sharing.
+HANDLE open_folder(const std::filesystem::path& path) {
+  HANDLE folder = INVALID_HANDLE_VALUE;
+  for (const DWORD access : {FILE_LIST_DIRECTORY, FILE_ADD_FILE}) {
+    folder = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+  }
+  return folder;
+}
+
+}  // namespace
+
 Folder::Folder(const std::filesystem::path& path)
-    : path_(extended(path)),
-      handle_(reinterpret_cast<std::intptr_t>(CreateFileW(path_.c_str(), FILE_LIST_DIRECTORY,
-                                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr))) {
+    : path_(extended(path)), handle_(reinterpret_cast<std::intptr_t>(open_folder(path_))) {
   if (handle_ == -1) open_error_ = last_error();
 }
 
@@ -145,7 +158,7 @@ std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>&
   return errors;
 }
 
-std::error_code Folder::flush() const { return open_error_; }
+std::error_code Folder::flush(const std::string&) const { return open_error_; }
 
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;

@@ -37,7 +37,8 @@ std::string dated_stem(std::string_view date, std::string_view stem);
 // first full stop, spaces at its end aside, is CON, PRN, AUX, NUL, COM0-COM9 or LPT0-LPT9
 // (also with the digits ¹ ² ³), in any case: writing "CON.gpx" would write to the console.
 // Such a stem gets "_" at the end of that part ("aux.txt" becomes "aux_.txt"); any other
-// stays as it is.
+// stays as it is. Elsewhere this is also the stem of a file whose disk refuses the usual
+// one (NTFS mounted with windows_names, FAT): the name the file has on Windows.
 std::string avoid_device_name(std::string stem);
 
 // The part of `name` that decides its stem, at most a few times longest_stem bytes

@@ -221,9 +221,9 @@ std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> bat
 }
 
 void OutputFolder::keep_names(std::vector<TrackResult>& results) {
-  const bool named = std::any_of(results.begin(), results.end(), [](const TrackResult& r) { return !r.error; });
+  const auto named = std::find_if(results.begin(), results.end(), [](const TrackResult& r) { return !r.error; });
   // A name the disk does not keep would leave the file behind it nameless after a power cut.
-  if (const std::error_code error = named ? folder_.flush() : std::error_code()) {
+  if (const std::error_code error = named != results.end() ? folder_.flush(named->filename) : std::error_code()) {
     for (TrackResult& result : results) {
       if (!result.error) result.error = platform::error_text(error);
     }
@@ -250,6 +250,12 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
     // Windows refuses a folder's name with "access denied", not "exists": what is there
     // decides whether the name is taken.
     if (platform::name_taken(error) || (error && folder_.holds(name))) continue;
+    // A disk that keeps Windows' rules (NTFS mounted with windows_names, FAT) refuses a
+    // name that would name a device: the file gets the name it has on Windows.
+    if (platform::name_refused(error)) {
+      std::string windows_stem = avoid_device_name(stem);
+      if (windows_stem != stem) return give_name(std::move(output), std::move(windows_stem));
+    }
     if (error) return {std::move(name), platform::error_text(error)};  // the temporary goes with `output`
     output.file->named_ = true;
     next_suffix = suffix + 1;

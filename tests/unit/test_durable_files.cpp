@@ -1,8 +1,12 @@
 // What the destination holds after the run, whatever happens to the disk then: every file
-// reported saved is whole after a power cut, and disks that lack a rename that never
-// replaces (FAT and exFAT through FUSE) are written like any other.
+// reported saved is whole after a power cut, and disks with rules of their own (FAT and
+// exFAT through FUSE, which lack a rename that never replaces; NTFS refusing Windows'
+// device names; a folder that may be written but not read) are written like any other.
 #include <fcntl.h>
 #ifndef _WIN32
+#include <dirent.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -203,4 +207,107 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsThatEndedLeft) {
   EXPECT_EQ(read_file(out / "Track.gpx"), "<gpx>whole</gpx>");
   EXPECT_TRUE(fs::exists(temp / "outside.gpx"));
   EXPECT_EQ(run.results.size(), 12u);
+}
+
+// NTFS mounted with windows_names, as desktops mount Windows disks, refuses the names
+// that Windows takes for devices: those tracks get the names the Windows program gives
+// them, counted on from there, and every other track its usual name.
+TEST_F(DurableFilesTest, NtfsWithWindowsNamesGetsTheNamesTheWindowsProgramGives) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse here: ntfs-3g cannot mount";
+  const fs::path disk = temp / "ntfs";
+  if (const std::string why = images->mount(temp / "ntfs.img", 64, "mkntfs -q -F -Q", "ntfs-3g -o windows_names", disk);
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::vector<std::string> names{"CON", "aux", "nul.txt", "COM1", "Lpt9", "CON", "CON_", "Ride",
+                                       "COM10", "CONSOLE", "x.CON", "T11", "T12", "T13"};
+  write_file(temp / "devices.gpx", tracks_source(14, names));
+  fs::create_directories(disk / "out");
+  write_file(disk / "out" / "Lpt9_.gpx", "the user's");
+  SplitRecorder run, reference;
+  split_into(temp / "devices.gpx", disk / "out", run);
+  split_into(temp / "devices.gpx", temp / "devices-reference", reference);
+
+  const std::vector<std::string> expected{"CON_.gpx",  "aux_.gpx",    "nul_.txt.gpx", "COM1_.gpx", "Lpt9__1.gpx",
+                                          "CON__1.gpx", "CON__2.gpx", "Ride.gpx",     "COM10.gpx", "CONSOLE.gpx",
+                                          "x.CON.gpx",  "T11.gpx",    "T12.gpx",      "T13.gpx"};
+  ASSERT_EQ(run.results.size(), expected.size());
+  ASSERT_EQ(reference.results.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(run.results[i].filename, expected[i]);
+    EXPECT_FALSE(run.results[i].error) << expected[i] << ": " << *run.results[i].error;
+    EXPECT_TRUE(read_file(disk / "out" / expected[i]) ==
+                read_file(temp / "devices-reference" / reference.results[i].filename))
+        << expected[i];
+  }
+  std::vector<std::string> left = expected;
+  left.push_back("Lpt9_.gpx");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(entries_of(disk / "out"), left);
+  EXPECT_EQ(read_file(disk / "out" / "Lpt9_.gpx"), "the user's");
+}
+
+// A drop box: a folder that others may add files to but not list (mode 0333). Root may
+// read any folder, so the split runs in a child process of an unprivileged user, which
+// hands its results back through a pipe: a line for each track, its name and any error.
+TEST_F(DurableFilesTest, AFolderThatMayBeWrittenButNotReadGetsEveryTrackAndNothingElse) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder's rights are mode bits here, on POSIX only";
+#else
+  const fs::path drop = temp / "drop";
+  fs::create_directories(drop);
+  fs::permissions(drop, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                            fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+  fs::permissions(temp, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  fs::permissions(source(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+  int results[2];
+  ASSERT_EQ(::pipe(results), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(results[0]);
+    constexpr uid_t nobody = 65534;
+    // Leaving root for another user drops every capability with it.
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+      ::_exit(2);
+    }
+    if (DIR* listed = ::opendir(drop.c_str())) {
+      ::closedir(listed);
+      ::_exit(3);  // the folder can be read after all: the test would prove nothing
+    }
+    SplitRecorder run;
+    split_into(source(), drop, run);
+    std::string lines;
+    for (const split::TrackResult& result : run.results) lines += result.filename + " " + result.error.value_or("") + "\n";
+    const bool written = ::write(results[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+    ::_exit(written ? 0 : 4);
+  }
+  ::close(results[1]);
+  std::string lines;
+  char buffer[4096];
+  for (ssize_t length; (length = ::read(results[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, length);
+  ::close(results[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::permissions(drop, fs::perms::owner_read, fs::perm_options::add);  // for this process to look, and remove it
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_NE(WEXITSTATUS(status), 2) << "could not become an unprivileged user";
+  ASSERT_NE(WEXITSTATUS(status), 3) << "the unprivileged user could list the folder";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  std::string expected_lines;
+  std::vector<std::string> expected_entries;
+  for (int i = 0; i < 12; ++i) {
+    expected_entries.push_back("T" + std::to_string(i) + ".gpx");
+    expected_lines += expected_entries.back() + " \n";
+  }
+  EXPECT_EQ(lines, expected_lines);
+  std::sort(expected_entries.begin(), expected_entries.end());
+  EXPECT_EQ(entries_of(drop), expected_entries);  // no temporary, no run file
+  SplitRecorder reference;
+  split_into(source(), temp / "reference", reference);
+  for (const std::string& name : expected_entries) {
+    EXPECT_TRUE(read_file(drop / name) == read_file(temp / "reference" / name)) << name;
+  }
+#endif
 }

@@ -95,6 +95,8 @@ TEST(FileStem, StemsThatWouldNameAWindowsDeviceGetAnUnderscoreAfterThatName) {
     const std::string mended = split::avoid_device_name(c.stem);
     EXPECT_EQ(mended, c.mended) << c.stem;
     EXPECT_LE(mended.size(), split::longest_stem) << c.stem;
+    // A disk that refuses a device's name is given the mended one once, and it holds.
+    EXPECT_EQ(split::avoid_device_name(mended), mended) << c.stem;
   }
 }
 
