@@ -62,11 +62,21 @@ class SplitListener {
 // others against.
 enum class CopyWay { fastest, smallest_pieces, one_read };
 
-// Thrown out of split_source when the source's size or modification time is not what it
-// was at the start, before the next file would be named. Files named before stay.
+// Thrown out of split_source when the source changed during the split: its stamp is not
+// what it was at the start, after the read or before the next file would be named, or a
+// track's bytes no longer hold the track. Every file the split named is removed first: no
+// file of the split may hold a version of the source that another file does not.
 class SourceChanged : public std::runtime_error {
  public:
   SourceChanged() : std::runtime_error("the source changed during the split") {}
+};
+
+// Thrown out of split_source, before any file is named, when the source is not the file
+// that its list of tracks was made from: another file, another version of it, or as many
+// tracks no more.
+class ListedSourceChanged : public std::runtime_error {
+ public:
+  ListedSourceChanged() : std::runtime_error("the source changed since its tracks were listed") {}
 };
 
 // What a person chose of a split beyond its source and folder.
@@ -91,12 +101,13 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const xml::DocumentBytes& document = {});
 
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that
-// is not one file's (the source changing in between, say) is thrown. A survey of the same
-// version of the source, `known`, spares it a second one.
+// is not one file's (the source changing in between, say) is thrown. The split reads the
+// source itself, through a handle of its own; `listed`, the survey that the tracks were
+// chosen from, only tells which file that must be (ListedSourceChanged where it is not).
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
                   const SplitChoices& choices = {}, CopyWay way = CopyWay::fastest,
-                  const SurveyedSource* known = nullptr);
+                  const SurveyedSource* listed = nullptr);
 
 }  // namespace split
