@@ -2,7 +2,9 @@
 // keeps times leaves them: whichever way it is read and wherever the rewrite comes, the
 // split ends with SourceChanged and leaves no file, neither of the version it began with
 // nor of the other.
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,21 +29,28 @@ std::string source_of(char letter) {
   return source + "</gpx>";
 }
 
-// Rewrites the source as the other version at the `buffer`-th buffer of the check or of the copy.
+// Rewrites the source as the other version at the `buffer`-th buffer of the check or of the
+// copy, on whichever thread reads it: every thread asks whether to stop after each buffer.
 struct Rewriter final : split::SplitListener {
   void namespace_warning(const std::string&) override {}
   void read_failed(const xml::ReadError&, std::size_t) override {}
   void tracks_counted(std::size_t, std::size_t) override { copying = true; }
   void track_done(const split::TrackResult& result) override { reported += !result.error; }
-  void between_chunks() override {
-    if (copying != while_copying || rewritten || ++buffers < buffer) return;
-    rewrite_keeping_times(source, source_of('M'));
-    rewritten = true;
+  bool stop_requested() const override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (copying == while_copying && !rewritten && ++buffers >= buffer) {
+      rewrite_keeping_times(source, source_of('M'));
+      rewritten = true;
+    }
+    return false;
   }
   fs::path source;
   bool while_copying = false;
-  int buffer = 0, buffers = 0;
-  bool copying = false, rewritten = false;
+  int buffer = 0;
+  std::atomic<bool> copying{false};
+  mutable std::mutex mutex;
+  mutable int buffers = 0;
+  mutable bool rewritten = false;
   std::size_t reported = 0;  // files reported written, before the rewrite was seen
 };
 
