@@ -49,7 +49,7 @@ class SplitListener {
   virtual void progress(const Progress&) {}
   // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
   virtual bool stop_requested() const { return false; }
-  // At the end of a split that surveyed the source itself and could read it: the survey.
+  // At the end of a split that could read its source: the survey of its own read.
   virtual void surveyed(SurveyedSource&& /*survey*/) {}
 
  protected:
