@@ -36,7 +36,7 @@ bool can_copy_tracks_apart(const SourceSummary& summary, std::uint64_t source_si
 SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document) {
-  SurveyedSource surveyed{file.stamp(), details, {}, std::nullopt, {}};
+  SurveyedSource surveyed{file.stamp(), {}, std::nullopt, {}};
   SourceSurvey survey(details);
   try {
     xml::read_file(file, survey, between_chunks, document);

@@ -23,7 +23,6 @@ namespace split {
 // What the survey of one version of a source learned.
 struct SurveyedSource {
   platform::SourceFile::Stamp stamp;
-  bool details;  // whether each track's details were learned
   SourceSummary summary;
   std::optional<xml::ReadError> error;
   Salvage salvage;  // of a source that could not be read
