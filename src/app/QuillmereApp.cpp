@@ -329,11 +329,11 @@ void QuillmereApp::perform_split(const std::string& typed_source, const std::str
   request.registry = xml::prefix_registry();
   request.between_chunks = between_chunks_of_run;
   request.choices = std::move(choices);
-  // The run takes over the survey the list was made from, where it is of the same source;
-  // a list still being made is made from the run's survey instead.
+  // The run splits only the file that the list was made from, where it is of the same
+  // source; a list still being made is made from the run's survey instead.
   if (track_list.lists(typed_source)) {
-    request.surveyed = track_list.surveyed();
-    request.surveyed_source = track_list.source();
+    request.listed = track_list.surveyed();
+    request.listed_source = track_list.source();
   } else if (track_list.being_made(typed_source)) {
     track_list.leave_to_run();
     request.choices.details = true;
@@ -365,6 +365,7 @@ void QuillmereApp::apply(RunEvent& event) {
         } else if constexpr (std::is_same_v<Event, Surveyed>) {
           track_list.take_survey(std::move(happened.source), std::move(happened.surveyed));
         } else if constexpr (std::is_same_v<Event, Ended>) {
+          files_written_ = happened.saved;  // a run that took its files back has none
           ending_ = std::move(happened);
         } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
           if (ending_ && ending_->salvageable > 0) learned_before_question_ = std::move(happened.registry);
@@ -389,6 +390,7 @@ void QuillmereApp::end_run() {
   if (close_after_run_) return tcl_.stop_event_loop();
   if (std::optional<run_events::Ended> ending = std::exchange(ending_, std::nullopt)) {
     show_progress(ending->bar, ending->progress);
+    if (ending->list_again) track_list.list(last_request_.typed_source, true);
     if (ending->salvageable == 0) return show_message(ending->icon, ending->title, ending->text);
     if (progress_log.has_waiting_lines()) progress_log.show_end();
     const std::string answer = tcl_.call({"tk_messageBox", "-icon", ending->icon, "-title", ending->title, "-message",

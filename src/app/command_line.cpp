@@ -101,8 +101,8 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
   if (given->tracks) {
     const std::optional<std::vector<std::size_t>> positions = track_positions(*given->tracks);
     if (!positions) return usage_error(texts::bad_track_list(*given->tracks));
-    // Positions count the tracks of the source, or of what a salvage keeps of it: the survey
-    // that tells how many there are is the one the run then takes over.
+    // Positions count the tracks of the source, or of what a salvage keeps of it, as this
+    // survey finds them: the run splits only the file surveyed.
     const platform::SourceFile file(platform::path_from_utf8(given->source));
     if (file.failure().empty()) {
       auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, given->date_names, nullptr));
@@ -113,8 +113,8 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
         request.choices.chosen.assign(tracks, false);
         for (std::size_t position : *positions) request.choices.chosen[position - 1] = true;
       }
-      request.surveyed = std::move(surveyed);
-      request.surveyed_source = given->source;
+      request.listed = std::move(surveyed);
+      request.listed_source = given->source;
     }
   }
 

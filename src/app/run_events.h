@@ -38,6 +38,7 @@ struct Ended {
   // whether to save them.
   std::size_t salvageable = 0;
   bool salvaged = false;  // only the whole tracks of a broken source were split
+  bool list_again = false;  // the source is not the file that was listed: it is listed anew
 };
 // What the survey of a source for its list of tracks learned.
 struct Surveyed {

@@ -141,6 +141,20 @@ class Report final : public split::SplitListener {
     log(texts::fatal_line(error), "error");
     end("error", texts::error_title, texts::fatal_box(error), texts::failed);
   }
+  // The source changed during the run, which removed every file it had named.
+  void source_changed() {
+    if (saved_ > 0) log(texts::files_removed_for_change(saved_), "warning");
+    saved_ = 0;
+    failed(texts::source_changed);
+  }
+  // The source is not the file its tracks were chosen from: nothing was written, and the
+  // list is made anew.
+  void listed_source_changed() {
+    log(texts::changed_since_listed_line, "error");
+    Ended ended{"warning", texts::warning_title, texts::changed_since_listed_box, texts::not_split, "0"};
+    ended.list_again = true;
+    run_.post(std::move(ended));
+  }
 
  private:
   const RunChannel& run_;
@@ -189,12 +203,14 @@ void run_split(SplitRequest request, const RunChannel& run) {
   try {
     split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder),
                         request.registry, split::file_stem, report, request.choices, split::CopyWay::fastest,
-                        paths.source == request.surveyed_source ? request.surveyed.get() : nullptr);
+                        paths.source == request.listed_source ? request.listed.get() : nullptr);
     report.summarise();
   } catch (const split::Stopped&) {
     report.stopped();
   } catch (const split::SourceChanged&) {
-    report.failed(texts::source_changed);
+    report.source_changed();
+  } catch (const split::ListedSourceChanged&) {
+    report.listed_source_changed();
   } catch (const std::exception& e) {
     report.failed(e.what());
   } catch (...) {

@@ -20,10 +20,10 @@ struct SplitRequest {
   // there at a chosen moment of a run.
   std::function<void(const RunChannel& run, bool copying)> between_chunks;
   split::SplitChoices choices;
-  // The survey that the list of the source's tracks was made from, if any, and the path it
-  // surveyed: a run of that path spares a second survey.
-  std::shared_ptr<const split::SurveyedSource> surveyed;
-  std::string surveyed_source;
+  // The survey that the tracks were chosen from (the list's, or the command line's count of
+  // them), if any, and the path it surveyed: a run of that path splits only the file surveyed.
+  std::shared_ptr<const split::SurveyedSource> listed;
+  std::string listed_source;
   // A list of the source's tracks waits for this run's survey, which it is then handed.
   bool survey_for_list = false;
   // The command line uses its arguments as they are given; the window trims what people type.

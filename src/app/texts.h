@@ -100,6 +100,14 @@ inline std::string not_waited_for_box(std::size_t written) {
          std::to_string(written) + "개)";
 }
 inline constexpr const char* source_changed = "원본 파일이 작업 중에 변경되었습니다";
+inline std::string files_removed_for_change(std::size_t count) {
+  return "원본 파일이 바뀌어, 저장했던 파일 " + std::to_string(count) + "개를 지웠습니다.";
+}
+// A source that is no longer the file its tracks were listed from.
+inline constexpr const char* changed_since_listed_line = "원본 파일이 트랙 목록을 읽은 뒤에 바뀌어 분리하지 않았습니다.";
+inline constexpr const char* changed_since_listed_box =
+    "원본 파일이 트랙 목록을 읽은 뒤에 바뀌어 분리하지 않았습니다.\n바뀐 파일의 트랙 목록을 다시 읽습니다. 목록을 확인한 뒤 "
+    "다시 실행해주세요.";
 
 // A source that breaks after whole tracks.
 inline std::string break_position(unsigned long long line, unsigned long long column) {
@@ -130,6 +138,7 @@ inline std::string stopped(std::size_t ok, std::size_t total) { return "중지�
 inline constexpr const char* stopped_while_checking = "확인 중 중지됨";
 inline constexpr const char* stopped_without_waiting = "중지됨";
 inline constexpr const char* failed = "실패";
+inline constexpr const char* not_split = "분리하지 않음";
 
 // The command line.
 inline constexpr const char* usage =

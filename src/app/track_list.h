@@ -1,6 +1,6 @@
 // The list of a source's tracks, from which a person chooses the ones to split. It is made
-// beside the event loop by the same survey that a run needs, which the run then takes over,
-// and filled into the window a slice at a time, so the window answers all along.
+// beside the event loop, and filled into the window a slice at a time, so the window answers
+// all along. A run reads the source itself, and splits it only while it is the file listed.
 #pragma once
 
 #include <cstddef>

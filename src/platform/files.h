@@ -57,11 +57,19 @@ class SourceFile {
   // or -1 with `error` set.
   std::int64_t read_at(char* buffer, std::size_t size, std::uint64_t offset, std::error_code& error) const;
 
-  // What tells one version of the file from another.
+  // What tells one version of the file from another: the file's id, which a file renamed
+  // into its place does not share, its size and modification time, and its change time,
+  // which every write sets and nobody can put back (a copy that keeps times, a sync tool or
+  // utimensat restore the modification time only).
   struct Stamp {
+    std::uint64_t volume = 0, index = 0;  // the id: device and inode; Windows: volume serial and file index
     std::uint64_t size = 0;
-    std::int64_t modified = 0;  // in the platform's own unit
-    bool operator==(const Stamp& other) const { return size == other.size && modified == other.modified; }
+    std::int64_t modified = 0, changed = 0;  // in the platform's own unit
+    bool operator==(const Stamp& other) const {
+      return volume == other.volume && index == other.index && size == other.size && modified == other.modified &&
+             changed == other.changed;
+    }
+    bool operator!=(const Stamp& other) const { return !(*this == other); }
   };
   // The file's stamp now; an empty one where it cannot be asked.
   Stamp stamp() const;

@@ -78,8 +78,9 @@ std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t o
 SourceFile::Stamp SourceFile::stamp() const {
   struct stat status;
   if (::fstat(handle_, &status) != 0) return {};
-  return {static_cast<std::uint64_t>(status.st_size),
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+  auto nanoseconds = [](const timespec& time) { return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec; };
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
 }
 
 NewFile::~NewFile() { close(); }

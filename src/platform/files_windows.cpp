@@ -88,11 +88,19 @@ std::int64_t SourceFile::read_at(char* buffer, std::size_t size, std::uint64_t o
 }
 
 SourceFile::Stamp SourceFile::stamp() const {
+  const auto file = reinterpret_cast<HANDLE>(handle_);
   BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &information)) return {};
-  return {(static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
-          static_cast<std::int64_t>((static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-                                    information.ftLastWriteTime.dwLowDateTime)};
+  FILE_BASIC_INFO times;
+  if (!GetFileInformationByHandle(file, &information) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    return {};
+  }
+  auto joined = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+  return {information.dwVolumeSerialNumber, joined(information.nFileIndexHigh, information.nFileIndexLow),
+          joined(information.nFileSizeHigh, information.nFileSizeLow),
+          static_cast<std::int64_t>(joined(information.ftLastWriteTime.dwHighDateTime,
+                                           information.ftLastWriteTime.dwLowDateTime)),
+          times.ChangeTime.QuadPart};
 }
 
 NewFile::~NewFile() { close(); }

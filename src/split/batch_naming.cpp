@@ -41,6 +41,9 @@ void BatchNaming::rename_waiting() {
   if (waiting_.empty()) return;
   before_naming_();
   std::vector<TrackResult> results = folder_.give_names(std::move(waiting_));
+  for (const TrackResult& result : results) {
+    if (!result.error) given_names_.push_back(result.filename);
+  }
   named_results_.insert(named_results_.end(), std::make_move_iterator(results.begin()),
                         std::make_move_iterator(results.end()));
   named_tracks_.insert(named_tracks_.end(), waiting_tracks_.begin(), waiting_tracks_.end());
@@ -59,6 +62,11 @@ void BatchNaming::name_waiting() {
   named_results_.clear();
   named_tracks_.clear();
   for (std::size_t i = 0; i < results.size(); ++i) named_(tracks[i], results[i]);
+}
+
+void BatchNaming::remove_named() {
+  folder_.remove_named(given_names_);
+  given_names_.clear();
 }
 
 }  // namespace split

@@ -30,6 +30,8 @@ class BatchNaming {
   void buffer_read();
   // Names what waits, and reports every track named since the last report.
   void name_waiting();
+  // Removes every file this naming has named, reported or not: the run must leave none.
+  void remove_named();
 
  private:
   // Gives names to what waits; reported later.
@@ -45,6 +47,7 @@ class BatchNaming {
   // are kept with one flush of the folder.
   std::vector<TrackResult> named_results_;
   std::vector<std::size_t> named_tracks_;
+  std::vector<std::string> given_names_;  // every file named so far
   unsigned buffers_waited_ = 0;
 };
 

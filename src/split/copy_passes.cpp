@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "split/result_order.h"
+#include "split/split_source.h"
 #include "xml/reader.h"
 
 namespace split {
@@ -138,9 +139,6 @@ struct Frame {
   std::string after;
 };
 
-// What a track's bytes turn out to hold when the source is not what the survey read.
-xml::ReadError source_changed() { return xml::ReadError("the source changed while it was being split"); }
-
 // Reads one track as a document of its own; `between_chunks` runs after each buffer.
 void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::size_t track,
                 const std::function<void()>& between_chunks) {
@@ -148,7 +146,7 @@ void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::
   TrackCopier copier(
       job.summary, track,
       [&](std::size_t) {
-        if (file_taken) throw source_changed();  // a second track in one track's bytes
+        if (file_taken) throw SourceChanged();  // a second track in one track's bytes
         file_taken = true;
         return job.folder.create_temporary();
       },
@@ -156,7 +154,7 @@ void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::
       [&](std::size_t done, TrackOutput output) { queue.add_output(done, std::move(output)); });
   xml::read_framed_range(frame.before, job.source, job.summary.tracks.at(track).bytes, frame.after, copier,
                          between_chunks);
-  if (!file_taken) throw source_changed();  // no track in its bytes
+  if (!file_taken) throw SourceChanged();  // no track in its bytes: not the source surveyed
 }
 
 // Takes tracks until none is left, on any thread.

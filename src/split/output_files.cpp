@@ -230,6 +230,11 @@ void OutputFolder::keep_names(std::vector<TrackResult>& results) {
   }
 }
 
+void OutputFolder::remove_named(const std::vector<std::string>& names) {
+  for (const std::string& name : names) folder_.remove(name);
+  if (!names.empty()) folder_.flush();
+}
+
 TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
   cut_to_longest_stem(stem);
   unsigned long& next_suffix = next_suffix_[stem];

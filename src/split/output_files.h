@@ -121,6 +121,9 @@ class OutputFolder {
   // Writes the names given so far through to the disk; where that fails, each of `results`
   // that has a name gets the error instead.
   void keep_names(std::vector<TrackResult>& results);
+  // Removes files that give_names named, which the run must not leave after all, and
+  // writes their removal through to the disk.
+  void remove_named(const std::vector<std::string>& names);
 
  private:
   TrackResult give_name(TrackOutput output, std::string stem);

@@ -257,7 +257,7 @@ std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp
   if (!first.metadata_guessed_right()) return std::nullopt;
   if (readers.size() > 1 && first.summary.root_start_tag_end != pieces_.frame_start) return std::nullopt;
 
-  PiecesRead read{{stamp, job_.details, std::move(first.summary), std::nullopt, {}}, std::move(first.written)};
+  PiecesRead read{{stamp, std::move(first.summary), std::nullopt, {}}, std::move(first.written)};
   SourceSummary& summary = read.surveyed.summary;
   // Each piece left out the declarations that earlier ones made no-ops, as far as it knew
   // them; the record of all of them in document order leaves out the rest.

@@ -36,7 +36,7 @@ bool can_copy_tracks_apart(const SourceSummary& summary, std::uint64_t source_si
 SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document) {
-  SurveyedSource surveyed{file.stamp(), details, {}, std::nullopt, {}};
+  SurveyedSource surveyed{file.stamp(), {}, std::nullopt, {}};
   SourceSurvey survey(details);
   try {
     xml::read_file(file, survey, between_chunks, document);
@@ -61,22 +61,18 @@ std::optional<std::string> record_bindings(const SourceSummary& summary, std::si
   return "prefix '" + *summary.unrecorded_prefix + "' has the form ns + digits, kept for generated prefixes";
 }
 
-// The survey the split goes by: `known` where it is of this version of the source and has
-// what the choices need, else one made here into `made_here`; for a broken source that is to
-// be salvaged, the survey of the source cut after its last whole track. Nothing where the
+// The survey the split goes by: `read`, that of its one read, where it read the source in
+// pieces, else one that `survey` makes into `made_here`; for a broken source that is to be
+// salvaged, the survey of the source cut after its last whole track. Nothing where the
 // source cannot be split, which the listener has been told. Declarations are recorded in
 // document order up to the break, or for a source being salvaged up to the cut, as a read
 // of the cut source records them.
-const SurveyedSource* settled_survey(const platform::SourceFile& file, const SurveyedSource* known,
-                                     const SplitChoices& choices, xml::PrefixRegistry& registry,
-                                     SplitListener& listener,
-                                     const std::function<void(std::uint64_t bytes_read)>& survey_chunk,
+const SurveyedSource* settled_survey(const SurveyedSource* read, const SplitChoices& choices,
+                                     xml::PrefixRegistry& registry, SplitListener& listener,
+                                     const std::function<SurveyedSource(const xml::DocumentBytes&)>& survey,
                                      std::optional<SurveyedSource>& made_here) {
-  const bool details = choices.date_names || choices.details;
-  const bool known_will_do = known && file.failure().empty() && known->stamp == file.stamp() &&
-                             (known->details || !details);
-  if (!known_will_do) made_here = survey_source(file, details, survey_chunk);
-  const SurveyedSource* surveyed = made_here ? &*made_here : known;
+  if (!read) made_here = survey({});
+  const SurveyedSource* surveyed = read ? read : &*made_here;
   if (const std::optional<xml::ReadError>& error = surveyed->error) {
     const Salvage& salvage = surveyed->salvage;
     const bool salvageable = salvage.tracks >= 2;
@@ -89,7 +85,7 @@ const SurveyedSource* settled_survey(const platform::SourceFile& file, const Sur
       return nullptr;
     }
     listener.salvaging(*error, salvage.tracks);
-    made_here = survey_source(file, details, survey_chunk, salvage.document);
+    made_here = survey(salvage.document);
     surveyed = &*made_here;
     if (surveyed->error) {  // the cut source is no document either
       listener.read_failed(*surveyed->error, 0);
@@ -101,6 +97,12 @@ const SurveyedSource* settled_survey(const platform::SourceFile& file, const Sur
     listener.namespace_warning(*warning);
   }
   return surveyed;
+}
+
+// The tracks that the split of the survey's source chooses from: a broken source's whole
+// tracks where it has two or more, as a salvage of it splits them.
+std::size_t tracks_to_choose_from(const SurveyedSource& surveyed) {
+  return surveyed.error ? surveyed.salvage.tracks : surveyed.summary.tracks.size();
 }
 
 // The stem of the file of track `i`.
@@ -148,14 +150,18 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
-                  const SplitChoices& choices, CopyWay way, const SurveyedSource* known) {
+                  const SplitChoices& choices, CopyWay way, const SurveyedSource* listed) {
   // Every pass reads this one handle: whatever becomes of the path meanwhile, the run reads
-  // one file. Whether that file itself changed is asked before each file is named.
+  // one file. Whether that file itself changed is asked after each read and before each
+  // file is named.
   const platform::SourceFile file(source);
   const platform::SourceFile::Stamp at_start = file.stamp();
   auto check_unchanged = [&] {
-    if (!(file.stamp() == at_start)) throw SourceChanged();
+    if (file.stamp() != at_start) throw SourceChanged();
   };
+  // The tracks were chosen from the list of one file: another one in its place, or the same
+  // one rewritten, is not split, however alike it looks.
+  if (listed && file.failure().empty() && listed->stamp != at_start) throw ListedSourceChanged();
   // Until the survey knows the tracks' bytes, the copy is reckoned as large as the source.
   const std::uint64_t source_size = at_start.size;
   Progress progress;
@@ -175,23 +181,31 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       report_progress(read_share * static_cast<double>(bytes_read) / static_cast<double>(source_size));
     }
   };
+  const bool details = choices.date_names || choices.details;
+  // What a read of a source that changed meanwhile found is of no version of it.
+  auto survey = [&](const xml::DocumentBytes& document) {
+    SurveyedSource surveyed = survey_source(file, details, survey_chunk, document);
+    check_unchanged();
+    return surveyed;
+  };
 
   OutputFolder output_folder(folder);
   std::optional<PiecesRead> read_once;
-  if (way != CopyWay::one_read && !known && !choices.salvage && file.failure().empty()) {
+  if (way != CopyWay::one_read && !choices.salvage && file.failure().empty()) {
     read_share = 0.95;
-    read_once = read_in_pieces({file, choices.date_names || choices.details, choices.chosen, registry, output_folder,
+    read_once = read_in_pieces({file, details, choices.chosen, registry, output_folder,
                                 way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, survey_chunk,
                                 [&] { return listener.stop_requested(); }});
+    check_unchanged();
   }
   read_share = 0.5;
   std::optional<SurveyedSource> made_here;
-  const SurveyedSource* surveyed = settled_survey(file, read_once ? &read_once->surveyed : known, choices, registry,
-                                                  listener, survey_chunk, made_here);
-  if (read_once && surveyed != &read_once->surveyed) read_once.reset();  // the source changed: its files go
+  const SurveyedSource* surveyed =
+      settled_survey(read_once ? &read_once->surveyed : nullptr, choices, registry, listener, survey, made_here);
   if (!surveyed) return;
   const SourceSummary& summary = surveyed->summary;
   const std::size_t found = summary.tracks.size();
+  if (listed && tracks_to_choose_from(*listed) != found) throw ListedSourceChanged();
   if (!choices.chosen.empty() && choices.chosen.size() != found) throw SourceChanged();  // chosen from another version
   const std::vector<bool> chosen = choices.chosen.empty() ? std::vector<bool>(found, true) : choices.chosen;
   const auto chosen_count = static_cast<std::size_t>(std::count(chosen.begin(), chosen.end(), true));
@@ -253,30 +267,37 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                     [&] { naming.name_waiting(); },
                     [&] { return listener.stop_requested(); }};
   try {
-    if (read_once && std::find(copied.begin(), copied.end(), true) == copied.end()) {
-      copied_at = std::chrono::steady_clock::now();
-      for (std::size_t track = 0; track < found; ++track) {
-        if (!chosen[track]) continue;
-        if (listener.stop_requested()) throw Stopped();
-        listener.between_chunks();
-        naming.add_after_copy(track, std::move(read_once->written[track].output), stem(track));
+    try {
+      if (read_once && std::find(copied.begin(), copied.end(), true) == copied.end()) {
+        copied_at = std::chrono::steady_clock::now();
+        for (std::size_t track = 0; track < found; ++track) {
+          if (!chosen[track]) continue;
+          if (listener.stop_requested()) throw Stopped();
+          listener.between_chunks();
+          naming.add_after_copy(track, std::move(read_once->written[track].output), stem(track));
+        }
+      } else if (way != CopyWay::one_read && can_copy_tracks_apart(summary, source_size)) {
+        copy_tracks_apart(job);
+        copied_at = std::chrono::steady_clock::now();
+      } else {
+        copy_in_one_read(job);
+        copied_at = std::chrono::steady_clock::now();
       }
-    } else if (way != CopyWay::one_read && can_copy_tracks_apart(summary, source_size)) {
-      copy_tracks_apart(job);
-      copied_at = std::chrono::steady_clock::now();
-    } else {
-      copy_in_one_read(job);
-      copied_at = std::chrono::steady_clock::now();
+    } catch (const Stopped&) {
+      naming.name_waiting();  // tracks complete when the stop came keep their files
+      throw;
+    } catch (const SourceChanged&) {
+      throw;
+    } catch (...) {
+      check_unchanged();  // a copy cut short by a change says so
+      naming.name_waiting();
+      throw;
     }
-  } catch (const Stopped&) {
-    naming.name_waiting();  // tracks complete when the stop came keep their files
-    throw;
-  } catch (...) {
-    check_unchanged();  // a copy cut short by a change says so
     naming.name_waiting();
+  } catch (const SourceChanged&) {
+    naming.remove_named();  // files named before the change was seen may hold either version
     throw;
   }
-  naming.name_waiting();
   figures.naming = std::chrono::duration<double>(std::chrono::steady_clock::now() - copied_at).count();
   figures.flushing_early = output_folder.seconds_flushing_early();
   record_split_figures(figures);

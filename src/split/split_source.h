@@ -23,7 +23,6 @@ namespace split {
 // What the survey of one version of a source learned.
 struct SurveyedSource {
   platform::SourceFile::Stamp stamp;
-  bool details;  // whether each track's details were learned
   SourceSummary summary;
   std::optional<xml::ReadError> error;
   Salvage salvage;  // of a source that could not be read
@@ -49,7 +48,7 @@ class SplitListener {
   virtual void progress(const Progress&) {}
   // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
   virtual bool stop_requested() const { return false; }
-  // At the end of a split that surveyed the source itself and could read it: the survey.
+  // At the end of a split that could read its source: the survey of its own read.
   virtual void surveyed(SurveyedSource&& /*survey*/) {}
 
  protected:
@@ -62,11 +61,21 @@ class SplitListener {
 // others against.
 enum class CopyWay { fastest, smallest_pieces, one_read };
 
-// Thrown out of split_source when the source's size or modification time is not what it
-// was at the start, before the next file would be named. Files named before stay.
+// Thrown out of split_source when the source changed during the split: its stamp is not
+// what it was at the start, after the read or before the next file would be named, or a
+// track's bytes no longer hold the track. Every file the split named is removed first: no
+// file of the split may hold a version of the source that another file does not.
 class SourceChanged : public std::runtime_error {
  public:
   SourceChanged() : std::runtime_error("the source changed during the split") {}
+};
+
+// Thrown out of split_source, before any file is named, when the source is not the file
+// that its list of tracks was made from: another file, another version of it, or as many
+// tracks no more.
+class ListedSourceChanged : public std::runtime_error {
+ public:
+  ListedSourceChanged() : std::runtime_error("the source changed since its tracks were listed") {}
 };
 
 // What a person chose of a split beyond its source and folder.
@@ -91,12 +100,13 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const xml::DocumentBytes& document = {});
 
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that
-// is not one file's (the source changing in between, say) is thrown. A survey of the same
-// version of the source, `known`, spares it a second one.
+// is not one file's (the source changing in between, say) is thrown. The split reads the
+// source itself, through a handle of its own; `listed`, the survey that the tracks were
+// chosen from, only tells which file that must be (ListedSourceChanged where it is not).
 void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                   xml::PrefixRegistry& registry,
                   const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
                   const SplitChoices& choices = {}, CopyWay way = CopyWay::fastest,
-                  const SurveyedSource* known = nullptr);
+                  const SurveyedSource* listed = nullptr);
 
 }  // namespace split

@@ -1,5 +1,6 @@
 // Tracks read apart on several threads, when the source changes under them or a stop comes.
-// They are read apart after a survey, such as the one the list of tracks was made from.
+// They are read apart in the second of two reads, as a run that may salvage a broken source
+// reads its source (the window's run after its question, or --salvage).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,25 +23,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Splits `source` after a survey of it, as a run does that the list of tracks has surveyed for.
-void split_surveyed(const fs::path& source, const fs::path& out, split::SplitListener& listener) {
-  const split::SurveyedSource surveyed = split::survey_source(platform::SourceFile(source), false, nullptr);
+// Splits the whole source `source` as a salvage run does: a survey, then its tracks read apart.
+void split_apart(const fs::path& source, const fs::path& out, split::SplitListener& listener) {
+  split::SplitChoices choices;
+  choices.salvage = true;
   xml::PrefixRegistry registry;
-  split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); }, listener, {},
-                      split::CopyWay::fastest, &surveyed);
+  split::split_source(source, out, registry, [](std::string_view name) { return std::string(name); }, listener,
+                      choices);
 }
 
 }  // namespace
 
-TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes) {
+TEST(CopyApart, ASourceCutWhileItsTracksAreReadEndsTheRunAndLeavesNoFile) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   // A and C are short, B long. B's reader, the only one to reach a fortieth buffer (A and
   // C take a few each: the bytes around the track and the track), holds there until C's
-  // temporary file is complete (A, whose small file waits a few buffers to be named with
-  // others, has its name by then); then the source is cut inside B, and C,
-  // complete but not yet named (B comes first), is never named.
+  // temporary file is complete; then the source is cut inside B. C, complete but not yet
+  // named (B comes first), is never named, and A, named or waiting to be, goes too: the
+  // files of a run are all of one version of its source.
   const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
   const std::string a = "<trk><name>A</name></trk>";
   std::string b = "<trk><name>B</name><trkseg>";
@@ -86,12 +88,10 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   listener.out = out;
   listener.cut_at = head.size() + a.size() + 1000;
 
-  EXPECT_THROW(split_surveyed(source, out, listener), split::SourceChanged);
+  EXPECT_THROW(split_apart(source, out, listener), split::SourceChanged);
   EXPECT_TRUE(listener.cut);
-  EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());
-  EXPECT_EQ(files, std::vector<std::string>{"A.gpx"});
+  EXPECT_LE(listener.done.size(), 1u);  // A is reported where its batch was named before the cut, and removed
+  EXPECT_TRUE(fs::is_empty(out));
   fs::remove_all(temp);
 }
 
@@ -117,7 +117,7 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
     std::atomic<bool> stop{false};
     std::vector<std::string> done;
   } listener;
-  EXPECT_THROW(split_surveyed(source, out, listener), split::Stopped);
+  EXPECT_THROW(split_apart(source, out, listener), split::Stopped);
   EXPECT_TRUE(listener.done.empty());
   EXPECT_TRUE(fs::is_empty(out));
   fs::remove_all(temp);
@@ -166,7 +166,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
     std::vector<std::string> done;
   } listener;
   listener.out = out;
-  EXPECT_THROW(split_surveyed(source, out, listener), split::Stopped);
+  EXPECT_THROW(split_apart(source, out, listener), split::Stopped);
   ASSERT_EQ(listener.done.size(), 3u);
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());

@@ -68,7 +68,10 @@ TEST_F(FilesDuringRunTest, ATrackHasItsNameOnlyOnceItsFileIsComplete) {
 }
 
 // The run reads the file and writes into the folder that were chosen, whatever becomes of
-// their paths; a change of the file itself ends the run before another file is named.
+// their paths; a change of the file itself ends the run before another file is named, and
+// takes back the files named before. Renaming another file over the source, or removing
+// it, sets the change time of the file read: the run cannot tell that from a rewrite, and
+// ends too.
 TEST_F(FilesDuringRunTest, TheChosenSourceAndFolderHoldWhateverHappensToTheirPaths) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows refuses to rename a folder that a run holds open, and links need privileges there: "
@@ -100,16 +103,16 @@ TEST_F(FilesDuringRunTest, TheChosenSourceAndFolderHoldWhateverHappensToTheirPat
          write_file(temp / "other.gpx", "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><name>X</name></trk></gpx>");
          fs::rename(temp / "other.gpx", source());
        },
-       out(), {"A.gpx", "B.gpx", "C.gpx"}, {"A.gpx", "B.gpx", "C.gpx"}, done},
-      {"source removed", [&] { fs::remove(source()); }, out(), {"A.gpx", "B.gpx", "C.gpx"}, {"A.gpx", "B.gpx", "C.gpx"}, done},
-      {"source rewritten in place", [&] { write_file(source(), std::string(content.size(), ' ')); }, out(), {"A.gpx"},
+       out(), {}, {"A.gpx"}, changed},
+      {"source removed", [&] { fs::remove(source()); }, out(), {}, {"A.gpx"}, changed},
+      {"source rewritten in place", [&] { write_file(source(), std::string(content.size(), ' ')); }, out(), {},
        {"A.gpx"}, changed},
       {"source cut while the folder is swapped for a link",
        [&] {
          swap_folder_for_link();
          fs::resize_file(source(), content.size() / 2);
        },
-       moved, {"A.gpx"}, {"A.gpx"}, changed},
+       moved, {}, {"A.gpx"}, changed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
@@ -126,7 +129,13 @@ TEST_F(FilesDuringRunTest, TheChosenSourceAndFolderHoldWhateverHappensToTheirPat
     wait_for_run();
     EXPECT_EQ(files_in(c.holder), c.in_holder);
     EXPECT_EQ(files_logged_written(), c.logged);
-    expect_written_files_match(original, c.holder, c.last_line == done);
+    if (c.last_line == done) {
+      expect_written_files_match(original, c.holder);
+    } else {  // the files logged written were taken back, and the log says so
+      const std::vector<std::string> lines = log_texts();
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[lines.size() - 2], "원본 파일이 바뀌어, 저장했던 파일 1개를 지웠습니다.");
+    }
     EXPECT_EQ(log_texts().back(), c.last_line);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, c.last_line == done ? "완료" : "오류");

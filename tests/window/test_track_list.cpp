@@ -1,7 +1,10 @@
 // The list of the source's tracks: it appears once a source is chosen or typed, fills beside
 // the event loop, and the run writes the rows chosen in it; a broken source's whole tracks
 // are saved once the person says yes.
+#include <functional>
+
 #include "app_fixture.h"
+#include "file_times.h"
 #include "platform/files.h"
 #include "time_zone.h"
 #include "whole_files.h"
@@ -170,6 +173,58 @@ TEST_F(TrackListTest, ASourceSplitWhileItIsBeingListedIsListedFromTheRunsOwnRead
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A.gpx", "B.gpx"}));
   while (tcl->call({app->track_list.tree, "children", ""}) != "t1 t2") tcl->handle_one_event();
   EXPECT_EQ(row(1), (std::vector<std::string>{"\u2714", "1", "A", "", "2", "11.12"}));
+}
+
+// Another version of the listed file, of its size and times (a sync tool, a copy that keeps
+// times): the split writes nothing, says why, and lists the file anew.
+TEST_F(TrackListTest, ASourceThatIsNoLongerTheFileListedIsListedAgainInsteadOfSplit) {
+  auto version = [](char letter) {
+    std::string tracks;
+    for (int i = 0; i < 3; ++i) tracks += "<trk><name>" + std::string(1, letter) + std::to_string(i) + "</name></trk>";
+    return gpx(tracks);
+  };
+  const fs::path source = temp / "listed.gpx", other = temp / "other.gpx", out = temp / "out";
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"another file renamed over it",
+       [&] {
+         write_file(other, version('M'));
+         FileTimes(source).put_on(other);
+         fs::rename(other, source);
+       }},
+      {"rewritten in place", [&] { rewrite_keeping_times(source, version('M')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    tcl->eval("set ::test::calls [dict create]");
+    write_file(source, version('L'));
+    answer_dialog("tk_getOpenFile", source.u8string());
+    tcl->call({app->browse_file_btn, "invoke"});
+    wait_for_list(source.u8string());
+    ASSERT_EQ(row(1)[2], "L0");
+    c.make();
+    ASSERT_EQ(read_file(source).size(), version('L').size());
+    tcl->set_var(app->output_dir_var, out.u8string());
+    tcl->call({app->split_btn, "invoke"});
+    wait_for_run();
+    EXPECT_TRUE(files_in(out).empty());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].message,
+              "원본 파일이 트랙 목록을 읽은 뒤에 바뀌어 분리하지 않았습니다.\n바뀐 파일의 트랙 목록을 다시 읽습니다. "
+              "목록을 확인한 뒤 다시 실행해주세요.");
+    EXPECT_EQ(log_texts().back(), "원본 파일이 트랙 목록을 읽은 뒤에 바뀌어 분리하지 않았습니다.");
+    wait_for_list(source.u8string());
+    EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2 t3");
+    EXPECT_EQ(row(1)[2], "M0");
+    // The new list is of the file as it is now: it splits.
+    tcl->call({app->split_btn, "invoke"});
+    wait_for_run();
+    EXPECT_EQ(files_in(out), (std::vector<std::string>{"M0.gpx", "M1.gpx", "M2.gpx"}));
+    fs::remove_all(out);
+  }
 }
 
 TEST_F(TrackListTest, TheWholeTracksOfABrokenSourceAreSavedWhenThePersonSaysYes) {
