@@ -232,7 +232,7 @@ void OutputFolder::keep_names(std::vector<TrackResult>& results) {
 
 void OutputFolder::remove_named(const std::vector<std::string>& names) {
   for (const std::string& name : names) folder_.remove(name);
-  if (!names.empty()) folder_.flush();
+  if (!names.empty()) folder_.flush(run_name_ + std::string(run_file_end));  // a drop box is flushed through the run file
 }
 
 TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
