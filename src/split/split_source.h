@@ -49,6 +49,10 @@ class SplitListener {
   virtual void progress(const Progress&) {}
   // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
   virtual bool stop_requested() const { return false; }
+  // On the thread that read it, once a chosen track's read by the copy is complete and the
+  // source was still unchanged, before its file is named: such a track keeps its file unless
+  // a track before it fails.
+  virtual void track_read(std::size_t /*track*/) {}
   // At the end of a split that surveyed the source itself and could read it: the survey.
   virtual void surveyed(SurveyedSource&& /*survey*/) {}
 
@@ -63,7 +67,8 @@ class SplitListener {
 enum class CopyWay { fastest, smallest_pieces, one_read };
 
 // Thrown out of split_source when the source's size or modification time is not what it
-// was at the start, before the next file would be named. Files named before stay.
+// was at the start: as the copy ends a track's read, or before the next file of the read in
+// pieces would be named. The tracks read whole before that keep their files.
 class SourceChanged : public std::runtime_error {
  public:
   SourceChanged() : std::runtime_error("the source changed during the split") {}

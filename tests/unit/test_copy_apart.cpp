@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,10 +38,9 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   // A and C are short, B long. B's reader, the only one to reach a fortieth buffer (A and
-  // C take a few each: the bytes around the track and the track), holds there until C's
-  // temporary file is complete (A, whose small file waits a few buffers to be named with
-  // others, has its name by then); then the source is cut inside B, and C,
-  // complete but not yet named (B comes first), is never named.
+  // C take a few each: the bytes around the track and the track), holds there until A and
+  // C have been read whole, on other threads; then the source is cut inside B. A keeps its
+  // file however long it waited to be named; C, complete but after the failing B, does not.
   const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
   const std::string a = "<trk><name>A</name></trk>";
   std::string b = "<trk><name>B</name><trkseg>";
@@ -53,41 +53,37 @@ TEST(CopyApart, AFailingTrackKeepsTheTracksBeforeItAndRemovesTheFilesOfLaterOnes
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void track_read(std::size_t track) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      read.push_back(track);
+      read_changed.notify_all();
+    }
     bool stop_requested() const override {
       if (!copying) return false;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (++buffers_read[std::this_thread::get_id()] != 40) return false;
-      }
-      while (!c_complete()) std::this_thread::yield();
+      std::unique_lock<std::mutex> lock(mutex);
+      if (++buffers_read[std::this_thread::get_id()] != 40) return false;
+      read_changed.wait(lock, [&] { return read.size() == 2; });
       fs::resize_file(source, cut_at);
       cut = true;
       return false;
     }
-    bool c_complete() const {
-      for (const auto& entry : fs::directory_iterator(out)) {
-        const std::string content = read_file(entry.path());
-        if (content.find("<name>C</name>") != std::string::npos && content.size() > 6 &&
-            content.compare(content.size() - 6, 6, "</gpx>") == 0) {
-          return true;
-        }
-      }
-      return false;
-    }
-    fs::path source, out;
+    fs::path source;
     std::uintmax_t cut_at = 0;
     std::atomic<bool> copying{false};
     mutable std::atomic<bool> cut{false};
     mutable std::mutex mutex;
+    mutable std::condition_variable read_changed;
     mutable std::map<std::thread::id, int> buffers_read;
+    std::vector<std::size_t> read;
     std::vector<std::string> done;
   } listener;
   listener.source = source;
-  listener.out = out;
   listener.cut_at = head.size() + a.size() + 1000;
 
   EXPECT_THROW(split_surveyed(source, out, listener), split::SourceChanged);
   EXPECT_TRUE(listener.cut);
+  std::sort(listener.read.begin(), listener.read.end());
+  EXPECT_EQ(listener.read, (std::vector<std::size_t>{0, 2}));  // B's read never ended
   EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());
