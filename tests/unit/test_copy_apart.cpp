@@ -2,7 +2,6 @@
 // They are read apart after a survey, such as the one the list of tracks was made from.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -128,40 +127,41 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
                                           << "<trk><name>T2</name></trk><trk><name>T3</name></trk></gpx>";
 
   // The other threads wait until the calling thread is at the first buffer of a track; it
-  // holds still there until they have completed the three others, then asks to stop:
+  // holds still there until they have read the three others whole, then asks to stop:
   // whichever track it held is the one not written.
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void track_read(std::size_t) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++tracks_read;
+      changed.notify_all();
+    }
     void between_chunks() override {
       if (!copying || stop) return;
+      std::unique_lock<std::mutex> lock(mutex);
       calling_thread_in_track = true;
-      for (;;) {
-        int complete = 0;
-        for (const auto& entry : fs::directory_iterator(out)) {
-          const std::string content = read_file(entry.path());
-          complete += content.size() > 6 && content.compare(content.size() - 6, 6, "</gpx>") == 0;
-        }
-        if (complete == 3) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      changed.notify_all();
+      changed.wait(lock, [&] { return tracks_read == 3; });
       stop = true;
     }
     bool stop_requested() const override {
-      while (copying && std::this_thread::get_id() != calling_thread && !calling_thread_in_track) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (copying && std::this_thread::get_id() != calling_thread) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return calling_thread_in_track; });
       }
       return stop;
     }
-    fs::path out;
     const std::thread::id calling_thread = std::this_thread::get_id();
-    std::atomic<bool> copying{false}, calling_thread_in_track{false};
-    std::atomic<bool> stop{false};
+    std::atomic<bool> copying{false}, stop{false};
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    bool calling_thread_in_track = false;
+    int tracks_read = 0;
     std::vector<std::string> done;
   } listener;
-  listener.out = out;
   EXPECT_THROW(split_surveyed(source, out, listener), split::Stopped);
   ASSERT_EQ(listener.done.size(), 3u);
   std::vector<std::string> files;
