@@ -185,7 +185,7 @@ TEST_F(SplitChoicesTest, NamesThatReadAlikeGetFilesThatReadApartAndKeepTheirByte
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(recorder.results[i].filename, expected[i]) << i;
     EXPECT_FALSE(recorder.results[i].error) << i;
-    EXPECT_NE(read_file(temp / "alike" / expected[i]).find("<name>" + names[i] + "</name>"), std::string::npos) << i;
+    EXPECT_NE(read_file(temp / "alike" / fs::u8path(expected[i])).find("<name>" + names[i] + "</name>"), std::string::npos) << i;
   }
   std::vector<std::string> sorted = expected;
   std::sort(sorted.begin(), sorted.end());
