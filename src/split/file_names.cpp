@@ -209,8 +209,9 @@ std::string name_part_for_stem(std::string_view whole_name) {
   // character after it stands for the rest, and takes what a later piece adds in its
   // place. The stem does not reach it only where the trimming at the end removes it and
   // all that follows: full stops, then white space. Of those only whether there are any of
-  // each matters, so one of each stands for all; the first other character shows that the
-  // stem reaches that far.
+  // each matters, so one of each after the stretch stands for all (and keeps the marks a
+  // later piece starts with from joining the stretch); the first other character shows
+  // that the stem reaches that far.
   const text::Character first = text::first_character(last);
   const bool alone = first.bytes.size() == last.size();
   bool in_white_space = alone && text::is_white_space(first.code);
