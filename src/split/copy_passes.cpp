@@ -24,6 +24,7 @@ void copy_in_one_read(const CopyJob& job) {
       job.summary, 0,
       [&](std::size_t track) { return job.chosen[track] ? job.folder.create_temporary() : TrackOutput{}; }, job.registry,
       [&](std::size_t track, TrackOutput output) {
+        if (job.chosen[track]) job.track_read(track);
         order.add(track, std::move(output));
         for (ResultOrder::Ready& ready : order.take_ready()) job.on_output(ready.track, std::move(ready.output));
       });
@@ -151,7 +152,10 @@ void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::
         return job.folder.create_temporary();
       },
       job.registry,
-      [&](std::size_t done, TrackOutput output) { queue.add_output(done, std::move(output)); });
+      [&](std::size_t done, TrackOutput output) {
+        job.track_read(done);
+        queue.add_output(done, std::move(output));
+      });
   xml::read_framed_range(frame.before, job.source, job.summary.tracks.at(track).bytes, frame.after, copier,
                          between_chunks);
   if (!file_taken) throw SourceChanged();  // no track in its bytes: not the source surveyed

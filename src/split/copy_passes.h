@@ -28,6 +28,9 @@ struct CopyJob {
   std::function<void()> while_idle;
   // Asked after each buffer on every thread; true ends the copy with Stopped.
   std::function<bool()> stop_requested;
+  // Runs on the thread that read a chosen track, once its output is complete and before it
+  // is handed on; a throw fails the track as a failure of its read does.
+  std::function<void(std::size_t track)> track_read;
 };
 
 // One read of the whole source that copies every track on the way.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/files.h"
 #include "text/text.h"
@@ -21,6 +22,70 @@ bool becomes_underscore(std::int32_t code) { return text::is_control(code) || te
 
 // How many bytes `c` takes in a stem.
 std::size_t width_in_stem(text::Character c) { return becomes_underscore(c.code) ? 1 : c.bytes.size(); }
+
+// `name` without what shows as nothing, the bidirectional controls aside, and with at most
+// longest_mark_run combining marks in a row: rule 0 of file_stem but for the normalization.
+// Taken character by character, so that it can be taken again of any prefix and go on.
+std::string shown_characters(std::string_view name) {
+  std::string shown;
+  std::size_t marks = 0;  // the combining marks in a row at the end of `shown`
+  for (std::size_t at = 0; at < name.size();) {
+    const text::Character c = text::first_character(name.substr(at));
+    at += c.bytes.size();
+    if (c.code >= 0 && c.code < 0x80) {  // no ASCII character is ignorable or a mark
+      marks = 0;
+      shown += c.bytes;
+      continue;
+    }
+    if (text::is_default_ignorable(c.code) && !text::is_bidi_control(c.code)) continue;
+    const text::Decomposition decomposition = text::decomposition_of(c.code);
+    if (decomposition.leading_non_starters == decomposition.size) {
+      if (marks + decomposition.size > longest_mark_run) continue;
+      marks += decomposition.size;
+    } else {
+      marks = decomposition.trailing_non_starters;
+    }
+    shown += c.bytes;
+  }
+  return shown;
+}
+
+// The end of the stretch of `text` that starts at `begin`: its first character and what
+// normalization joins to it, the combining marks after it and the starters it composes
+// with (Hangul jamo, some vowel signs). Normalization takes each stretch on its own, and
+// what follows a stretch that has ended never changes it.
+std::size_t stretch_end(std::string_view text, std::size_t begin) {
+  text::Character c = text::first_character(text.substr(begin));
+  std::size_t end = begin + c.bytes.size();
+  // A starter composes only with a starter right before it, and none below U+0300 does.
+  bool ends_in_starter = text::decomposition_of(c.code).trailing_non_starters == 0;
+  while (end < text.size()) {
+    c = text::first_character(text.substr(end));
+    if (c.code < 0) break;
+    const text::Decomposition decomposition = text::decomposition_of(c.code);
+    if (decomposition.leading_non_starters == 0 &&
+        !(ends_in_starter && c.code >= 0x300 && text::composes(text.substr(begin, end - begin), c.bytes))) {
+      break;
+    }
+    end += c.bytes.size();
+    ends_in_starter = decomposition.trailing_non_starters == 0 && decomposition.leading_non_starters == 0;
+  }
+  return end;
+}
+
+// How many bytes `stretch` takes in a stem, normalized.
+std::size_t width_in_stem(std::string_view stretch) {
+  const text::Character first = text::first_character(stretch);
+  if (first.bytes.size() == stretch.size() && text::decomposition_of(first.code).is_itself) return width_in_stem(first);
+  const std::string normalized = text::nfc(stretch);
+  std::size_t width = 0;
+  for (std::size_t at = 0; at < normalized.size();) {
+    const text::Character c = text::first_character(std::string_view(normalized).substr(at));
+    at += c.bytes.size();
+    width += width_in_stem(c);
+  }
+  return width;
+}
 
 // Drops the white space and full stops at the end of `stem`.
 void trim_end(std::string& stem) {
@@ -83,7 +148,7 @@ std::string avoid_device_name(std::string stem) {
 }
 
 std::string file_stem(std::string_view name) {
-  std::string replaced(name);
+  std::string replaced = text::nfc(shown_characters(name));
   for (char& c : replaced) {
     if (is_refused_in_file_names(c)) c = '_';
   }
@@ -113,10 +178,11 @@ std::string dated_stem(std::string_view date, std::string_view stem) {
   return dated;
 }
 
-std::string name_part_for_stem(std::string_view name) {
+std::string name_part_for_stem(std::string_view whole_name) {
+  const std::string name = shown_characters(whole_name);
   std::string part;
   std::size_t at = 0;
-  auto next = [&] { return text::first_character(name.substr(at)); };
+  auto next = [&] { return text::first_character(std::string_view(name).substr(at)); };
 
   // The white space at the start is trimmed whatever follows, and so are the full stops
   // right after it: one of them stands for all.
@@ -126,31 +192,44 @@ std::string name_part_for_stem(std::string_view name) {
     at = std::min(name.find_first_not_of('.', at), name.size());
   }
 
-  // The characters that fill the stem, and the first that does not fit.
+  // The stretches that fill the stem, and the first that does not fit.
   std::size_t stem_bytes = 0;
-  text::Character last{};
+  std::string_view last;
   while (at < name.size() && stem_bytes <= longest_stem) {
-    last = next();
-    at += last.bytes.size();
-    part += last.bytes;
+    const std::size_t end = stretch_end(name, at);
+    last = std::string_view(name).substr(at, end - at);
+    at = end;
+    part += last;
     stem_bytes += width_in_stem(last);
   }
   if (stem_bytes <= longest_stem) return part;
 
-  // The last character kept does not fit: where the stem reaches it, the stem is cut
-  // before it and nothing after it matters. It does not reach it only where the trimming
-  // at the end removes that character and all that follows: full stops, then white space.
-  // Of those only whether there are any of each matters, so one of each stands for all;
-  // the first other character shows that the stem reaches that far.
-  bool in_white_space = text::is_white_space(last.code);
-  if (last.code != '.' && !in_white_space) return part;
+  // The last stretch kept does not fit: where the stem reaches it, the stem is cut before
+  // it or inside it, and nothing after it matters but that it has ended: the first
+  // character after it stands for the rest, and takes what a later piece adds in its
+  // place. The stem does not reach it only where the trimming at the end removes it and
+  // all that follows: full stops, then white space. Of those only whether there are any of
+  // each matters, so one of each after the stretch stands for all (and keeps the marks a
+  // later piece starts with from joining the stretch); the first other character shows
+  // that the stem reaches that far.
+  const text::Character first = text::first_character(last);
+  const bool alone = first.bytes.size() == last.size();
+  bool in_white_space = alone && text::is_white_space(first.code);
+  if (!alone || (first.code != '.' && !in_white_space)) {
+    if (at < name.size()) part += next().bytes;
+    return part;
+  }
+  bool stop_kept = false, space_kept = false;
   while (at < name.size()) {
     const text::Character c = next();
     at += c.bytes.size();
-    if (c.code == '.' && !in_white_space) continue;
+    if (c.code == '.' && !in_white_space) {
+      if (!std::exchange(stop_kept, true)) part += c.bytes;
+      continue;
+    }
     if (text::is_white_space(c.code)) {
-      if (!in_white_space) part += c.bytes;
       in_white_space = true;
+      if (!std::exchange(space_kept, true)) part += c.bytes;
       continue;
     }
     part += c.bytes;

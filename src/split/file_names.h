@@ -12,10 +12,20 @@ namespace split {
 // The longest stem in bytes: 255 less "_", ten digits and ".gpx".
 inline constexpr std::size_t longest_stem = 240;
 
+// The most combining marks in a row that a stem keeps, as Unicode's stream-safe text keeps:
+// no name needs more, and it bounds how far back what follows can change a name's stem.
+inline constexpr std::size_t longest_mark_run = 30;
+
 // Cuts `stem` to longest_stem bytes at a character boundary, where it is longer.
 void cut_to_longest_stem(std::string& stem);
 
 // The stem for a track named `name`:
+// 0. what shows as nothing goes: the characters with the Default_Ignorable_Code_Point
+//    property (zero-width spaces and joiners, the soft hyphen, the byte order mark,
+//    variation selectors) are dropped, but for the bidirectional controls (rule 3); of a
+//    run of combining marks only the first longest_mark_run are kept; and what is left is
+//    put in Normalization Form C. Names that read alike give one stem, so that their files
+//    are told apart by their counters and not by bytes no one sees;
 // 1. each of \ / * ? : " < > | becomes "_";
 // 2. white space, then full stops, are trimmed from both ends (so white space inside
 //    the full stops stays);
@@ -44,7 +54,9 @@ std::string avoid_device_name(std::string stem);
 // The part of `name` that decides its stem, at most a few times longest_stem bytes
 // however long the name: file_stem gives the same for it as for `name`, and so does
 // name_part_for_stem(name_part_for_stem(a) + b) for a + b, which lets a name read in
-// pieces be cut short as it grows. The pieces must end at character boundaries.
+// pieces be cut short as it grows, though a piece may start with marks that combine with
+// the piece before. The pieces must end at character boundaries. What shows as nothing is
+// dropped from the part (rule 0 of file_stem); the rest keeps its bytes.
 std::string name_part_for_stem(std::string_view name);
 
 }  // namespace split

@@ -233,7 +233,19 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   progress = {true, progress.share, 0, chosen_count};
   listener.progress(progress);
   const double copy_start = progress.share;  // the copy takes the rest, by the bytes of its tracks
-  BatchNaming naming(output_folder, check_unchanged, [&](std::size_t track, const TrackResult& result) {
+  // The tracks the one read wrote with prefixes that the whole source chooses otherwise are
+  // copied again; the others' files are named as they are.
+  const std::vector<bool> copied = read_once ? written_wrong(read_once->written, summary, chosen, registry) : chosen;
+  const bool named_as_read = read_once && std::find(copied.begin(), copied.end(), true) == copied.end();
+  // The copy asks whether the source changed as it ends each track's read, so every output
+  // it hands on was read whole from the source as listed, and is named without asking
+  // again: asked at naming, a change found in the middle of the copy would end it at a
+  // moment no read chose, and which tracks kept their files would hang on when batches
+  // happened to be named. The files of the read in pieces are asked for before each batch.
+  auto check_before_naming = [&] {
+    if (named_as_read) check_unchanged();
+  };
+  BatchNaming naming(output_folder, check_before_naming, [&](std::size_t track, const TrackResult& result) {
     bytes_done += summary.tracks[track].bytes.end - summary.tracks[track].bytes.begin;
     ++progress.done;
     listener.track_done(result);
@@ -242,9 +254,6 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                                                         static_cast<double>(track_bytes));
   });
 
-  // The tracks the one read wrote with prefixes that the whole source chooses otherwise are
-  // copied again; the others' files are named as they are.
-  const std::vector<bool> copied = read_once ? written_wrong(read_once->written, summary, chosen, registry) : chosen;
   SplitFigures figures;
   const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
   (read_once ? figures.copied_again : figures.copied_later) = copied_count;
@@ -265,10 +274,14 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                       naming.buffer_read();
                     },
                     [&] { naming.name_waiting(); },
-                    [&] { return listener.stop_requested(); }};
+                    [&] { return listener.stop_requested(); },
+                    [&](std::size_t track) {
+                      check_unchanged();
+                      listener.track_read(track);
+                    }};
   try {
     try {
-      if (read_once && std::find(copied.begin(), copied.end(), true) == copied.end()) {
+      if (named_as_read) {
         copied_at = std::chrono::steady_clock::now();
         for (std::size_t track = 0; track < found; ++track) {
           if (!chosen[track]) continue;
@@ -286,11 +299,9 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     } catch (const Stopped&) {
       naming.name_waiting();  // tracks complete when the stop came keep their files
       throw;
-    } catch (const SourceChanged&) {
-      throw;
     } catch (...) {
-      check_unchanged();  // a copy cut short by a change says so
-      naming.name_waiting();
+      naming.name_waiting();  // the tracks read whole before the failure keep their files
+      check_unchanged();      // a copy cut short by a change says so
       throw;
     }
     naming.name_waiting();

@@ -48,6 +48,10 @@ class SplitListener {
   virtual void progress(const Progress&) {}
   // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
   virtual bool stop_requested() const { return false; }
+  // On the thread that read it, once a chosen track's read by the copy is complete and the
+  // source was still unchanged, before its file is named: such a track keeps its file even
+  // when a track after it fails, unless the failure is a change of the source.
+  virtual void track_read(std::size_t /*track*/) {}
   // At the end of a split that could read its source: the survey of its own read.
   virtual void surveyed(SurveyedSource&& /*survey*/) {}
 
@@ -62,9 +66,10 @@ class SplitListener {
 enum class CopyWay { fastest, smallest_pieces, one_read };
 
 // Thrown out of split_source when the source changed during the split: its stamp is not
-// what it was at the start, after the read or before the next file would be named, or a
-// track's bytes no longer hold the track. Every file the split named is removed first: no
-// file of the split may hold a version of the source that another file does not.
+// what it was at the start as the copy ends a track's read, after the read, or before the
+// next file of the read in pieces would be named, or a track's bytes no longer hold the
+// track. Every file the split named is removed first: no file of the split may hold a
+// version of the source that another file does not.
 class SourceChanged : public std::runtime_error {
  public:
   SourceChanged() : std::runtime_error("the source changed during the split") {}

@@ -3,7 +3,7 @@
 // reads its source (the window's run after its question, or --salvage).
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +39,10 @@ TEST(CopyApart, ASourceCutWhileItsTracksAreReadEndsTheRunAndLeavesNoFile) {
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   // A and C are short, B long. B's reader, the only one to reach a fortieth buffer (A and
-  // C take a few each: the bytes around the track and the track), holds there until C's
-  // temporary file is complete; then the source is cut inside B. C, complete but not yet
-  // named (B comes first), is never named, and A, named or waiting to be, goes too: the
-  // files of a run are all of one version of its source.
+  // C take a few each: the bytes around the track and the track), holds there until A and
+  // C have been read whole, on other threads; then the source is cut inside B. A, read whole
+  // before the failing B, is named every time, and then removed with every file of the run:
+  // the files of a run are all of one version of its source. C, after B, is never named.
   const std::string head = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
   const std::string a = "<trk><name>A</name></trk>";
   std::string b = "<trk><name>B</name><trkseg>";
@@ -55,42 +55,38 @@ TEST(CopyApart, ASourceCutWhileItsTracksAreReadEndsTheRunAndLeavesNoFile) {
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void track_read(std::size_t track) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      read.push_back(track);
+      read_changed.notify_all();
+    }
     bool stop_requested() const override {
       if (!copying) return false;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (++buffers_read[std::this_thread::get_id()] != 40) return false;
-      }
-      while (!c_complete()) std::this_thread::yield();
+      std::unique_lock<std::mutex> lock(mutex);
+      if (++buffers_read[std::this_thread::get_id()] != 40) return false;
+      read_changed.wait(lock, [&] { return read.size() == 2; });
       fs::resize_file(source, cut_at);
       cut = true;
       return false;
     }
-    bool c_complete() const {
-      for (const auto& entry : fs::directory_iterator(out)) {
-        const std::string content = read_file(entry.path());
-        if (content.find("<name>C</name>") != std::string::npos && content.size() > 6 &&
-            content.compare(content.size() - 6, 6, "</gpx>") == 0) {
-          return true;
-        }
-      }
-      return false;
-    }
-    fs::path source, out;
+    fs::path source;
     std::uintmax_t cut_at = 0;
     std::atomic<bool> copying{false};
     mutable std::atomic<bool> cut{false};
     mutable std::mutex mutex;
+    mutable std::condition_variable read_changed;
     mutable std::map<std::thread::id, int> buffers_read;
+    std::vector<std::size_t> read;
     std::vector<std::string> done;
   } listener;
   listener.source = source;
-  listener.out = out;
   listener.cut_at = head.size() + a.size() + 1000;
 
   EXPECT_THROW(split_apart(source, out, listener), split::SourceChanged);
   EXPECT_TRUE(listener.cut);
-  EXPECT_LE(listener.done.size(), 1u);  // A is reported where its batch was named before the cut, and removed
+  std::sort(listener.read.begin(), listener.read.end());
+  EXPECT_EQ(listener.read, (std::vector<std::size_t>{0, 2}));  // B's read never ended
+  EXPECT_EQ(listener.done, std::vector<std::string>{"A.gpx"});
   EXPECT_TRUE(fs::is_empty(out));
   fs::remove_all(temp);
 }
@@ -132,40 +128,41 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
                                           << "<trk><name>T2</name></trk><trk><name>T3</name></trk></gpx>";
 
   // The other threads wait until the calling thread is at the first buffer of a track; it
-  // holds still there until they have completed the three others, then asks to stop:
+  // holds still there until they have read the three others whole, then asks to stop:
   // whichever track it held is the one not written.
   struct Listener final : split::SplitListener {
     void namespace_warning(const std::string&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void track_read(std::size_t) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++tracks_read;
+      changed.notify_all();
+    }
     void between_chunks() override {
       if (!copying || stop) return;
+      std::unique_lock<std::mutex> lock(mutex);
       calling_thread_in_track = true;
-      for (;;) {
-        int complete = 0;
-        for (const auto& entry : fs::directory_iterator(out)) {
-          const std::string content = read_file(entry.path());
-          complete += content.size() > 6 && content.compare(content.size() - 6, 6, "</gpx>") == 0;
-        }
-        if (complete == 3) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      changed.notify_all();
+      changed.wait(lock, [&] { return tracks_read == 3; });
       stop = true;
     }
     bool stop_requested() const override {
-      while (copying && std::this_thread::get_id() != calling_thread && !calling_thread_in_track) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (copying && std::this_thread::get_id() != calling_thread) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return calling_thread_in_track; });
       }
       return stop;
     }
-    fs::path out;
     const std::thread::id calling_thread = std::this_thread::get_id();
-    std::atomic<bool> copying{false}, calling_thread_in_track{false};
-    std::atomic<bool> stop{false};
+    std::atomic<bool> copying{false}, stop{false};
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    bool calling_thread_in_track = false;
+    int tracks_read = 0;
     std::vector<std::string> done;
   } listener;
-  listener.out = out;
   EXPECT_THROW(split_apart(source, out, listener), split::Stopped);
   ASSERT_EQ(listener.done.size(), 3u);
   std::vector<std::string> files;

@@ -38,7 +38,6 @@ TEST(FileStem, MakesAStemFromAnyName) {
       {"\n산책 💥\u3000", "산책 💥"},
       {"a\nb\tc\x7F", "a_b_c_"},
       {". \x01 .", " _ "},
-      {"\u200Bx", "\u200Bx"},           // a zero-width space is neither control nor bidirectional
       // Names that would pass for something else.
       {"x.gpx 저장됨\n 성공: IMPORTANT.gpx", "x.gpx 저장됨_ 성공_ IMPORTANT.gpx"},  // a second log line
       {"a\u202Eexe.gpx", "a_exe.gpx"},   // shown as "agpx.exe"
@@ -48,6 +47,34 @@ TEST(FileStem, MakesAStemFromAnyName) {
       {"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069", std::string(12, '_')},
   };
   for (const Case& c : cases) EXPECT_EQ(split::file_stem(c.name), c.stem) << c.name;
+}
+
+TEST(FileStem, NamesThatReadAlikeGiveOneStem) {
+  struct Case { std::vector<std::string> names; std::string stem; };
+  const Case cases[] = {
+      // Zero-width space, joiner, word joiner, soft hyphen, byte order mark: nothing shows.
+      {{"Ride", "Ride\u200B", "Ride\u200D", "Ride\u2060", "Ride\u00AD", "Ride\uFEFF", "\uFEFFRi\u00ADde\u200C"}, "Ride"},
+      {{"\uD55C\uAC15 \uC0B0\uCC45", "\u1112\u1161\u11AB\u1100\u1161\u11BC \u1109\u1161\u11AB\u110E\u1162\u11A8"},
+       "\uD55C\uAC15 \uC0B0\uCC45"},                                 // 한강 산책, composed and decomposed
+      {{"Caf\u00E9", "Cafe\u0301", "Cafe\u200B\u0301"}, "Caf\u00E9"},  // what is dropped joins no longer
+      {{"\u1EAD", "a\u0323\u0302", "a\u0302\u0323", "\u00E2\u0323"}, "\u1EAD"},  // marks in canonical order
+      {{"\u212Bngstr\u00F6m", "\u00C5ngstro\u0308m"}, "\u00C5ngstr\u00F6m"},
+      {{"\u2764\uFE0F", "\u2764"}, "\u2764"},                          // a variation selector
+      {{"\u226E", "<\u0338"}, "\u226E"},                                // one character, not a refused "<"
+      // The rules after it see what shows.
+      {{"\u200B.hidden", ".\u200B.hidden", "hidden"}, "hidden"},        // never a hidden file
+      {{"x\u200B \u2060", "\uFEFF x"}, "x"},
+      {{"a\u200B\u202Eexe", "a\u202Eexe"}, "a_exe"},                   // bidirectional controls still show
+      {{"\u200B", "\u00AD\uFEFF "}, "unnamed_track"},
+      {{"a" + repeat("\u0301", 40), "a" + repeat("\u0301", 30)}, "\u00E1" + repeat("\u0301", 29)},
+      // Invisible characters take no room, and the cut sees the characters as composed.
+      {{a239 + "\u200B\u200Bb", a239 + "b"}, a239 + "b"},
+      {{a239 + "e\u0301", a239 + "\u00E9"}, a239},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : c.names) EXPECT_EQ(split::file_stem(name), c.stem) << name;
+  }
+  EXPECT_EQ(split::file_stem("CON\u200B"), platform::file_names_can_name_devices ? "CON_" : "CON");
 }
 
 TEST(FileStem, CutsLongStemsAtACharacterBoundaryAndTrimsWhatTheCutLeavesAtTheEnd) {
@@ -120,9 +147,17 @@ std::vector<std::string> long_names() {
       "ab" + repeat("한", 80) + spaces + stops, "a" + repeat("💥", 100) + " . x", repeat("\u202E", 300) + "x",
       "x" + repeat("\u0085", 300), "x" + repeat("\u0085", 300) + "y", repeat("\xff", 300), std::string(300, '/'),
       std::string(1 << 20, 'a'),
+      // Where normalization joins what the cut or the trimming sees: composition, the order
+      // of marks, the marks a stem keeps, and invisible characters.
+      a239 + "e\u0301", a239 + "e\u0301 ", std::string(238, 'a') + "q" + repeat("\u0301", 100) + "\u0323",
+      "a" + repeat("\u0301", 1000) + "\u0323", a240 + repeat("\u200B", 2000) + "b", a239 + repeat("\u200B", 2000),
+      repeat("\u1112\u1161\u11AB", 100), a239 + ".\u0301\u0301", a239 + " " + repeat("\u0301", 3), a239 + "..\u0301",
+      std::string(237, 'a') + repeat("\u1100\u1161", 3), std::string(1000, '.') + "\u0301", a239 + "\u0f73\u0323",
   };
   // And many drawn from the characters that matter, in runs, for all their mixtures.
-  const std::string alphabet[] = {"a", " ", ".", "한", "💥", "\u3000", "\u0085", "\u202E", "\x01", "/", "\r"};
+  const std::string alphabet[] = {"a",      " ",      ".",      "한",     "💥",     "\u3000", "\u0085", "\u202E",
+                                  "\x01",   "/",      "\r",     "e",      "\u0301", "\u0323", "\u1100", "\u1161",
+                                  "\u11A8", "\u200B", "\u0F73", "\u212B"};
   std::mt19937 generator(5);
   for (int i = 0; i < 3000; ++i) {
     std::string name;

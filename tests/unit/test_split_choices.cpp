@@ -170,3 +170,24 @@ TEST(SourceSurveyOfTracks, CountsPointsAndMeasuresTheLineThroughEachSegment) {
   EXPECT_EQ(tracks[1].length, 0);
   EXPECT_FALSE(tracks[1].start_time);
 }
+
+TEST_F(SplitChoicesTest, NamesThatReadAlikeGetFilesThatReadApartAndKeepTheirBytesInside) {
+  const std::string walk = "\uD55C\uAC15 \uC0B0\uCC45";  // 한강 산책, and below as decomposed jamo
+  const std::vector<std::string> names = {"Ride",       "Ride\u200B", "Ride\u200D",
+                                          "Ride\u2060", "Ride\u00AD", "Ride\uFEFF",
+                                          walk,         "\u1112\u1161\u11AB\u1100\u1161\u11BC \u1109\u1161\u11AB\u110E\u1162\u11A8"};
+  std::string body;
+  for (const std::string& name : names) body += track(name);
+  const SplitRecorder recorder = split(gpx(body), "alike");
+  const std::vector<std::string> expected = {"Ride.gpx",   "Ride_1.gpx", "Ride_2.gpx",    "Ride_3.gpx",
+                                             "Ride_4.gpx", "Ride_5.gpx", walk + ".gpx", walk + "_1.gpx"};
+  ASSERT_EQ(recorder.results.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(recorder.results[i].filename, expected[i]) << i;
+    EXPECT_FALSE(recorder.results[i].error) << i;
+    EXPECT_NE(read_file(temp / "alike" / fs::u8path(expected[i])).find("<name>" + names[i] + "</name>"), std::string::npos) << i;
+  }
+  std::vector<std::string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(files_in(temp / "alike"), sorted);
+}

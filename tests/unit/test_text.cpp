@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "text/text.h"
@@ -24,4 +26,19 @@ TEST(DecimalDigits, AcceptsDigitsOfAnyScript) {
   EXPECT_FALSE(text::is_decimal_digits(""));
   EXPECT_FALSE(text::is_decimal_digits("1x"));
   EXPECT_FALSE(text::is_decimal_digits("\u00B2"));       // superscript two is No, not Nd
+}
+
+TEST(Nfc, ComposesTheTextBetweenInvalidBytesEachOnItsOwn) {
+  struct Case { std::string input, composed; };
+  const Case cases[] = {
+      {"Cafe\u0301", "Caf\u00E9"},
+      {"\u1112\u1161\u11AB", "\uD55C"},
+      {"e\u0301\xff" "a\u0308", "\u00E9\xff\u00E4"},
+      {"e\xff\u0301", "e\xff\u0301"},  // a mark after an invalid byte has nothing to join
+      {"\u212B", "\u00C5"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::nfc(c.input), c.composed) << c.input;
+  EXPECT_TRUE(text::composes("\u1112", "\u1161"));
+  EXPECT_FALSE(text::composes("\u1112", "a"));
 }
