@@ -115,7 +115,10 @@ class TrackQueue {
     return outputs_.take_all();
   }
 
-  void helpers_started(unsigned count) { helpers_running_ = count; }
+  void helpers_started(unsigned count) {
+    helpers_running_ = count;
+    given_back_.reserve(count + 1);  // each thread gives back one track at most, with no memory to spare
+  }
   void helper_done() {
     std::lock_guard<std::mutex> lock(mutex_);
     --helpers_running_;
