@@ -64,10 +64,10 @@ TEST(LimitedRuns, ASplitWithLittleAddressSpaceOrFewFilesWritesEveryTrackAsWithou
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of it can hold a run";
 #endif
   const fs::path temp = new_temporary_folder("quillmere-limited-");
-  // Each limit let a split that read with as many threads as it had cores, and flushed
-  // files beside them, fail in most runs on a machine of four cores and more: tracks of
-  // more than 5 MB in 128 to 320 MiB beyond the program's start (malloc's arena of each
-  // thread reserves 64 MiB), tracks of 1 MB with room for one file to write or two.
+  // Limits that a split reading with a thread for each core (up to four) and flushing files
+  // beside them did not hold, on four cores and more: 5 MB tracks in 128, 256 (every time)
+  // or 320 MiB beyond the program's start, for malloc's arena of each thread reserves 64
+  // MiB; 1 MB tracks with room for one more file open (nearly every time) or two.
   struct Case {
     int tracks, points;
     std::string resource;
