@@ -22,6 +22,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+// UBSan tells whether memory can be read by writing it to a pipe it opens for the check:
+// under the sanitizers each limit of open files leaves room for that pipe too.
+constexpr int sanitizers_files = sanitized ? 2 : 0;
+
 std::vector<std::string> files_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -57,45 +66,44 @@ int limited_split(const fs::path& source, const fs::path& folder, const std::str
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
-TEST(LimitedRuns, ASplitWithLittleAddressSpaceOrFewFilesWritesEveryTrackAsWithout) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of it can hold a run";
-#endif
-  const fs::path temp = new_temporary_folder("quillmere-limited-");
-  // Limits that a split reading with a thread for each core (up to four) and flushing files
-  // beside them did not hold, on four cores and more: 5 MB tracks in 128, 256 (every time)
-  // or 320 MiB beyond the program's start, for malloc's arena of each thread reserves 64
-  // MiB; 1 MB tracks with room for one more file open (nearly every time) or two.
-  struct Case {
-    int tracks, points;
-    std::string resource;
-    std::vector<int> limits;  // MiB, or files beyond what the process has open
-  };
-  const Case cases[] = {
-      {8, 100000, "address-space", {128, 256, 320}},
-      {40, 20000, "open-files", {4, 5}},
-  };
-  for (const Case& c : cases) {
-    const fs::path source = temp / "source.gpx", unlimited = temp / "unlimited", limited = temp / "limited";
-    write_file(source, source_of(c.tracks, c.points));
-    fs::create_directories(unlimited);
-    SplitRecorder recorder;
-    xml::PrefixRegistry registry;
-    split::split_source(source, unlimited, registry, [](std::string_view name) { return std::string(name); },
-                        recorder);
-    const std::vector<std::string> files = files_in(unlimited);
-    ASSERT_EQ(files.size(), static_cast<std::size_t>(c.tracks));
-    for (int limit : c.limits) {
-      SCOPED_TRACE(c.resource + " " + std::to_string(limit));
-      fs::create_directories(limited);
-      EXPECT_EQ(limited_split(source, limited, c.resource, limit), 0);
-      EXPECT_EQ(files_in(limited), files);
-      for (const std::string& name : files) EXPECT_EQ(read_file(limited / name), read_file(unlimited / name)) << name;
-      fs::remove_all(limited);
-    }
-    fs::remove_all(unlimited);
+// Splits `tracks` tracks of `points` points without limits, then in a process limited to
+// each of `limits` of `resource`, and expects every track written with the same bytes.
+void expect_splits_as_without_limits(int tracks, int points, const std::string& resource,
+                                     const std::vector<int>& limits) {
+  const fs::path temp = new_temporary_folder("quillmere-limited-"), source = temp / "source.gpx",
+                 unlimited = temp / "unlimited", limited = temp / "limited";
+  write_file(source, source_of(tracks, points));
+  fs::create_directories(unlimited);
+  SplitRecorder recorder;
+  xml::PrefixRegistry registry;
+  split::split_source(source, unlimited, registry, [](std::string_view name) { return std::string(name); },
+                      recorder);
+  const std::vector<std::string> files = files_in(unlimited);
+  ASSERT_EQ(files.size(), static_cast<std::size_t>(tracks));
+  for (int limit : limits) {
+    SCOPED_TRACE(resource + " " + std::to_string(limit));
+    fs::create_directories(limited);
+    EXPECT_EQ(limited_split(source, limited, resource, limit), 0);
+    EXPECT_EQ(files_in(limited), files);
+    for (const std::string& name : files) EXPECT_EQ(read_file(limited / name), read_file(unlimited / name)) << name;
+    fs::remove_all(limited);
   }
   fs::remove_all(temp);
+}
+
+}  // namespace
+
+// The limits are some that a split reading with a thread for each core (up to four) and
+// flushing files beside them did not hold, on four cores and more.
+
+TEST(LimitedRuns, ASplitInLittleAddressSpaceWritesEveryTrackAsWithout) {
+  if (sanitized) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of it can hold a run";
+  // 5 MB tracks in 128, 256 (every time) or 320 MiB beyond the program's start, for
+  // malloc's arena of each thread reserved 64 MiB.
+  expect_splits_as_without_limits(8, 100000, "address-space", {128, 256, 320});
+}
+
+TEST(LimitedRuns, ASplitWithFewFilesToOpenWritesEveryTrackAsWithout) {
+  // 1 MB tracks with room for one more file open (nearly every time) or two.
+  expect_splits_as_without_limits(40, 20000, "open-files", {4 + sanitizers_files, 5 + sanitizers_files});
 }
