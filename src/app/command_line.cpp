@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int all_written = 0, some_written = 1, nothing_written = 2;
-// More tracks than any source holds: 100 million tracks take gigabytes.
-constexpr std::size_t most_tracks = 100'000'000;
 
 struct Arguments {
   std::string source, folder;
@@ -56,8 +54,8 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
 
 }  // namespace
 
-std::optional<std::vector<std::size_t>> track_positions(const std::string& list) {
-  std::vector<std::size_t> positions;
+std::optional<std::vector<TrackRange>> track_ranges(const std::string& list) {
+  std::vector<TrackRange> ranges;
   auto number = [](std::string_view text) -> std::optional<std::size_t> {
     std::size_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -70,16 +68,22 @@ std::optional<std::vector<std::size_t>> track_positions(const std::string& list)
     const std::size_t dash = part.find('-');
     const auto first = number(part.substr(0, dash));
     const auto last = dash == std::string_view::npos ? first : number(part.substr(dash + 1));
-    // Positions past any file's tracks are refused here, so that a typo cannot fill the
-    // memory with the positions of a range.
-    if (!first || !last || *last < *first || *last > most_tracks) return std::nullopt;
-    for (std::size_t position = *first; position <= *last; ++position) positions.push_back(position);
+    if (!first || !last || *last < *first) return std::nullopt;
+    ranges.push_back({*first, *last});
     if (part.size() == rest.size()) break;
     rest.remove_prefix(part.size() + 1);
   }
-  std::sort(positions.begin(), positions.end());
-  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  return positions;
+  // Kept as ranges, never as the positions they hold: a list's cost is that of its text.
+  std::sort(ranges.begin(), ranges.end(), [](TrackRange a, TrackRange b) { return a.first < b.first; });
+  std::vector<TrackRange> merged;
+  for (const TrackRange& range : ranges) {
+    if (!merged.empty() && range.first - 1 <= merged.back().last) {
+      merged.back().last = std::max(merged.back().last, range.last);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
 }
 
 namespace {
@@ -99,8 +103,8 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
   request.choices.date_names = given->date_names;
   request.choices.salvage = given->salvage;
   if (given->tracks) {
-    const std::optional<std::vector<std::size_t>> positions = track_positions(*given->tracks);
-    if (!positions) return usage_error(texts::bad_track_list(*given->tracks));
+    const std::optional<std::vector<TrackRange>> ranges = track_ranges(*given->tracks);
+    if (!ranges) return usage_error(texts::bad_track_list(*given->tracks));
     // Positions count the tracks of the source, or of what a salvage keeps of it, as this
     // survey finds them: the run splits only the file surveyed.
     const platform::SourceFile file(platform::path_from_utf8(given->source));
@@ -109,9 +113,12 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
       const bool salvaging = surveyed->error && given->salvage && surveyed->salvage.tracks >= 2;
       if (!surveyed->error || salvaging) {
         const std::size_t tracks = salvaging ? surveyed->salvage.tracks : surveyed->summary.tracks.size();
-        if (positions->back() > tracks) return usage_error(texts::track_past_end(positions->back(), tracks));
+        if (ranges->back().last > tracks) return usage_error(texts::track_past_end(ranges->back().last, tracks));
         request.choices.chosen.assign(tracks, false);
-        for (std::size_t position : *positions) request.choices.chosen[position - 1] = true;
+        for (const TrackRange& range : *ranges) {
+          std::fill(request.choices.chosen.begin() + static_cast<std::ptrdiff_t>(range.first - 1),
+                    request.choices.chosen.begin() + static_cast<std::ptrdiff_t>(range.last), true);
+        }
       }
       request.listed = std::move(surveyed);
       request.listed_source = given->source;
@@ -141,8 +148,8 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int run_command_line(const std::vector<std::string>& arguments) {
-  // The run reports its own failures; one before it (no memory for the positions, a source
-  // that cannot be read while they are counted) is told as the window would tell it.
+  // The run reports its own failures; one before it (a source that cannot be read while its
+  // tracks are counted) is told as the window would tell it.
   try {
     return split_from_command_line(arguments);
   } catch (const std::exception& e) {

@@ -12,6 +12,13 @@
 // or a broken source was salvaged (1); nothing was written (2).
 int run_command_line(const std::vector<std::string>& arguments);
 
-// The positions of "1,3,5-7" (1-based, repeats once), sorted; nothing where the list is no
-// such list (empty parts, 0, a range that runs backwards).
-std::optional<std::vector<std::size_t>> track_positions(const std::string& list);
+// Positions of tracks, 1-based, from `first` to `last`.
+struct TrackRange {
+  std::size_t first, last;
+  bool operator==(const TrackRange& other) const { return first == other.first && last == other.last; }
+};
+
+// The positions of "1,3,5-7" as ranges sorted, none overlapping or touching another
+// (repeats once); nothing where the list is no such list (empty parts, 0, a range that
+// runs backwards, a number too large for a position).
+std::optional<std::vector<TrackRange>> track_ranges(const std::string& list);

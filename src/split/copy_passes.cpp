@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -45,8 +46,6 @@ void copy_in_one_read(const CopyJob& job) {
 
 namespace {
 
-// Each thread holds a parser and buffers of its own; a few are enough to keep the cores busy.
-constexpr unsigned most_threads = 4;
 // While it waits for the other threads, the calling thread comes up this often.
 constexpr auto waiting_interval = std::chrono::milliseconds(20);
 
@@ -59,11 +58,26 @@ class TrackQueue {
  public:
   explicit TrackQueue(std::size_t tracks) : tracks_(tracks), outputs_(tracks) {}
 
-  // The next track that no thread has taken; none once all are taken or the copy ends.
-  std::optional<std::size_t> take() {
+  // The next track that no thread has taken; none once all are taken or the copy ends. A
+  // thread reading `alone` takes the tracks given back first, up to a failed one.
+  std::optional<std::size_t> take(bool alone) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (failure_ || ended_ || next_track_ == tracks_) return std::nullopt;
+    if (ended_ || stopped_) return std::nullopt;
+    if (alone && !given_back_.empty()) {
+      const auto first = std::min_element(given_back_.begin(), given_back_.end());
+      const std::size_t track = *first;
+      given_back_.erase(first);
+      if (!failure_ || track < failed_track_) return track;
+      given_back_.clear();  // all of them after the failed track, as `first` was
+    }
+    if (failure_ || next_track_ == tracks_) return std::nullopt;
     return next_track_++;
+  }
+
+  // A track whose read ran out of memory beside other threads' reads, to be read alone.
+  void give_back(std::size_t track) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    given_back_.push_back(track);
   }
 
   void add_output(std::size_t track, TrackOutput output) {
@@ -103,7 +117,10 @@ class TrackQueue {
     return outputs_.take_all();
   }
 
-  void helpers_started(unsigned count) { helpers_running_ = count; }
+  void helpers_started(unsigned count) {
+    helpers_running_ = count;
+    given_back_.reserve(count + 1);  // each thread gives back one track at most, with no memory to spare
+  }
   void helper_done() {
     std::lock_guard<std::mutex> lock(mutex_);
     --helpers_running_;
@@ -126,6 +143,7 @@ class TrackQueue {
   std::mutex mutex_;
   std::condition_variable helpers_changed_;
   std::size_t next_track_ = 0;
+  std::vector<std::size_t> given_back_;
   unsigned helpers_running_ = 0;
   ResultOrder outputs_;
   std::exception_ptr failure_;
@@ -161,12 +179,13 @@ void copy_track(const CopyJob& job, TrackQueue& queue, const Frame& frame, std::
   if (!file_taken) throw SourceChanged();  // no track in its bytes: not the source surveyed
 }
 
-// Takes tracks until none is left, on any thread.
-void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame,
+// Takes tracks until none is left, on any thread; `alone` while no other thread reads.
+void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame, bool alone,
                        const std::function<void()>& after_chunk) {
   std::optional<std::size_t> track;
+  bool keeping_up = false;  // memory that runs out there is not the track's read's
   try {
-    while ((track = queue.take())) {
+    while ((track = queue.take(alone))) {
       if (!job.chosen[*track]) {
         queue.add_output(*track, {});
         continue;
@@ -174,12 +193,18 @@ void copy_taken_tracks(const CopyJob& job, TrackQueue& queue, const Frame& frame
       copy_track(job, queue, frame, *track, [&] {
         if (job.stop_requested()) throw Stopped();  // ends every thread's track, as a failure of the earliest
         queue.throw_if_abandoned(*track);
-        if (after_chunk) after_chunk();
+        if (!after_chunk) return;
+        keeping_up = true;
+        after_chunk();
+        keeping_up = false;
       });
     }
   } catch (const Abandoned&) {
   } catch (const Stopped&) {
     queue.fail(*track, std::current_exception(), true);
+  } catch (const std::bad_alloc&) {
+    if (!alone && !keeping_up) return queue.give_back(*track);  // what this thread held is free again
+    queue.fail(*track, std::current_exception(), false);
   } catch (...) {
     queue.fail(*track, std::current_exception(), false);
   }
@@ -200,8 +225,8 @@ void copy_tracks_apart(const CopyJob& job) {
     report_ready();
   };
 
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
-  const auto helpers = static_cast<unsigned>(std::min<std::size_t>(threads - 1, job.summary.tracks.size() - 1));
+  const auto helpers =
+      static_cast<unsigned>(std::min<std::size_t>(std::max(job.threads, 1u) - 1, job.summary.tracks.size() - 1));
   queue.helpers_started(helpers);
   std::vector<std::thread> helper_threads;
   // Whatever ends this call, the helpers are told to end and joined first.
@@ -216,7 +241,7 @@ void copy_tracks_apart(const CopyJob& job) {
   for (unsigned i = 0; i < helpers; ++i) {
     try {
       helper_threads.emplace_back([&] {
-        copy_taken_tracks(job, queue, frame, nullptr);
+        copy_taken_tracks(job, queue, frame, false, nullptr);
         queue.helper_done();
       });
     } catch (const std::system_error&) {
@@ -224,11 +249,12 @@ void copy_tracks_apart(const CopyJob& job) {
     }
   }
 
-  copy_taken_tracks(job, queue, frame, keep_up);
+  copy_taken_tracks(job, queue, frame, helpers == 0, keep_up);
   while (!queue.wait_for_helpers()) {
     keep_up();
     job.while_idle();
   }
+  if (helpers > 0) copy_taken_tracks(job, queue, frame, true, keep_up);  // what was given back
   report_ready();
   for (ResultOrder::Ready& done : queue.take_completed_if_stopped()) job.on_output(done.track, std::move(done.output));
   queue.rethrow_failure();

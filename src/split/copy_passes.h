@@ -20,6 +20,7 @@ struct CopyJob {
   const std::vector<bool>& chosen;  // whether each track is written; the others are not read where that can be
   OutputFolder& folder;  // where each track's temporary file is made
   const xml::PrefixRegistry& registry;
+  unsigned threads;  // that copy tracks apart side by side, the calling thread among them
   // All three run on the calling thread: each track's output in document order, the
   // keeping of the window after each buffer of the source, and whatever waits for a
   // moment when the thread has nothing to read (it waits for the other threads).
@@ -36,9 +37,11 @@ struct CopyJob {
 // One read of the whole source that copies every track on the way.
 void copy_in_one_read(const CopyJob& job);
 
-// Reads each track on its own, with the source's bytes before and after it, on as many
-// threads as there are cores (at most four), so that tracks are parsed side by side; a
-// helper thread that cannot start leaves its tracks to the others.
+// Reads each track on its own, with the source's bytes before and after it, on the job's
+// threads, so that tracks are parsed side by side; a helper thread that cannot start
+// leaves its tracks to the others, and a thread whose track runs out of memory beside the
+// others' gives it back and takes no more: once the others are done, the calling thread
+// reads what was given back alone.
 // Only for a summary whose tracks stand alone. A failure of one track's read is thrown
 // once the tracks before it are handed on; what later tracks wrote meanwhile is never
 // handed on, as a single read would not have reached them.

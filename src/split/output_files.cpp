@@ -126,6 +126,11 @@ OutputFolder::~OutputFolder() {
   if (run_file_) run_file_->remove();
 }
 
+void OutputFolder::flush_none_early() {
+  std::lock_guard<std::mutex> lock(early_mutex_);
+  early_flushing_ends_ = true;
+}
+
 void OutputFolder::flush_early(const OutputFile& file) {
   std::lock_guard<std::mutex> lock(early_mutex_);
   if (early_flushing_ends_) return;

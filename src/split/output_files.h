@@ -110,6 +110,9 @@ class OutputFolder {
   // Writes a complete temporary through to the disk soon, beside whatever the calling
   // thread goes on with; on any thread. Naming it needs no flush then, unless this one failed.
   void flush_early(const OutputFile& file);
+  // From now on each file is flushed as it is named, with no thread beside the copy: for a
+  // split that cannot have one. Before the first flush_early.
+  void flush_none_early();
   // Seconds that flushing early has taken so far.
   double seconds_flushing_early() const { return seconds_flushing_early_; }
   // Names each complete temporary file after its stem once it is on the disk, or for an

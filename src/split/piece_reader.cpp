@@ -11,14 +11,8 @@
 namespace split {
 namespace {
 
-// A track is held in memory until its end, when the namespaces it uses, which its root
-// declares, are known; a longer one is written out from here on, on the guess that it
-// meets no namespace after this.
-constexpr std::size_t most_bytes_held = 8 << 20;
 // What is written goes to memory: the writer's own buffer need not be large.
 constexpr std::size_t writer_buffer_size = 4096;
-// A track copied as it stands is read this much at a time.
-constexpr std::uint64_t copy_buffer_size = 1 << 20;
 
 }  // namespace
 

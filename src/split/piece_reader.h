@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,16 @@
 #include "xml/prefix_registry.h"
 
 namespace split {
+
+// A track is held in memory until its end, when the namespaces it uses, which its root
+// declares, are known; a longer one is written out from here on, on the guess that it
+// meets no namespace after this.
+constexpr std::size_t most_bytes_held = 8 << 20;
+// A track copied as it stands is read this much at a time.
+constexpr std::uint64_t copy_buffer_size = 1 << 20;
+// The most that one thread's piece readers hold at once: a held track while its buffer
+// grows (the old buffer and the new one twice its size), and the bytes being copied.
+constexpr std::uint64_t most_bytes_of_a_piece_thread = 3 * most_bytes_held + 2 * copy_buffer_size;
 
 // A track's file as a piece's read wrote it.
 struct WrittenTrack {

@@ -20,7 +20,6 @@ namespace {
 constexpr std::size_t scan_buffer_size = 1 << 20;
 constexpr std::size_t search_window_size = 1 << 16;
 constexpr std::uint64_t parse_buffer_size = 1 << 16;  // as the reader reads
-constexpr unsigned most_threads = 4;
 // While it waits for the other threads, the calling thread comes up this often.
 constexpr auto waiting_interval = std::chrono::milliseconds(20);
 
@@ -301,7 +300,6 @@ std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp
 std::optional<PiecesRead> read_in_pieces(const PieceJob& job) {
   const platform::SourceFile::Stamp stamp = job.source.stamp();
   PieceReading reading(job);
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
   std::vector<std::thread> helpers;
   // Whatever ends this call, the helpers are told to end and joined first.
   struct Joiner {
@@ -312,7 +310,7 @@ std::optional<PiecesRead> read_in_pieces(const PieceJob& job) {
       for (std::thread& thread : threads) thread.join();
     }
   } joiner{reading, helpers};
-  for (unsigned i = 1; i < threads; ++i) {
+  for (unsigned i = 1; i < job.threads; ++i) {
     try {
       helpers.emplace_back([&reading] { reading.read_on_helper_thread(); });
     } catch (const std::system_error&) {

@@ -30,6 +30,7 @@ struct PieceJob {
   const xml::PrefixRegistry& registry;
   OutputFolder& folder;
   std::uint64_t piece_bytes;         // a piece ends at the first child of the root after this many bytes
+  unsigned threads;                  // that read pieces side by side, the calling thread among them
   // On the calling thread, after each buffer it reads, with the bytes read by all threads;
   // may throw to end the read.
   std::function<void(std::uint64_t bytes_read)> between_chunks;
@@ -44,7 +45,8 @@ struct PiecesRead {
 
 // Nothing where the source cannot be read this way or does not read as a whole document;
 // no file of this read is then left, and the split goes the way of two reads, which
-// finds what is wrong where something is.
+// finds what is wrong where something is. Where memory ran out, that is thrown, and no
+// file of this read is left either.
 std::optional<PiecesRead> read_in_pieces(const PieceJob& job);
 
 }  // namespace split

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
 #include "split/split_figures.h"
+#include "split/split_threads.h"
 #include "split/source_survey.h"
 #include "split/file_names.h"
 #include "split/track_times.h"
@@ -190,12 +192,18 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   };
 
   OutputFolder output_folder(folder);
+  SplitThreads threads = split_threads();
+  if (!threads.flusher) output_folder.flush_none_early();
   std::optional<PiecesRead> read_once;
   if (way != CopyWay::one_read && !choices.salvage && file.failure().empty()) {
     read_share = 0.95;
-    read_once = read_in_pieces({file, details, choices.chosen, registry, output_folder,
-                                way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, survey_chunk,
-                                [&] { return listener.stop_requested(); }});
+    try {
+      read_once = read_in_pieces({file, details, choices.chosen, registry, output_folder,
+                                  way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, threads.readers,
+                                  survey_chunk, [&] { return listener.stop_requested(); }});
+    } catch (const std::bad_alloc&) {
+      threads.readers = 1;  // two reads on one thread hold less: never a track's bytes
+    }
     check_unchanged();
   }
   read_share = 0.5;
@@ -264,6 +272,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                     copied,
                     output_folder,
                     registry,
+                    threads.readers,
                     [&](std::size_t track, TrackOutput output) {
                       if (!chosen[track]) return;
                       if (!copied[track]) output = std::move(read_once->written[track].output);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "app/texts.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
 #include "split_recorder.h"
@@ -69,6 +70,7 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
       {{"split", "three.gpx", "out", "--tracks", "4"}, 2, {}},
       {{"split", "three.gpx", "out", "--tracks", "1,,2"}, 2, {}},
       {{"split", "three.gpx", "out", "--tracks", "1-18446744073709551615"}, 2, {}},
+      {{"split", "three.gpx", "out", "--tracks", "1-2,3-3,2"}, 0, {"B.gpx", "아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
       {{"split", "three.gpx", "out", "--tracks"}, 2, {}},
       {{"split", "three.gpx"}, 2, {}},
       {{"split", "three.gpx", "out", "extra"}, 2, {}},
@@ -105,12 +107,31 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
   fs::remove_all(temp);
 }
 
-TEST(CommandLine, TrackListsAreReadAsPositions) {
-  EXPECT_EQ(track_positions("1,3,5-7"), (std::vector<std::size_t>{1, 3, 5, 6, 7}));
-  EXPECT_EQ(track_positions("7,2-3,3,2"), (std::vector<std::size_t>{2, 3, 7}));
-  EXPECT_EQ(track_positions("4-4"), (std::vector<std::size_t>{4}));
-  for (const char* wrong : {"", "0", "1,", ",1", "3-2", "1-", "-2", "a", "1.5", "+1", "1 ", "1-2-3", "1-100000001",
-                            "18446744073709551616"}) {
-    EXPECT_FALSE(track_positions(wrong)) << wrong;
+// A list of ranges far past the source is refused as a position past its tracks, at the cost
+// of its text; the same list within the source picks its tracks.
+TEST(CommandLine, HugeRangesAreCheckedAgainstTheSource) {
+  const fs::path temp = new_temporary_folder("quillmere-huge-ranges-");
+  write_file(temp / "three.gpx", gpx(track("A") + track("B") + track("C")));
+  const std::string source = (temp / "three.gpx").u8string(), out = (temp / "out").u8string();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(texts::track_past_end(100000000, 3)), std::string::npos);
+  EXPECT_EQ(files_in(temp / "out"), std::vector<std::string>{});
+  EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
+  EXPECT_EQ(files_in(temp / "out"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
+  fs::remove_all(temp);
+}
+
+TEST(CommandLine, TrackListsAreReadAsRanges) {
+  using Ranges = std::vector<TrackRange>;
+  EXPECT_EQ(track_ranges("1,3,5-7"), (Ranges{{1, 1}, {3, 3}, {5, 7}}));
+  EXPECT_EQ(track_ranges("7,2-3,3,2,4"), (Ranges{{2, 4}, {7, 7}}));
+  EXPECT_EQ(track_ranges("4-4"), (Ranges{{4, 4}}));
+  // Ranges of any size cost what their text costs.
+  EXPECT_EQ(track_ranges("1-100000000,1-100000000,1-100000000"), (Ranges{{1, 100000000}}));
+  EXPECT_EQ(track_ranges("5-18446744073709551615,1-3"), (Ranges{{1, 3}, {5, 18446744073709551615u}}));
+  for (const char* wrong : {"", "0", "1,", ",1", "3-2", "1-", "-2", "a", "1.5", "+1", "1 ", "1-2-3",
+                            "18446744073709551616", "1-18446744073709551616"}) {
+    EXPECT_FALSE(track_ranges(wrong)) << wrong;
   }
 }

@@ -1,6 +1,6 @@
-// Tracks read apart on several threads, when the source changes under them or a stop comes.
-// They are read apart in the second of two reads, as a run that may salvage a broken source
-// reads its source (the window's run after its question, or --salvage).
+// Tracks read apart on several threads, when the source changes under them, a stop comes or
+// memory runs out. They are read apart in the second of two reads, as a run that may salvage
+// a broken source reads its source (the window's run after its question, or --salvage).
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -10,12 +10,14 @@
 #include <string>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "split/split_source.h"
+#include "split_recorder.h"
 #include "temporary_folder.h"
 #include "whole_files.h"
 
@@ -172,6 +174,56 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   for (const std::string& file : files) {
     const std::string name = file.substr(0, file.size() - 4);
     EXPECT_NE(read_file(out / fs::u8path(file)).find("<name>" + name + "</name></trk></gpx>"), std::string::npos) << file;
+  }
+  fs::remove_all(temp);
+}
+
+TEST(CopyApart, ATrackThatRunsOutOfMemoryBesideOthersIsReadAgainAlone) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx";
+  std::string points;
+  for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  std::ofstream file(source, std::ios::binary);
+  file << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
+  for (int i = 0; i < 8; ++i) file << "<trk><name>T" << i << "</name><trkseg>" << points << "</trkseg></trk>";
+  file << "</gpx>";
+  file.close();
+
+  // The first track that another thread reads runs out of memory at its first buffer; the
+  // calling thread waits for that at its own first buffer.
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const xml::ReadError&, std::size_t) override {}
+    void tracks_counted(std::size_t, std::size_t) override { copying = true; }
+    void track_done(const split::TrackResult& result) override {
+      done.push_back(result.filename + (result.error ? " " + *result.error : ""));
+    }
+    void between_chunks() override {
+      while (copying && !ran_out) std::this_thread::yield();
+    }
+    bool stop_requested() const override {
+      if (std::this_thread::get_id() != calling_thread && !ran_out.exchange(true)) throw std::bad_alloc();
+      return false;
+    }
+    const std::thread::id calling_thread = std::this_thread::get_id();
+    std::atomic<bool> copying{false};
+    mutable std::atomic<bool> ran_out{false};
+    std::vector<std::string> done;
+  } listener;
+  fs::create_directory(temp / "apart");
+  split_apart(source, temp / "apart", listener);
+  EXPECT_TRUE(listener.ran_out);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i) expected.push_back("T" + std::to_string(i) + ".gpx");
+  EXPECT_EQ(listener.done, expected);
+  // The bytes of one read.
+  SplitRecorder recorder;
+  xml::PrefixRegistry registry;
+  fs::create_directory(temp / "one_read");
+  split::split_source(source, temp / "one_read", registry, [](std::string_view name) { return std::string(name); },
+                      recorder, {}, split::CopyWay::one_read);
+  for (const std::string& name : expected) {
+    EXPECT_EQ(read_file(temp / "apart" / name), read_file(temp / "one_read" / name)) << name;
   }
   fs::remove_all(temp);
 }

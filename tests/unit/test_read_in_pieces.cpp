@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <new>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -215,4 +219,46 @@ TEST_F(ReadInPiecesTest, AStopDuringTheReadLeavesNoFile) {
                split::Stopped);
   EXPECT_FALSE(listener.counted);
   EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(ReadInPiecesTest, MemoryThatRunsOutDuringTheReadLeavesTheSplitToTwoReadsOnOneThread) {
+  std::string tracks;
+  for (int i = 0; i < 40; ++i) tracks += track("T" + std::to_string(i), std::string(20000, ' '));
+  const fs::path source = temp / "source.gpx", out = temp / "out";
+  write_file(source, gpx_start + tracks + "</gpx>\n");
+  fs::create_directories(out);
+  // Memory runs out at the fourth buffer of the read in pieces, on whichever thread reads it.
+  struct Listener final : split::SplitListener {
+    void namespace_warning(const std::string&) override {}
+    void read_failed(const xml::ReadError&, std::size_t) override {}
+    void tracks_counted(std::size_t, std::size_t) override { counted = true; }
+    void track_done(const split::TrackResult& result) override { saved += !result.error; }
+    bool stop_requested() const override {
+      if (!counted && ++buffers == 4) throw std::bad_alloc();
+      if (counted) {
+        std::lock_guard<std::mutex> lock(mutex);
+        copying_threads.insert(std::this_thread::get_id());
+      }
+      return false;
+    }
+    std::atomic<bool> counted{false};
+    mutable std::atomic<int> buffers{0};
+    mutable std::mutex mutex;
+    mutable std::set<std::thread::id> copying_threads;
+    int saved = 0;
+  } listener;
+  xml::PrefixRegistry registry;
+  split::split_source(source, out, registry, split::file_stem, listener, {}, split::CopyWay::smallest_pieces);
+  EXPECT_EQ(listener.saved, 40);
+  EXPECT_EQ(split::last_split_figures().copied_later, 40u);  // none of the read in pieces
+  EXPECT_EQ(listener.copying_threads.size(), 1u);
+  // The files of two reads, and nothing else.
+  fs::create_directories(temp / "two_reads");
+  SplitRecorder recorder;
+  split::split_source(source, temp / "two_reads", registry, split::file_stem, recorder, {}, split::CopyWay::one_read);
+  const std::vector<std::string> files = files_in(out);
+  EXPECT_EQ(files, files_in(temp / "two_reads"));
+  for (const std::string& file : files) {
+    EXPECT_EQ(read_file(out / fs::u8path(file)), read_file(temp / "two_reads" / fs::u8path(file))) << file;
+  }
 }

@@ -1,0 +1,20 @@
+// What this process may still take of the system: a split runs with fewer threads where
+// more would not fit in its memory or its open files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// The memory this process may still take (its address space under a POSIX limit, its
+// committed memory under a Windows job's); nothing where it is not limited.
+std::optional<std::uint64_t> memory_left();
+// What of memory_left a thread takes once it is started and has allocated something,
+// before its own data: its stack and, where the C library gives each thread an arena of
+// its own, the space the arena reserves.
+std::uint64_t memory_of_a_thread();
+// How many more files this process may have open at once; nothing where it is not limited.
+std::optional<std::uint64_t> files_left_to_open();
+
+}  // namespace platform
