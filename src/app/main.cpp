@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   // is quillmere-cli.exe, and the window program opens its window whatever it is given
   // ("Open with" passes a file).
   if (argc > 1 && platform::window_program_has_console) return run_command_line(platform::arguments(argc, argv));
+  platform::leave_a_deleted_working_folder();
   try {
     TclInterp tcl;
     tcl.call({"option", "add", "*font", "MalgunGothic 9"});

@@ -144,9 +144,9 @@ class StalledSourceTest : public ThreeTracksTest {
     ThreeTracksTest::SetUp();
     if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "needs FUSE (/dev/fuse) for a source that hangs";
     fs::create_directory(mount_point());
-    std::string program = QUILLMERE_STALL_FS, backing = source().string(), hang = flag().string(),
+    std::string program = QUILLMERE_STALL_FS, mode = "source", backing = source().string(), hang = flag().string(),
                 mount = mount_point().string();
-    char* arguments[] = {program.data(), backing.data(), hang.data(), mount.data(), nullptr};
+    char* arguments[] = {program.data(), mode.data(), backing.data(), hang.data(), mount.data(), nullptr};
     ASSERT_EQ(posix_spawn(&file_system_, program.c_str(), nullptr, nullptr, arguments, environ), 0);
     while (!fs::exists(stalled_source())) {  // until it is mounted, or it gave up
       if (waitpid(file_system_, nullptr, WNOHANG) == file_system_) {
