@@ -44,6 +44,15 @@ bool is_working_file(const std::string& name) { return name.rfind(".quillmere-",
 
 class RealProgramTest : public ThreeTracksTest {
  protected:
+  void SetUp() override {
+    ThreeTracksTest::SetUp();
+    // Tk refuses send on a display that lets any host connect.
+    try {
+      tcl->call({"send", tcl->call({"tk", "appname"}), "pid"});
+    } catch (const TclError& e) {
+      GTEST_SKIP() << "Tk's send does not work on this display: " << e.what();
+    }
+  }
   void TearDown() override {
     if (program_ > 0 && !ended_within(std::chrono::seconds(0))) {
       kill(program_, SIGKILL);
