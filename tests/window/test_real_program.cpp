@@ -25,15 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Finds the application of a process on the display: each application is asked once,
-// without waiting for it (a test beside this one may not be answering for a while), and
-// the process's own answers with its name.
+// Finds the application of a process on the display: every application is asked, without
+// waiting for it (a test beside this one may not be answering for a while), and the
+// process's own answers with its name. A name may be one that an ended process left, which
+// a process started since takes over: the asking goes on until the answer comes.
 constexpr const char* find_application = R"tcl(
-namespace eval ::test { variable application "" asked [dict create] }
+namespace eval ::test { variable application "" }
 proc ::test::ask_applications {process} {
   foreach name [winfo interps] {
-    if {$name eq [tk appname] || [dict exists $::test::asked $name]} continue
-    dict set ::test::asked $name 1
+    if {$name eq [tk appname]} continue
     set answer [format {send -async %s [list set ::test::application [tk appname]]} [list [tk appname]]]
     catch {send -async $name [list if "\[pid\] == $process" $answer]}
   }
@@ -87,7 +87,7 @@ class RealProgramTest : public ThreeTracksTest {
         return ::testing::AssertionFailure() << "the program ended (" << status_ << "): " << read_file(errors);
       }
       tcl->call({"::test::ask_applications", std::to_string(program_)});
-      tcl->eval("after 10 {set ::test::tick 1}; vwait ::test::tick");  // the answer may come meanwhile
+      tcl->eval("after 100 {set ::test::tick 1}; vwait ::test::tick");  // the answer may come meanwhile
     }
     application_ = tcl->get_var("::test::application");
     while (send("winfo ismapped .") != "1") tcl->eval("after 10 {set ::test::tick 1}; vwait ::test::tick");
