@@ -87,10 +87,10 @@ class RealProgramTest : public ThreeTracksTest {
         return ::testing::AssertionFailure() << "the program ended (" << status_ << "): " << read_file(errors);
       }
       tcl->call({"::test::ask_applications", std::to_string(program_)});
-      tcl->eval("after 100 {set ::test::tick 1}; vwait ::test::tick");  // the answer may come meanwhile
+      handle_events_for(100);  // the answer comes meanwhile
     }
     application_ = tcl->get_var("::test::application");
-    while (send("winfo ismapped .") != "1") tcl->eval("after 10 {set ::test::tick 1}; vwait ::test::tick");
+    while (send("winfo ismapped .") != "1") handle_events_for(10);
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult start() {
@@ -98,6 +98,10 @@ class RealProgramTest : public ThreeTracksTest {
     ::testing::AssertionResult started = start(here, temp);
     ::close(here);
     return started;
+  }
+
+  void handle_events_for(int milliseconds) {
+    tcl->eval("after " + std::to_string(milliseconds) + " {set ::test::tick 1}; vwait ::test::tick");
   }
 
   // Runs `script` in the program and gives its result.
@@ -115,7 +119,7 @@ class RealProgramTest : public ThreeTracksTest {
   // Closes the window while a run works, answering 예 to the question.
   void close_with_yes() {
     send_soon("::quillmere::close");
-    while (send("winfo exists .__tk__messagebox") != "1") tcl->eval("after 10 {set ::test::tick 1}; vwait ::test::tick");
+    while (send("winfo exists .__tk__messagebox") != "1") handle_events_for(10);
     send_soon(".__tk__messagebox.yes invoke");
   }
 
@@ -133,12 +137,12 @@ class RealProgramTest : public ThreeTracksTest {
     const auto until = std::chrono::steady_clock::now() + most;
     do {
       int status = 0;
+      if (program_ == 0) return true;
       if (waitpid(program_, &status, WNOHANG) == program_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         program_ = 0;
         return true;
       }
-      if (program_ == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < until);
     return false;

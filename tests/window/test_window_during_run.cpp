@@ -264,11 +264,11 @@ TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
   tcl->run_event_loop();
   EXPECT_FALSE(closed->returned);
 
-  // Let go, the reads return and their runs end by themselves.
-  for (const auto& read : {stopped, closed}) {
-    read->let_go = true;
-    while (!read->returned) std::this_thread::yield();
-  }
+  // Let go, the reads return and their runs end by themselves, removing their working files.
+  for (const auto& read : {stopped, closed}) read->let_go = true;
+  ASSERT_TRUE(BackgroundRun::abandoned_works_end_within(std::chrono::seconds(60)));
+  EXPECT_TRUE(stopped->returned && closed->returned);
+  EXPECT_EQ(files_in(out()), std::vector<std::string>{});
 }
 
 TEST_F(WindowDuringRunTest, QuotedPathsArePastedPaths) {
