@@ -153,8 +153,9 @@ void QuillmereApp::define_commands() {
 void QuillmereApp::build_path_rows() {
   TclInterp& t = tcl_;
   t.set_var(file_path_var, "");
-  // A program started from a folder that is gone (a terminal left in it) still opens; the
-  // destination is then for the user to give.
+  // The destination starts as the working folder (start-up leaves one that is gone for the
+  // home folder); should it be gone since, the window still opens, and the destination is
+  // for the user to give.
   std::error_code no_working_folder;
   const fs::path working_folder = fs::current_path(no_working_folder);
   t.set_var(output_dir_var, no_working_folder ? "" : platform::path_to_utf8(working_folder));

@@ -1,5 +1,21 @@
 #include "app/background_run.h"
 
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// The works abandoned and still working. Never destroyed: such a work may end while the
+// process exits.
+struct AbandonedWorks {
+  std::mutex lock;
+  std::condition_variable ended;
+  int working = 0;
+};
+AbandonedWorks& abandoned_works = *new AbandonedWorks;
+
+}  // namespace
+
 RunChannel::RunChannel(std::function<void(RunEvent&)> apply)
     : to_window_([](std::function<void()> action) { action(); }),
       apply_(std::move(apply)),
@@ -26,6 +42,9 @@ BackgroundRun::BackgroundRun(TclInterp::Post to_window, std::function<void(RunEv
       // must not end the program, and the run still ends.
     }
     channel->post(run_events::Finished{});
+    std::lock_guard<std::mutex> lock(abandoned_works.lock);
+    channel->ended_ = true;
+    if (channel->abandoned_ && --abandoned_works.working == 0) abandoned_works.ended.notify_all();
   });
 }
 
@@ -37,5 +56,15 @@ BackgroundRun::~BackgroundRun() {
 void BackgroundRun::abandon() {
   request_stop();
   listening_.reset();
+  {
+    std::lock_guard<std::mutex> lock(abandoned_works.lock);
+    channel_->abandoned_ = !channel_->ended_;
+    abandoned_works.working += channel_->abandoned_;
+  }
   thread_.detach();
+}
+
+bool BackgroundRun::abandoned_works_end_within(std::chrono::milliseconds longest) {
+  std::unique_lock<std::mutex> lock(abandoned_works.lock);
+  return abandoned_works.ended.wait_for(lock, longest, [] { return abandoned_works.working == 0; });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,6 +32,7 @@ class RunChannel {
   std::weak_ptr<void> listened_to_;  // expires once the window stops listening
   std::shared_ptr<void> listening_here_;  // what listened_to_ follows for a channel that listens itself
   std::atomic<bool> stop_requested_{false};
+  bool abandoned_ = false, ended_ = false;  // under the lock of the abandoned works
 };
 
 class BackgroundRun {
@@ -49,6 +51,9 @@ class BackgroundRun {
   // return): asked to stop, it ends by itself whenever it can, and nothing it posts from
   // now on is applied.
   void abandon();
+  // Waits until every work abandoned so far has ended, for `longest` at most; whether they
+  // all have.
+  static bool abandoned_works_end_within(std::chrono::milliseconds longest);
 
  private:
   std::shared_ptr<void> listening_ = std::make_shared<int>(0);

@@ -1,16 +1,55 @@
-// Start-up: the window, the application on it, and the event loop.
+// Start-up: the window, the application on it, and the event loop; and the end, which waits
+// for no run that the window stopped waiting for.
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "app/QuillmereApp.h"
+#include "app/background_run.h"
 #include "app/command_line.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
+#include "platform/temporaries.h"
 #include "tcl/tcl_interp.h"
 #include "app/texts.h"
+
+namespace {
+
+// Once the window has closed, how long a run that it stopped waiting for may still take to
+// end by itself, and then how long the removal of the files it left may take: with the
+// second that the window waited for the run to hear the stop, the process ends within two
+// seconds of closing.
+constexpr auto longest_wait_for_abandoned_runs = std::chrono::milliseconds(400);
+constexpr auto longest_wait_for_their_files = std::chrono::milliseconds(200);
+
+// A run that the window stopped waiting for is held in a call that does not return (its
+// source or its folder stopped answering). Given a moment, it ends by itself, removing its
+// working files, if the call returns meanwhile. Past that, the files it left are removed as
+// an ending by a signal removes them, and the process ends at once: it waits neither for the
+// run's thread, nor for the static destructors (which would meet what that thread holds),
+// nor for a removal that hangs on a folder that does not answer. What is left behind is for
+// a later run's sweep.
+void end_without_abandoned_runs() {
+  if (BackgroundRun::abandoned_works_end_within(longest_wait_for_abandoned_runs)) return;
+  std::promise<void> removal;
+  std::future<void> removed = removal.get_future();
+  std::thread([removal = std::move(removal)]() mutable {
+    platform::remove_live_temporaries();
+    removal.set_value();
+  }).detach();
+  removed.wait_for(longest_wait_for_their_files);
+  std::_Exit(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // With arguments, the split runs from the command line, without a window; on Windows that
   // is quillmere-cli.exe, and the window program opens its window whatever it is given
   // ("Open with" passes a file).
   if (argc > 1 && platform::window_program_has_console) return run_command_line(platform::arguments(argc, argv));
+  platform::leave_a_deleted_working_folder();
   try {
     TclInterp tcl;
     tcl.call({"option", "add", "*font", "MalgunGothic 9"});
@@ -20,5 +59,6 @@ int main(int argc, char** argv) {
     platform::show_start_failure(texts::cannot_start(e.what()));
     return 1;
   }
+  end_without_abandoned_runs();
   return 0;
 }

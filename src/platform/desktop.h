@@ -44,6 +44,12 @@ class FileDrops {
   std::function<void(const std::vector<std::string>&)> dropped_;
 };
 
+// Makes the home folder (without one, the file system's root) the working folder when the
+// one the program was started in is gone (a terminal left in a folder since deleted): Tcl
+// finds its own scripts through the working folder, Tk's choosers open in it, and the
+// destination entry starts with it. Windows removes no folder that a program works in.
+void leave_a_deleted_working_folder();
+
 // Tells the person who started the program why it could not start: in a message box on
 // Windows, where the program has no console, on the standard error stream elsewhere.
 void show_start_failure(const std::string& message);

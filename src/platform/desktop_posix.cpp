@@ -1,9 +1,11 @@
-// The window's dealings with a POSIX desktop: xdg-open shows folders; TkDND delivers drops
-// and signals end sessions, so those two need nothing here.
+// The window's dealings with a POSIX desktop: xdg-open shows folders, a deleted working
+// folder gives way to the home folder; TkDND delivers drops and signals end sessions, so
+// those two need nothing here.
 #include "platform/desktop.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,6 +37,13 @@ FileDrops::~FileDrops() = default;
 SessionEnd::SessionEnd(const std::string&) {}
 
 SessionEnd::~SessionEnd() = default;
+
+void leave_a_deleted_working_folder() {
+  std::error_code gone;
+  if (!std::filesystem::current_path(gone).empty() && !gone) return;
+  const char* home = std::getenv("HOME");
+  if (!home || ::chdir(home) != 0) (void)::chdir("/");
+}
 
 void show_start_failure(const std::string& message) { std::fprintf(stderr, "quillmere: %s\n", message.c_str()); }
 

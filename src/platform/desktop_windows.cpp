@@ -87,6 +87,8 @@ SessionEnd::~SessionEnd() {
   if (IsWindow(static_cast<HWND>(window_))) RemoveWindowSubclass(static_cast<HWND>(window_), remove_at_session_end, 0);
 }
 
+void leave_a_deleted_working_folder() {}
+
 void show_start_failure(const std::string& message) {
   MessageBoxW(nullptr, utf16(message).c_str(), L"Quillmere", MB_OK | MB_ICONERROR);
 }

@@ -81,6 +81,12 @@ int run_posted_action(Tcl_Event* event, int flags) {
   return 1;  // Tcl frees the event
 }
 
+// A BadWindow names a window that is gone: another program's, such as a drag source that
+// vanished mid-drag while TkDND still reads its properties and answers it, or one of this
+// program's that Tk has let go. Xlib's default handler would end the program for it; there
+// is nothing to do.
+int ignore_gone_window(ClientData, XErrorEvent*) { return 0; }
+
 int drop_posted_action(Tcl_Event* event, ClientData) {
   if (event->proc != run_posted_action) return 0;
   delete reinterpret_cast<PostedAction*>(event)->action;
@@ -101,6 +107,7 @@ TclInterp::TclInterp() : mailbox_(std::make_shared<Mailbox>()) {
     Tcl_DeleteInterp(interp_);
     throw TclError("Tcl/Tk could not start: " + message);
   }
+  Tk_CreateErrorHandler(Tk_Display(Tk_MainWindow(interp_)), BadWindow, -1, -1, ignore_gone_window, nullptr);
 }
 
 TclInterp::~TclInterp() {

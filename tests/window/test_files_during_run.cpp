@@ -6,14 +6,10 @@
 #include <functional>
 #include <thread>
 
-#ifndef _WIN32
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
-
 #include "app_fixture.h"
+#ifdef QUILLMERE_STALL_FS
+#include "stall_mount.h"
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -145,38 +141,17 @@ TEST_F(FilesDuringRunTest, TheChosenSourceAndFolderHoldWhateverHappensToTheirPat
 }
 
 #ifdef QUILLMERE_STALL_FS
-// A source on a mount that stopped answering (tests/stall_fs.cpp): while the flag file is
-// there, every lookup of the source and every read of it hangs.
+// A source on a mount that stopped answering: while the flag file is there, every lookup of
+// the source and every read of it hangs.
 class StalledSourceTest : public ThreeTracksTest {
  protected:
   void SetUp() override {
     ThreeTracksTest::SetUp();
-    if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "needs FUSE (/dev/fuse) for a source that hangs";
-    fs::create_directory(mount_point());
-    std::string program = QUILLMERE_STALL_FS, backing = source().string(), hang = flag().string(),
-                mount = mount_point().string();
-    char* arguments[] = {program.data(), backing.data(), hang.data(), mount.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&file_system_, program.c_str(), nullptr, nullptr, arguments, environ), 0);
-    while (!fs::exists(stalled_source())) {  // until it is mounted, or it gave up
-      if (waitpid(file_system_, nullptr, WNOHANG) == file_system_) {
-        file_system_ = 0;
-        GTEST_SKIP() << "FUSE refused to mount here (it needs root or the fuse group)";
-      }
-      std::this_thread::yield();
-    }
+    const std::string refusal = mount_.mount("source", source(), flag(), mount_point());
+    if (!refusal.empty()) GTEST_SKIP() << refusal;
   }
   void TearDown() override {
-    std::error_code ignored;
-    fs::remove(flag(), ignored);  // what hangs returns
-    if (file_system_) {
-      std::string unmount = "fusermount3", lazily = "-uz", mount = mount_point().string();
-      char* arguments[] = {unmount.data(), lazily.data(), mount.data(), nullptr};
-      pid_t unmounting = 0;
-      if (posix_spawnp(&unmounting, unmount.c_str(), nullptr, nullptr, arguments, environ) == 0) {
-        waitpid(unmounting, nullptr, 0);
-      }
-      waitpid(file_system_, nullptr, 0);
-    }
+    mount_.unmount();
     ThreeTracksTest::TearDown();
   }
   fs::path mount_point() const { return temp / "mnt"; }
@@ -184,7 +159,7 @@ class StalledSourceTest : public ThreeTracksTest {
   fs::path stalled_source() const { return mount_point() / "source.gpx"; }
 
  private:
-  pid_t file_system_ = 0;
+  StallMount mount_;
 };
 
 TEST_F(StalledSourceTest, TheWindowAnswersStopsAndClosesWhileTheSourceHangs) {

@@ -157,6 +157,7 @@ TEST_F(WindowTest, StartsWithEmptySourceWorkingFolderAndEmptyLog) {
 }
 
 #ifndef _WIN32  // Windows does not remove a folder that a program works in
+// Removed after start-up (test_real_program.cpp starts the program in one that is gone).
 TEST_F(WindowTest, OpensWhenItsWorkingFolderIsGone) {
   const fs::path before = fs::current_path();
   fs::create_directory(temp / "gone");

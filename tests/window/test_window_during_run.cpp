@@ -264,11 +264,11 @@ TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
   tcl->run_event_loop();
   EXPECT_FALSE(closed->returned);
 
-  // Let go, the reads return and their runs end by themselves.
-  for (const auto& read : {stopped, closed}) {
-    read->let_go = true;
-    while (!read->returned) std::this_thread::yield();
-  }
+  // Let go, the reads return and their runs end by themselves, removing their working files.
+  for (const auto& read : {stopped, closed}) read->let_go = true;
+  ASSERT_TRUE(BackgroundRun::abandoned_works_end_within(std::chrono::seconds(60)));
+  EXPECT_TRUE(stopped->returned && closed->returned);
+  EXPECT_EQ(files_in(out()), std::vector<std::string>{});
 }
 
 TEST_F(WindowDuringRunTest, QuotedPathsArePastedPaths) {
@@ -364,13 +364,17 @@ TEST_F(WindowDuringRunTest, FilesDraggedFromTheFileManagerLandOnAnyWidgetExceptD
   tcl->eval(command_beside_the_loop);
   tcl->call({"update"});  // the window shown, where the drags aim
   // Drags `paths` from another program onto the middle of `widget` as a file manager does,
-  // until that program has its answer: "accepted" or "refused".
-  auto drag = [&](const std::string& widget, const std::vector<fs::path>& paths) {
+  // until that program has its answer: "accepted" or "refused" (`how` may make the drag
+  // source vanish mid-drag).
+  auto drag = [&](const std::string& widget, const std::vector<fs::path>& paths, const char* how = nullptr) {
     auto middle = [&](const char* side, const char* size) {
       return std::to_string(std::stoi(tcl->call({"winfo", side, widget})) + std::stoi(tcl->call({"winfo", size, widget})) / 2);
     };
-    std::vector<std::string> words = {"::test::start", QUILLMERE_XDND_DRAG, tcl->call({"winfo", "id", "."}),
-                                      middle("rootx", "width"), middle("rooty", "height")};
+    std::vector<std::string> words = {"::test::start", QUILLMERE_XDND_DRAG};
+    if (how) words.push_back(how);
+    for (std::string word : {tcl->call({"winfo", "id", "."}), middle("rootx", "width"), middle("rooty", "height")}) {
+      words.push_back(std::move(word));
+    }
     for (const fs::path& path : paths) words.push_back(path.u8string());
     tcl->call(std::vector<std::string_view>(words.begin(), words.end()));
     while (tcl->get_var("::test::status").empty()) tcl->handle_one_event();
@@ -379,8 +383,15 @@ TEST_F(WindowDuringRunTest, FilesDraggedFromTheFileManagerLandOnAnyWidgetExceptD
   const fs::path hangul = temp / fs::u8path("한 트랙 100%.gpx");
   write_file(hangul, three_long_tracks());
 
+  // A drag source that vanishes mid-drag leaves the window as it was: the X server's errors
+  // about the window that is gone end nothing, and the next drag lands.
+  const std::string vanished = drag(app->log_area, {hangul}, "--source-vanishes");
+  if (tcl->get_var("::test::status") == "2") GTEST_SKIP() << vanished;
+  EXPECT_EQ(vanished, "vanished\n");
+  tcl->call({"update"});
+  EXPECT_EQ(tcl->get_var(app->file_path_var), "");
+
   const std::string answer = drag(app->log_area, {hangul, temp / "other.gpx"});
-  if (tcl->get_var("::test::status") == "2") GTEST_SKIP() << answer;
   EXPECT_EQ(answer, "accepted\n");
   EXPECT_EQ(tcl->get_var(app->file_path_var), hangul.u8string());
   EXPECT_EQ(tcl->get_var(app->output_dir_var), temp.u8string());

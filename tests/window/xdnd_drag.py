@@ -2,12 +2,18 @@
 """Drags files onto a window the way a file manager does, through the XDND protocol:
 
     xdnd_drag.py WINDOW ROOT_X ROOT_Y PATH...
+    xdnd_drag.py --source-vanishes WINDOW ROOT_X ROOT_Y PATH...
 
 WINDOW is a window of the program (its id, as Tk's `winfo id` gives it), inside the
 XDND-aware window that takes the drop, and ROOT_X, ROOT_Y the point of the screen where
 the files are let go. The paths travel as a text/uri-list of file URIs, their bytes
 percent-encoded as a file manager writes them. Prints "accepted" or "refused" as the
 window answers the drop, and exits 2 when python3-xlib is missing.
+
+With --source-vanishes, the drag source's window goes away once the window has answered
+its first position, as that of a program that crashed mid-drag, and the drag goes on
+naming it: the window's answers then go to a window that is gone, and a drag of more
+than three types sends it to read their list from that window. Prints "vanished".
 
 The window is named rather than looked for under the point, because tests running side
 by side on one display put their windows on top of each other.
@@ -32,8 +38,12 @@ def uri_list(paths):
 
 
 def main():
-    target_id, root_x, root_y = int(sys.argv[1], 0), int(sys.argv[2]), int(sys.argv[3])
-    data = uri_list(sys.argv[4:])
+    arguments = sys.argv[1:]
+    vanishes = arguments[0] == "--source-vanishes"
+    if vanishes:
+        arguments = arguments[1:]
+    target_id, root_x, root_y = int(arguments[0], 0), int(arguments[1]), int(arguments[2])
+    data = uri_list(arguments[3:])
     d = display.Display()
     atom = d.intern_atom
     target = d.create_resource_object("window", target_id)
@@ -58,6 +68,16 @@ def main():
     dropped = False
     while True:
         e = d.next_event()
+        if vanishes and e.type == X.ClientMessage and e.client_type == atom("XdndStatus"):
+            gone = source.id
+            source.destroy()
+            d.sync()
+            send("XdndPosition", gone, 0, (root_x << 16) | root_y, X.CurrentTime, atom("XdndActionCopy"))
+            send("XdndEnter", gone, (version << 24) | 1, atom("text/uri-list"))  # bit 0: see XdndTypeList
+            send("XdndPosition", gone, 0, (root_x << 16) | root_y, X.CurrentTime, atom("XdndActionCopy"))
+            send("XdndLeave", gone)
+            print("vanished")
+            return
         if e.type == X.SelectionRequest:
             answer_selection_request(d, e, data)
         elif e.type == X.ClientMessage and e.client_type == atom("XdndStatus") and not dropped:
