@@ -9,11 +9,13 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/errors.h"
 
 namespace platform {
 
-std::atomic<bool> Folder::lacks_safe_renames{false};
+Folder::AnswersWithoutSafeRenames Folder::lacks_safe_renames;
 
 std::filesystem::path path_from_utf8(const std::string& text) { return std::filesystem::u8path(text); }
 
@@ -34,6 +36,16 @@ std::error_code write_all(std::intptr_t handle, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
+}
+
+// EINVAL: the file system has nothing to flush for this kind of entry.
+std::error_code flush_descriptor(int descriptor) {
+  if (::fsync(descriptor) == 0 || errno == EINVAL) return {};
+  return errno_error();
+}
+
+std::string id_of(const struct stat& status) {
+  return std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino);
 }
 
 }  // namespace
@@ -86,6 +98,15 @@ NewFile::~NewFile() { close(); }
 
 std::error_code NewFile::write(std::string_view bytes) { return write_all(handle_, bytes); }
 
+std::error_code NewFile::flush() { return flush_descriptor(static_cast<int>(handle_)); }
+
+std::string NewFile::id(std::error_code& error) const {
+  struct stat status;
+  if (::fstat(static_cast<int>(handle_), &status) == 0) return id_of(status);
+  error = errno_error();
+  return {};
+}
+
 std::error_code NewFile::close() {
   if (handle_ == -1) return {};
   // Linux closes the descriptor even when close fails: it is never closed twice.
@@ -119,16 +140,6 @@ std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::e
   return std::unique_ptr<NewFile>(new NewFile(fd));
 }
 
-namespace {
-
-// EINVAL: the file system has nothing to flush for this kind of entry.
-std::error_code flush_descriptor(int descriptor) {
-  if (::fsync(descriptor) == 0 || errno == EINVAL) return {};
-  return errno_error();
-}
-
-}  // namespace
-
 std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>& names) const {
   std::vector<std::error_code> errors(names.size(), open_error_);
   if (open_error_ || names.empty()) return errors;
@@ -150,7 +161,7 @@ std::error_code Folder::flush() const { return open_error_ ? open_error_ : flush
 
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
-  const bool as_fat = lacks_safe_renames;
+  const bool as_fat = lacks_safe_renames.on;
   if (as_fat) {
     errno = EINVAL;
   } else if (::renameat2(handle_, from.c_str(), handle_, to.c_str(), RENAME_NOREPLACE) == 0) {
@@ -172,10 +183,21 @@ std::error_code Folder::rename_without_replacing(const std::string& from, const 
   return errno_error();
 }
 
-std::error_code Folder::rename_replacing(const std::string& from, const std::string& to) const {
+std::error_code Folder::copy_file(const std::string& name, NewFile& to) const {
   if (open_error_) return open_error_;
-  if (::renameat(handle_, from.c_str(), handle_, to.c_str()) == 0) return {};
-  return errno_error();
+  const int from = ::openat(handle_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (from < 0) return errno_error();
+  std::vector<char> piece(1 << 16);
+  std::error_code error;
+  for (;;) {
+    if (lacks_safe_renames.between_steps) lacks_safe_renames.between_steps();
+    const ssize_t length = ::read(from, piece.data(), piece.size());
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) error = errno_error();
+    if (length <= 0 || (error = to.write({piece.data(), static_cast<std::size_t>(length)}))) break;
+  }
+  ::close(from);
+  return error;
 }
 
 std::unique_ptr<LockedFile> Folder::create_locked_file(const std::string& name, std::error_code& error) const {
@@ -193,7 +215,7 @@ std::unique_ptr<LockedFile> Folder::lock_file(const std::string& name) const {
   if (open_error_) return nullptr;
   const int fd = ::openat(handle_, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!lacks_safe_renames.shared && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return nullptr;
   }
@@ -217,10 +239,12 @@ std::vector<std::string> Folder::entries() const {
   return names;
 }
 
-bool Folder::holds_empty_file(const std::string& name) const {
+std::string Folder::file_id(const std::string& name) const {
   struct stat status;
-  return !open_error_ && ::fstatat(handle_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(status.st_mode) && status.st_size == 0;
+  if (open_error_ || ::fstatat(handle_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+    return {};
+  }
+  return id_of(status);
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -254,10 +278,9 @@ std::string LockedFile::content() const {
 }
 
 void LockedFile::remove() {
-  // Removed while locked: nobody takes the lock of a file still to be removed.
-  folder_.remove(name_);
   ::close(static_cast<int>(handle_));
   handle_ = -1;
+  folder_.remove(name_);
 }
 
 }  // namespace platform
