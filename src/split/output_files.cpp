@@ -299,13 +299,16 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
     std::error_code error = renames_only_by_replacing_
                                 ? std::make_error_code(std::errc::operation_not_supported)
                                 : folder_.rename_without_replacing(temporary, name);
+    std::unique_ptr<platform::NewFile> created;
     if (error == std::errc::operation_not_supported) {
       renames_only_by_replacing_ = true;
-      error = copy_to_new_name(temporary, name);
+      error = run_file_error_;  // without a run file, a file half filled could never be told from a user's
+      if (run_file_) created = folder_.create_new_file(name, error);
     }
     // Windows refuses a folder's name with "access denied", not "exists": what is there
     // decides whether the name is taken.
     if (platform::name_taken(error) || (error && folder_.holds(name))) continue;
+    if (created) error = fill(std::move(created), temporary, name);
     if (error) return {std::move(name), platform::error_text(error)};  // the temporary goes with `output`
     output.file->named_ = !renames_only_by_replacing_;  // a copy's temporary goes with its OutputFile
     next_suffix = suffix + 1;
@@ -313,11 +316,8 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
   }
 }
 
-std::error_code OutputFolder::copy_to_new_name(const std::string& temporary, const std::string& name) {
-  if (!run_file_) return run_file_error_;
-  std::error_code error;
-  std::unique_ptr<platform::NewFile> file = folder_.create_new_file(name, error);
-  if (!file) return error;
+std::error_code OutputFolder::fill(std::unique_ptr<platform::NewFile> file, const std::string& temporary,
+                                   const std::string& name) {
   // Ended from now on, the run leaves its run file for the sweep, which removes this file by
   // its id while it is not whole; nothing else could tell it from a user's.
   run_file_listed_->hold(true);
@@ -325,6 +325,7 @@ std::error_code OutputFolder::copy_to_new_name(const std::string& temporary, con
     platform::LiveTemporary& listed;
     ~Release() { listed.hold(false); }
   } release{*run_file_listed_};
+  std::error_code error;
   const std::string id = file->id(error);
   if (!error) error = run_file_->append("=" + id + " " + name + "\n");
   if (!error) error = folder_.copy_file(temporary, *file);

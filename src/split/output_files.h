@@ -130,8 +130,9 @@ class OutputFolder {
 
  private:
   TrackResult give_name(TrackOutput output, std::string stem);
-  // Gives a temporary the name `name` by creating it and copying the bytes in.
-  std::error_code copy_to_new_name(const std::string& temporary, const std::string& name);
+  // Copies the bytes of `temporary` into `file`, which this run has just created as `name`,
+  // and flushes them; where that fails, removes it.
+  std::error_code fill(std::unique_ptr<platform::NewFile> file, const std::string& temporary, const std::string& name);
 
   platform::Folder folder_;
   std::string run_name_;  // ".quillmere-<hex>", which the run file and every temporary start with
