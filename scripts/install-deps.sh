@@ -19,6 +19,8 @@ packages=(
   clang
   # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards.
   dosfstools exfatprogs fusefat exfat-fuse
+  # And onto a Samba share on the loopback address, mounted through FUSE as desktops mount smb://.
+  samba smbnetfs
 )
 
 cd "$(dirname "$0")/.."

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "disk_images.h"
+#include "loopback_share.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "split_recorder.h"
@@ -237,22 +238,19 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsOfThisComputerThatEndedLef
   EXPECT_TRUE(fs::exists(temp / "outside.gpx"));
 }
 
-// Two computers split into one share at once, the share mounted through FUSE as desktops
-// mount smb:// (no rename that never replaces, no links, and a lock taken through one
-// client unseen by another). Computer B's whole run comes in at each step of A's naming in
-// turn; whichever step it is, neither run replaces or removes a file of the other's, and
-// every file reported saved holds the track it is named after.
-TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFiles) {
-  auto& share = platform::Folder::lacks_safe_renames;
-  struct AsShare {
-    decltype(share)& seam;
-    ~AsShare() {
-      seam.on = seam.shared = false;
-      seam.between_steps = nullptr;
-      seam.computer.clear();
+// Two computers split into one share at once: computer B's whole run comes in at each step
+// of A's naming in turn, into `as_a` as B sees it (`as_b`). Whichever step it is, neither run
+// replaces or removes a file of the other's, and every file reported saved holds the track
+// it is named after.
+void expect_two_computers_apart(const fs::path& temp, const fs::path& as_a, const fs::path& as_b) {
+  auto& seam = platform::Folder::lacks_safe_renames;
+  struct Restore {
+    platform::Folder::AnswersWithoutSafeRenames& to;
+    ~Restore() {
+      to.between_steps = nullptr;
+      to.computer.clear();
     }
-  } as_share{share};
-  share.on = share.shared = true;
+  } restore{seam};
   // The same names, other bytes.
   write_file(temp / "a.gpx", tracks_source(4, {}, 500));
   write_file(temp / "b.gpx", tracks_source(4, {}, 400));
@@ -262,20 +260,19 @@ TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFi
   int steps = 0;
   for (int at = 1;; ++at) {
     SCOPED_TRACE("B's run at A's step " + std::to_string(at));
-    const fs::path out = temp / ("share-" + std::to_string(at));
-    fs::create_directories(out);
+    const std::string folder = "run-" + std::to_string(at);
     int step = 0;
     bool b_ran = false;
     SplitRecorder a, b;
-    share.between_steps = [&] {
+    seam.between_steps = [&] {
       if (++step != at || b_ran) return;
       b_ran = true;
-      share.computer = "computer-b";
-      split_into(temp / "b.gpx", out, b);
-      share.computer = "computer-a";
+      seam.computer = "computer-b";
+      split_into(temp / "b.gpx", as_b / folder, b);
+      seam.computer = "computer-a";
     };
-    share.computer = "computer-a";
-    split_into(temp / "a.gpx", out, a);
+    seam.computer = "computer-a";
+    split_into(temp / "a.gpx", as_a / folder, a);
     if (!b_ran) break;
     steps = at;
     std::vector<std::string> saved;
@@ -288,14 +285,34 @@ TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFi
           continue;
         }
         saved.push_back(result.filename);
-        if (read_file(out / result.filename) != read_file(temp / ("reference-" + std::string(name)) /
-                                                          reference->results[i].filename)) {
+        if (read_file(as_a / folder / result.filename) !=
+            read_file(temp / ("reference-" + std::string(name)) / reference->results[i].filename)) {
           ADD_FAILURE() << name << "'s " << result.filename << " holds another's track";
         }
       }
     }
     std::sort(saved.begin(), saved.end());
-    EXPECT_EQ(entries_of(out), saved);  // no name twice, nothing else left
+    EXPECT_EQ(entries_of(as_a / folder), saved);  // no name twice, nothing else left
   }
-  EXPECT_GE(steps, 4) << "B's run came in at too few of A's steps";
+  // Two steps of each file: once it is created and its id recorded, and before its end.
+  EXPECT_GE(steps, 8) << "B's run came in at too few of A's steps: were names given by copying?";
+}
+
+// The share through FUSE as the seam makes it: no rename that never replaces, no links, and
+// a lock taken through one client unseen by another.
+TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFiles) {
+  auto& share = platform::Folder::lacks_safe_renames;
+  struct AsShare {
+    platform::Folder::AnswersWithoutSafeRenames& seam;
+    ~AsShare() { seam.on = seam.shared = false; }
+  } as_share{share};
+  share.on = share.shared = true;
+  expect_two_computers_apart(temp, temp / "share", temp / "share");
+}
+
+// A real one: Samba, and each computer a client of its own through smbnetfs.
+TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneSambaShareNeverTouchEachOthersFiles) {
+  LoopbackShare share;
+  if (const std::string why = share.start(temp / "samba", 2); !why.empty()) GTEST_SKIP() << why;
+  expect_two_computers_apart(temp, share.client(0), share.client(1));
 }
