@@ -59,7 +59,8 @@ std::string LoopbackShare::start(const fs::path& work, int clients) {
   std::ofstream(work / "home" / ".smb" / "smb.conf");
   fs::permissions(client_config, fs::perms::owner_read | fs::perms::owner_write);
   // The server and the clients in one new network namespace, which lives as long as they do;
-  // the mounts are seen outside it. The server is there once a client lists the share.
+  // the mounts are seen outside it. A client is there once a folder it makes in the share
+  // is made.
   std::string script = "ip link set lo up && smbd -D -s " + quoted(work / "smb.conf");
   for (int i = 0; i < clients; ++i) {
     const fs::path mount = work / ("client-" + std::to_string(i));
@@ -69,8 +70,10 @@ std::string LoopbackShare::start(const fs::path& work, int clients) {
   }
   if (!run_quietly("unshare --net sh -c " + quoted(fs::path(script)))) return "could not start smbd and smbnetfs";
   for (int i = 0; i < clients; ++i) {
-    if (!run_quietly("for try in $(seq 100); do test -d " + quoted(client(i)) + " && exit 0; sleep 0.1; done; exit 1")) {
-      return "the share did not answer within 10 s";
+    const std::string probe = quoted(client(i) / "probe");
+    if (!run_quietly("for try in $(seq 300); do mkdir " + probe + " && rmdir " + probe +
+                     " && exit 0; sleep 0.1; done; exit 1")) {
+      return "the share did not answer within 30 s";
     }
   }
   return "";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -182,6 +183,8 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsOfThisComputerThatEndedLef
   const platform::Folder folder(out);
   const std::string host = platform::host_name(), self = std::to_string(platform::process_id());
   const std::string gone = "4194305";  // above every process id Linux gives
+  const std::optional<std::string> own_start = platform::process_start(platform::process_id());
+  ASSERT_TRUE(own_start);
   struct Case {
     const char* run;
     std::string header;
@@ -190,7 +193,7 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsOfThisComputerThatEndedLef
   const Case cases[] = {
       {"a", "run " + gone + " 1 " + host, false, true},
       {"b", "run " + self + " another-start " + host, false, true},  // its id given to this process since
-      {"c", "run " + self + " " + *platform::process_start(platform::process_id()) + " " + host, false, false},
+      {"c", "run " + self + " " + *own_start + " " + host, false, false},
       {"d", "run " + gone + " 1 " + host, true, false},  // held by a process this one cannot see
       {"e", "run " + gone + " 1 elsewhere", false, false},  // a share may not show its locks here
       {"f", "", false, false},  // an older program's, or one that is starting
