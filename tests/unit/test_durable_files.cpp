@@ -313,7 +313,9 @@ TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFi
   expect_two_computers_apart(temp, temp / "share", temp / "share");
 }
 
-// A real one: Samba, and each computer a client of its own through smbnetfs.
+// A real one: Samba, and each computer a client of its own through smbnetfs. (smbnetfs
+// creates a file without asking the server for a new one: two clients creating one name in
+// the same instant both get it, which B's run between two of A's steps does not reach.)
 TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneSambaShareNeverTouchEachOthersFiles) {
   LoopbackShare share;
   if (const std::string why = share.start(temp / "samba", 2); !why.empty()) GTEST_SKIP() << why;
