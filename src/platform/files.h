@@ -165,14 +165,16 @@ class Folder {
     // As FAT and exFAT through FUSE: the rename that never replaces fails with EINVAL and
     // a hard link with EPERM.
     std::atomic<bool> on{false};
-    // As a share that other computers mount too, through FUSE: a lock taken through another
-    // client is not seen, so every lock can be taken (POSIX; a Windows share keeps share
-    // modes across computers).
+    // As a share that other computers mount too, through smbnetfs: a lock taken through
+    // another client is not seen, so every lock can be taken, and a file is created by
+    // looking whether the name is free, then (after `between_steps`) opening it to be
+    // truncated (POSIX; a Windows share keeps share modes across computers and creates files
+    // exclusively).
     std::atomic<bool> shared{false};
     // The name this computer goes by, where not empty.
     std::string computer;
-    // Called before each piece of a file that copy_file reads: where another computer's run
-    // may come between two steps of this one.
+    // Called before each piece of a file that copy_file reads, and amid a create where
+    // `shared`: where another computer's run may come between two steps of this one.
     std::function<void()> between_steps;
   };
   static AnswersWithoutSafeRenames lacks_safe_renames;
@@ -185,8 +187,15 @@ class Folder {
   std::unique_ptr<LockedFile> lock_file(const std::string& name) const;
   // The names of the folder's entries.
   std::vector<std::string> entries() const;
-  // The id (as NewFile::id) of the regular file `name`, not a link; empty where there is none.
+  // The id (as NewFile::id) of the regular file or folder `name`, not a link; empty where
+  // there is none.
   std::string file_id(const std::string& name) const;
+  // Makes the empty folder `name`; name_taken(error) when any entry has the name. Unlike a
+  // file's, a folder's making is exclusive through every share: smbnetfs creates a file
+  // without asking the server for a new one.
+  std::error_code create_folder(const std::string& name) const;
+  // Removes the empty folder `name`.
+  void remove_folder(const std::string& name) const;
   // Whether an entry of any kind (a dangling link included) has the name `name`.
   bool holds(const std::string& name) const;
   void remove(const std::string& name) const;

@@ -132,7 +132,16 @@ Folder::~Folder() {
 
 std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error, bool) const {
   if ((error = open_error_)) return nullptr;
-  const int fd = ::openat(handle_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int exclusive = O_EXCL;
+  if (lacks_safe_renames.shared) {
+    if (holds(name)) {
+      error = std::make_error_code(std::errc::file_exists);
+      return nullptr;
+    }
+    if (lacks_safe_renames.between_steps) lacks_safe_renames.between_steps();
+    exclusive = O_TRUNC;
+  }
+  const int fd = ::openat(handle_, name.c_str(), O_WRONLY | O_CREAT | exclusive | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = errno_error();
     return nullptr;
@@ -241,10 +250,20 @@ std::vector<std::string> Folder::entries() const {
 
 std::string Folder::file_id(const std::string& name) const {
   struct stat status;
-  if (open_error_ || ::fstatat(handle_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+  if (open_error_ || ::fstatat(handle_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
     return {};
   }
   return id_of(status);
+}
+
+std::error_code Folder::create_folder(const std::string& name) const {
+  if (open_error_) return open_error_;
+  return ::mkdirat(handle_, name.c_str(), 0777) == 0 ? std::error_code() : errno_error();
+}
+
+void Folder::remove_folder(const std::string& name) const {
+  if (!open_error_) ::unlinkat(handle_, name.c_str(), AT_REMOVEDIR);
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -253,7 +272,12 @@ bool Folder::holds(const std::string& name) const {
 }
 
 void Folder::remove(const std::string& name) const {
-  if (!open_error_) ::unlinkat(handle_, name.c_str(), 0);
+  if (open_error_) return;
+  // smbnetfs lets go of a file a moment after its close returned, and until then the server
+  // refuses to remove it: a few tries, a little apart, outlast that moment.
+  for (int tries = 200; ::unlinkat(handle_, name.c_str(), 0) != 0 && errno == EBUSY && --tries > 0;) {
+    ::usleep(10000);
+  }
 }
 
 LockedFile::~LockedFile() {

@@ -244,10 +244,19 @@ std::string Folder::file_id(const std::string& name) const {
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   BY_HANDLE_FILE_INFORMATION information;
-  const bool regular = GetFileInformationByHandle(file, &information) &&
-                       !(information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  const bool known = GetFileInformationByHandle(file, &information) &&
+                     !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
   CloseHandle(file);
-  return regular ? id_of(information) : std::string();
+  return known ? id_of(information) : std::string();
+}
+
+std::error_code Folder::create_folder(const std::string& name) const {
+  if (open_error_) return open_error_;
+  return CreateDirectoryW((path_ / path_from_utf8(name)).c_str(), nullptr) ? std::error_code() : last_error();
+}
+
+void Folder::remove_folder(const std::string& name) const {
+  if (!open_error_) RemoveDirectoryW((path_ / path_from_utf8(name)).c_str());
 }
 
 bool Folder::holds(const std::string& name) const {

@@ -21,7 +21,8 @@ std::string candidate(const std::string& stem, unsigned long suffix) {
   return suffix == 0 ? stem + ".gpx" : stem + "_" + std::to_string(suffix) + ".gpx";
 }
 
-constexpr std::string_view run_name_start = ".quillmere-", run_file_end = ".run", temporary_end = ".part";
+constexpr std::string_view run_name_start = ".quillmere-", run_file_end = ".run", temporary_end = ".part",
+                           claim_end = ".claim";
 constexpr std::size_t random_digits = 16;
 // The least time between two flushes beside a copy.
 constexpr auto early_flush_interval = std::chrono::milliseconds(100);
@@ -48,9 +49,25 @@ bool is_run_file(std::string_view name) {
   return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
+// The claim of the name `name`: ".quillmere-<hex>.claim", the hex a hash of the name as a
+// share that ignores the case of ASCII letters sees it.
+std::string claim_of(const std::string& name) {
+  std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 0x100000001b3;
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(run_name_start) + text + std::string(claim_end);
+}
+
+bool is_claim(std::string_view name) {
+  return name.size() == run_name_start.size() + random_digits + claim_end.size() && starts_with(name, run_name_start) &&
+         ends_with(name, claim_end);
+}
+
 // A run file: its first line "run <process id> <start> <host name>" says which process of
-// which computer made it; then "=<id> X.gpx" once the run created X.gpx to fill it, and
-// "-X.gpx" once X.gpx is whole and flushed, or gone.
+// which computer made it; then "=<id> <claim>" and "=<id> X.gpx" once the run made the claim
+// of X.gpx and created X.gpx to fill it, and "-X.gpx" once X.gpx is whole and flushed, or
+// gone.
 struct RunFile {
   std::string host;
   std::uint64_t process = 0;
@@ -80,11 +97,12 @@ std::optional<RunFile> read_run_file(const std::string& text) {
     if (line[0] == '=' && space != std::string::npos) run.filling[line.substr(space + 1)] = line.substr(1, space - 1);
     if (line[0] == '-') run.filling.erase(line.substr(1));
   }
-  // Only names a track's file can have count: a run file is no reason to reach outside its folder.
+  // Only names a track's file or a claim can have count: a run file is no reason to reach
+  // outside its folder.
   for (auto it = run.filling.begin(); it != run.filling.end();) {
     const std::string& name = it->first;
     const bool track_file = ends_with(name, ".gpx") && name.front() != '.' && name.find_first_of("/\\:") == std::string::npos;
-    it = track_file ? std::next(it) : run.filling.erase(it);
+    it = track_file || is_claim(name) ? std::next(it) : run.filling.erase(it);
   }
   return run;
 }
@@ -111,7 +129,12 @@ void sweep_ended_runs(const platform::Folder& folder) {
     const std::optional<RunFile> run = read_run_file(locked->content());
     if (!run || run->host != host || may_live(*run)) continue;
     for (const auto& [name, id] : run->filling) {
-      if (folder.file_id(name) == id) folder.remove(name);
+      if (folder.file_id(name) != id) continue;
+      if (is_claim(name)) {
+        folder.remove_folder(name);
+      } else {
+        folder.remove(name);
+      }
     }
     const std::string temporary_start = entry.substr(0, entry.size() - run_file_end.size()) + "-";
     for (const std::string& other : entries) {
@@ -303,7 +326,7 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
     if (error == std::errc::operation_not_supported) {
       renames_only_by_replacing_ = true;
       error = run_file_error_;  // without a run file, a file half filled could never be told from a user's
-      if (run_file_) created = folder_.create_new_file(name, error);
+      if (run_file_) created = claim_and_create(name, error);
     }
     // Windows refuses a folder's name with "access denied", not "exists": what is there
     // decides whether the name is taken.
@@ -316,28 +339,42 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
   }
 }
 
+std::unique_ptr<platform::NewFile> OutputFolder::claim_and_create(const std::string& name, std::error_code& error) {
+  // Ended from now on, the run leaves its run file for the sweep, which removes the claim and
+  // the file by their ids while the file is not whole; nothing else could tell them from
+  // another's.
+  run_file_listed_->hold(true);
+  const std::string claim = claim_of(name);
+  std::unique_ptr<platform::NewFile> file;
+  if (!(error = folder_.create_folder(claim))) {  // taken where another run claims the name now
+    file = folder_.create_new_file(name, error);
+    if (!file) folder_.remove_folder(claim);
+  }
+  if (!file) run_file_listed_->hold(false);
+  return file;
+}
+
 std::error_code OutputFolder::fill(std::unique_ptr<platform::NewFile> file, const std::string& temporary,
                                    const std::string& name) {
-  // Ended from now on, the run leaves its run file for the sweep, which removes this file by
-  // its id while it is not whole; nothing else could tell it from a user's.
-  run_file_listed_->hold(true);
   struct Release {
     platform::LiveTemporary& listed;
     ~Release() { listed.hold(false); }
   } release{*run_file_listed_};
+  const std::string claim = claim_of(name);
   std::error_code error;
   const std::string id = file->id(error);
-  if (!error) error = run_file_->append("=" + id + " " + name + "\n");
+  if (!error) error = run_file_->append("=" + folder_.file_id(claim) + " " + claim + "\n=" + id + " " + name + "\n");
   if (!error) error = folder_.copy_file(temporary, *file);
   if (!error) error = file->flush();
   const std::error_code closed = file->close();
   if (!error) error = closed;
-  if (!error) {
+  if (error) {
+    folder_.remove(name);  // this run's own, made a moment ago
+    if (!id.empty()) run_file_->append("-" + name + "\n");
+  } else {
     filled_.push_back(name);
-    return {};
   }
-  folder_.remove(name);  // this run's own, made a moment ago
-  if (!id.empty()) run_file_->append("-" + name + "\n");
+  folder_.remove_folder(claim);
   return error;
 }
 

@@ -16,9 +16,10 @@
 //
 // Where the file system can rename only by replacing (FAT and exFAT through FUSE, and SMB
 // shares through FUSE, where a replacing rename leaves a moment in which another computer
-// can take the name), nothing is renamed: the name is created exclusively, the run file
-// records the new file's id, the temporary's bytes are copied in and flushed, and the
-// temporary goes. Once the names are kept, the run file records each such file as whole.
+// can take the name), nothing is renamed: the run claims the name by making the folder
+// ".quillmere-<hash of the name>.claim", which only one run can make (smbnetfs creates a
+// file for two computers at once), creates the file, and records both ids in its run file;
+// the temporary's bytes are copied in and flushed, the claim and the temporary go. Once the names are kept, the run file records each such file as whole.
 //
 // Nothing is left behind either. While a run lives it holds its run file
 // ".quillmere-<hex>.run" locked, which names its computer, its process and that process's
@@ -130,8 +131,12 @@ class OutputFolder {
 
  private:
   TrackResult give_name(TrackOutput output, std::string stem);
+  // Makes the claim of `name`, an empty folder that only one run can make (a share may
+  // create a file for two computers at once), then creates the file `name`; nullptr with
+  // `error` where either is taken or fails.
+  std::unique_ptr<platform::NewFile> claim_and_create(const std::string& name, std::error_code& error);
   // Copies the bytes of `temporary` into `file`, which this run has just created as `name`,
-  // and flushes them; where that fails, removes it.
+  // and flushes them; where that fails, removes it. Then gives up the name's claim.
   std::error_code fill(std::unique_ptr<platform::NewFile> file, const std::string& temporary, const std::string& name);
 
   platform::Folder folder_;

@@ -208,8 +208,10 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsOfThisComputerThatEndedLef
       write_file(out / "Ride.gpx", "");               // the user's, made after the run's went
       write_file(out / "Track.gpx", "<gpx>whole</gpx>");  // filled, flushed and kept
       write_file(temp / "outside.gpx", "");           // a run file is no reason to reach out of its folder
+      fs::create_directory(out / ".quillmere-00000000000000ff.claim");  // the claim of a name being filled
       text += "=1-1 Ride.gpx\n=" + folder.file_id("Track.gpx") + " Track.gpx\n-Track.gpx\n=" +
-              folder.file_id("../outside.gpx") + " ../outside.gpx\n";
+              folder.file_id("../outside.gpx") + " ../outside.gpx\n=" +
+              folder.file_id(".quillmere-00000000000000ff.claim") + " .quillmere-00000000000000ff.claim\n";
     }
     std::error_code error;
     if (c.locked) {
@@ -297,12 +299,13 @@ void expect_two_computers_apart(const fs::path& temp, const fs::path& as_a, cons
     std::sort(saved.begin(), saved.end());
     EXPECT_EQ(entries_of(as_a / folder), saved);  // no name twice, nothing else left
   }
-  // Two steps of each file: once it is created and its id recorded, and before its end.
+  // At least two steps of each file: once it is created and its id recorded, and before its end.
   EXPECT_GE(steps, 8) << "B's run came in at too few of A's steps: were names given by copying?";
 }
 
-// The share through FUSE as the seam makes it: no rename that never replaces, no links, and
-// a lock taken through one client unseen by another.
+// The share through FUSE as the seam makes it: no rename that never replaces, no links, a
+// lock taken through one client unseen by another, and a create that another client's run
+// can come into between its look at the name and its open.
 TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFiles) {
   auto& share = platform::Folder::lacks_safe_renames;
   struct AsShare {
@@ -313,9 +316,7 @@ TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFi
   expect_two_computers_apart(temp, temp / "share", temp / "share");
 }
 
-// A real one: Samba, and each computer a client of its own through smbnetfs. (smbnetfs
-// creates a file without asking the server for a new one: two clients creating one name in
-// the same instant both get it, which B's run between two of A's steps does not reach.)
+// A real one: Samba, and each computer a client of its own through smbnetfs.
 TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneSambaShareNeverTouchEachOthersFiles) {
   LoopbackShare share;
   if (const std::string why = share.start(temp / "samba", 2); !why.empty()) GTEST_SKIP() << why;
