@@ -20,8 +20,7 @@ packages=(
   # The tests split onto FAT32 and exFAT mounted through FUSE, as desktops mount cards,
   # and onto NTFS mounted by ntfs-3g with windows_names, as desktops mount Windows disks.
   dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
-  # Two computers split into one Windows share: Samba serves it on a loopback address and
-  # smbnetfs mounts it twice through FUSE (tests/support/loopback_share.sh).
+  # And onto a Samba share on the loopback address, mounted through FUSE as desktops mount smb://.
   samba smbnetfs
 )
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,6 +89,12 @@ class NewFile {
 
   // Writes all of `bytes`.
   std::error_code write(std::string_view bytes);
+  // Writes what was written through to the disk.
+  std::error_code flush();
+  // What tells this file from every other of its file system while it exists: device and
+  // inode on POSIX, volume serial number and file index on Windows. Empty, with `error`
+  // set, where it cannot be asked.
+  std::string id(std::error_code& error) const;
   // Closes the file; what a failed close says may be the first word of a failed write.
   std::error_code close();
 
@@ -101,7 +108,8 @@ class Folder;
 
 // A file of a Folder, held locked while it is open (flock on POSIX, opened without sharing
 // on Windows): a run holds one for its life, so that whoever can take the lock knows that
-// run is over, even if it was killed.
+// no process of this computer holds it, even one that was killed. (A share may not show a
+// lock taken through another computer.)
 class LockedFile {
  public:
   // Releases the lock; the file stays.
@@ -113,7 +121,8 @@ class LockedFile {
   std::error_code append(std::string_view bytes);
   // Everything the file holds.
   std::string content() const;
-  // Removes the file from its folder, then releases the lock.
+  // Closes the file, then removes it from its folder (a share refuses to remove a file that
+  // is open); Windows removes it as it closes.
   void remove();
 
  private:
@@ -148,20 +157,37 @@ class Folder {
   std::vector<std::error_code> flush_files(const std::vector<std::string>& names) const;
   // Writes the folder's entries through to the disk, so that the names given last are
   // kept too (POSIX; Windows keeps names with the files). A folder that may be written but
-  // not read (a drop box) cannot be flushed itself: its file system is, through `entry`,
-  // a file of the folder.
-  std::error_code flush(const std::string& entry) const;
+  // not read (a drop box) cannot be flushed itself: its whole file system is, through the
+  // first file made in it.
+  std::error_code flush() const;
   // Gives the entry `from` the name `to` unless an entry of any kind holds `to`; on failure
   // the error (name_taken(error) when `to` is taken, though Windows may say otherwise;
   // std::errc::operation_not_supported where the file system can neither rename without
-  // replacing nor make a hard link, as FAT and exFAT through FUSE).
-  // The entry is shown (Windows keeps a hidden attribute through a rename).
+  // replacing nor make a hard link, as FAT and exFAT through FUSE and SMB shares through
+  // FUSE). The entry is shown (Windows keeps a hidden attribute through a rename).
   std::error_code rename_without_replacing(const std::string& from, const std::string& to) const;
-  // Gives the entry `from` the name `to`, replacing whatever file is there.
-  std::error_code rename_replacing(const std::string& from, const std::string& to) const;
-  // For tests: every folder's file system answers as FAT through FUSE does, the rename that
-  // never replaces with EINVAL and a hard link with EPERM.
-  static std::atomic<bool> lacks_safe_renames;
+  // Writes the bytes of the closed file `name` to `to`, from where `to` stands.
+  std::error_code copy_file(const std::string& name, NewFile& to) const;
+
+  // For tests: every folder answers as the destinations without a rename that never
+  // replaces do. Set before a run; `between_steps` may change `computer` for a run it starts.
+  struct AnswersWithoutSafeRenames {
+    // As FAT and exFAT through FUSE: the rename that never replaces fails with EINVAL and
+    // a hard link with EPERM.
+    std::atomic<bool> on{false};
+    // As a share that other computers mount too, through smbnetfs: a lock taken through
+    // another client is not seen, so every lock can be taken, and a file is created by
+    // looking whether the name is free, then (after `between_steps`) opening it to be
+    // truncated (POSIX; a Windows share keeps share modes across computers and creates files
+    // exclusively).
+    std::atomic<bool> shared{false};
+    // The name this computer goes by, where not empty.
+    std::string computer;
+    // Called before each piece of a file that copy_file reads, and amid a create where
+    // `shared`: where another computer's run may come between two steps of this one.
+    std::function<void()> between_steps;
+  };
+  static AnswersWithoutSafeRenames lacks_safe_renames;
 
   // Creates the new file `name`, hidden on Windows, and locks it; on failure returns nullptr
   // and sets `error`. Where the file system keeps no locks the file is made all the same.
@@ -171,8 +197,15 @@ class Folder {
   std::unique_ptr<LockedFile> lock_file(const std::string& name) const;
   // The names of the folder's entries; none where it cannot be read.
   std::vector<std::string> entries() const;
-  // Whether `name` is a regular file (not a link) holding nothing.
-  bool holds_empty_file(const std::string& name) const;
+  // The id (as NewFile::id) of the regular file or folder `name`, not a link; empty where
+  // there is none.
+  std::string file_id(const std::string& name) const;
+  // Makes the empty folder `name`; name_taken(error) when any entry has the name. Unlike a
+  // file's, a folder's making is exclusive through every share: smbnetfs creates a file
+  // without asking the server for a new one.
+  std::error_code create_folder(const std::string& name) const;
+  // Removes the empty folder `name`.
+  void remove_folder(const std::string& name) const;
   // Whether an entry of any kind (a dangling link included) has the name `name`.
   bool holds(const std::string& name) const;
   void remove(const std::string& name) const;
@@ -191,6 +224,10 @@ class Folder {
   // POSIX: whether the folder may be written but not read, so that its descriptor serves
   // only to name entries relative to it (O_PATH): listing it finds nothing.
   bool only_named_in_ = false;
+  // POSIX, in a drop box: the first file made in it, held open to flush the file system
+  // through; -1 before.
+  mutable std::atomic<int> witness_{-1};
+  void keep_witness(const std::string& name) const;
   std::error_code open_error_;
 };
 

@@ -9,11 +9,13 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/errors.h"
 
 namespace platform {
 
-std::atomic<bool> Folder::lacks_safe_renames{false};
+Folder::AnswersWithoutSafeRenames Folder::lacks_safe_renames;
 
 std::filesystem::path path_from_utf8(const std::string& text) { return std::filesystem::u8path(text); }
 
@@ -34,6 +36,16 @@ std::error_code write_all(std::intptr_t handle, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
+}
+
+// EINVAL: the file system has nothing to flush for this kind of entry.
+std::error_code flush_descriptor(int descriptor) {
+  if (::fsync(descriptor) == 0 || errno == EINVAL) return {};
+  return errno_error();
+}
+
+std::string id_of(const struct stat& status) {
+  return std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino);
 }
 
 }  // namespace
@@ -87,6 +99,15 @@ NewFile::~NewFile() { close(); }
 
 std::error_code NewFile::write(std::string_view bytes) { return write_all(handle_, bytes); }
 
+std::error_code NewFile::flush() { return flush_descriptor(static_cast<int>(handle_)); }
+
+std::string NewFile::id(std::error_code& error) const {
+  struct stat status;
+  if (::fstat(static_cast<int>(handle_), &status) == 0) return id_of(status);
+  error = errno_error();
+  return {};
+}
+
 std::error_code NewFile::close() {
   if (handle_ == -1) return {};
   // Linux closes the descriptor even when close fails: it is never closed twice.
@@ -113,38 +134,29 @@ Folder::Folder(const std::filesystem::path& path)
 }
 
 Folder::~Folder() {
+  if (witness_ >= 0) ::close(witness_);
   if (handle_ >= 0) ::close(handle_);
 }
 
 std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error, bool) const {
   if ((error = open_error_)) return nullptr;
-  const int fd = ::openat(handle_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int exclusive = O_EXCL;
+  if (lacks_safe_renames.shared) {
+    if (holds(name)) {
+      error = std::make_error_code(std::errc::file_exists);
+      return nullptr;
+    }
+    if (lacks_safe_renames.between_steps) lacks_safe_renames.between_steps();
+    exclusive = O_TRUNC;
+  }
+  const int fd = ::openat(handle_, name.c_str(), O_WRONLY | O_CREAT | exclusive | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = errno_error();
     return nullptr;
   }
+  keep_witness(name);
   return std::unique_ptr<NewFile>(new NewFile(fd));
 }
-
-namespace {
-
-// EINVAL: the file system has nothing to flush for this kind of entry.
-std::error_code flush_descriptor(int descriptor) {
-  if (::fsync(descriptor) == 0 || errno == EINVAL) return {};
-  return errno_error();
-}
-
-// Writes the whole file system of `folder` through: by the folder's descriptor, or where
-// that only names entries (`only_named_in`) and cannot be flushed, by its file `entry`.
-std::error_code sync_file_system(int folder, bool only_named_in, const std::string& entry) {
-  const int file = only_named_in ? ::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : folder;
-  const bool synced = file >= 0 && ::syncfs(file) == 0;
-  const std::error_code error = synced ? std::error_code() : errno_error();
-  if (file >= 0 && file != folder) ::close(file);
-  return error;
-}
-
-}  // namespace
 
 std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>& names) const {
   std::vector<std::error_code> errors(names.size(), open_error_);
@@ -154,7 +166,9 @@ std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>&
   // this way. After a failure it cannot say whose: each file then answers for itself
   // (Linux keeps a failed write-back's error for the next flush of that file, even
   // through a descriptor opened later).
-  if (flushes_whole_file_system_ && !sync_file_system(handle_, only_named_in_, names.front())) return errors;
+  if (flushes_whole_file_system_ && ::syncfs(only_named_in_ ? witness_.load() : static_cast<int>(handle_)) == 0) {
+    return errors;
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int file = ::openat(handle_, names[i].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     errors[i] = file < 0 ? errno_error() : flush_descriptor(file);
@@ -163,16 +177,27 @@ std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>&
   return errors;
 }
 
-std::error_code Folder::flush(const std::string& entry) const {
+std::error_code Folder::flush() const {
   if (open_error_) return open_error_;
-  // Behind FUSE this hands the kernel's buffers to the mount's program but asks it to flush
-  // nothing: no more can be done in a drop box there.
-  return only_named_in_ ? sync_file_system(handle_, true, entry) : flush_descriptor(handle_);
+  if (!only_named_in_) return flush_descriptor(handle_);
+  // Behind FUSE syncfs hands the kernel's buffers to the mount's program but asks it to
+  // flush nothing: no more can be done in a drop box there.
+  if (!flushes_whole_file_system_ || ::syncfs(witness_) == 0) return {};
+  return errno_error();
+}
+
+void Folder::keep_witness(const std::string& name) const {
+  if (!only_named_in_ || !flushes_whole_file_system_ || witness_ >= 0) return;
+  // A descriptor of its own, not a copy of the creator's: that one's lock and life are its
+  // file's, and the witness serves even once its file is removed.
+  int none = -1;
+  const int witness = ::openat(handle_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (witness >= 0 && !witness_.compare_exchange_strong(none, witness)) ::close(witness);
 }
 
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
-  const bool as_fat = lacks_safe_renames;
+  const bool as_fat = lacks_safe_renames.on;
   if (as_fat) {
     errno = EINVAL;
   } else if (::renameat2(handle_, from.c_str(), handle_, to.c_str(), RENAME_NOREPLACE) == 0) {
@@ -194,10 +219,21 @@ std::error_code Folder::rename_without_replacing(const std::string& from, const 
   return errno_error();
 }
 
-std::error_code Folder::rename_replacing(const std::string& from, const std::string& to) const {
+std::error_code Folder::copy_file(const std::string& name, NewFile& to) const {
   if (open_error_) return open_error_;
-  if (::renameat(handle_, from.c_str(), handle_, to.c_str()) == 0) return {};
-  return errno_error();
+  const int from = ::openat(handle_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (from < 0) return errno_error();
+  std::vector<char> piece(1 << 16);
+  std::error_code error;
+  for (;;) {
+    if (lacks_safe_renames.between_steps) lacks_safe_renames.between_steps();
+    const ssize_t length = ::read(from, piece.data(), piece.size());
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) error = errno_error();
+    if (length <= 0 || (error = to.write({piece.data(), static_cast<std::size_t>(length)}))) break;
+  }
+  ::close(from);
+  return error;
 }
 
 std::unique_ptr<LockedFile> Folder::create_locked_file(const std::string& name, std::error_code& error) const {
@@ -208,6 +244,7 @@ std::unique_ptr<LockedFile> Folder::create_locked_file(const std::string& name, 
     return nullptr;
   }
   ::flock(fd, LOCK_EX | LOCK_NB);  // a file system without locks: others cannot tell either
+  keep_witness(name);
   return std::unique_ptr<LockedFile>(new LockedFile(*this, name, fd));
 }
 
@@ -215,7 +252,7 @@ std::unique_ptr<LockedFile> Folder::lock_file(const std::string& name) const {
   if (open_error_) return nullptr;
   const int fd = ::openat(handle_, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!lacks_safe_renames.shared && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return nullptr;
   }
@@ -239,10 +276,22 @@ std::vector<std::string> Folder::entries() const {
   return names;
 }
 
-bool Folder::holds_empty_file(const std::string& name) const {
+std::string Folder::file_id(const std::string& name) const {
   struct stat status;
-  return !open_error_ && ::fstatat(handle_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(status.st_mode) && status.st_size == 0;
+  if (open_error_ || ::fstatat(handle_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+    return {};
+  }
+  return id_of(status);
+}
+
+std::error_code Folder::create_folder(const std::string& name) const {
+  if (open_error_) return open_error_;
+  return ::mkdirat(handle_, name.c_str(), 0777) == 0 ? std::error_code() : errno_error();
+}
+
+void Folder::remove_folder(const std::string& name) const {
+  if (!open_error_) ::unlinkat(handle_, name.c_str(), AT_REMOVEDIR);
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -251,7 +300,12 @@ bool Folder::holds(const std::string& name) const {
 }
 
 void Folder::remove(const std::string& name) const {
-  if (!open_error_) ::unlinkat(handle_, name.c_str(), 0);
+  if (open_error_) return;
+  // smbnetfs lets go of a file a moment after its close returned, and until then the server
+  // refuses to remove it: a few tries, a little apart, outlast that moment.
+  for (int tries = 200; ::unlinkat(handle_, name.c_str(), 0) != 0 && errno == EBUSY && --tries > 0;) {
+    ::usleep(10000);
+  }
 }
 
 LockedFile::~LockedFile() {
@@ -276,10 +330,9 @@ std::string LockedFile::content() const {
 }
 
 void LockedFile::remove() {
-  // Removed while locked: nobody takes the lock of a file still to be removed.
-  folder_.remove(name_);
   ::close(static_cast<int>(handle_));
   handle_ = -1;
+  folder_.remove(name_);
 }
 
 }  // namespace platform

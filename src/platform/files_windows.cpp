@@ -2,13 +2,15 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/windows_common.h"
 
 namespace platform {
 
-std::atomic<bool> Folder::lacks_safe_renames{false};
+Folder::AnswersWithoutSafeRenames Folder::lacks_safe_renames;
 
 std::filesystem::path path_from_utf8(const std::string& text) { return std::filesystem::u8path(text); }
 
@@ -27,6 +29,13 @@ std::error_code write_all(std::intptr_t handle, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return {};
+}
+
+std::string id_of(const BY_HANDLE_FILE_INFORMATION& information) {
+  char id[32];
+  std::snprintf(id, sizeof id, "%08lx-%08lx%08lx", information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                information.nFileIndexLow);
+  return id;
 }
 
 }  // namespace
@@ -107,6 +116,17 @@ NewFile::~NewFile() { close(); }
 
 std::error_code NewFile::write(std::string_view bytes) { return write_all(handle_, bytes); }
 
+std::error_code NewFile::flush() {
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)) ? std::error_code() : last_error();
+}
+
+std::string NewFile::id(std::error_code& error) const {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &information)) return id_of(information);
+  error = last_error();
+  return {};
+}
+
 std::error_code NewFile::close() {
   if (handle_ == -1) return {};
   const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_));
@@ -142,7 +162,7 @@ Folder::~Folder() {
 std::unique_ptr<NewFile> Folder::create_new_file(const std::string& name, std::error_code& error, bool hidden) const {
   if ((error = open_error_)) return nullptr;
   // CREATE_NEW fails where any entry has the name, a link included.
-  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_WRITE,
+  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -166,10 +186,11 @@ std::vector<std::error_code> Folder::flush_files(const std::vector<std::string>&
   return errors;
 }
 
-std::error_code Folder::flush(const std::string&) const { return open_error_; }
+std::error_code Folder::flush() const { return open_error_; }
 
 std::error_code Folder::rename_without_replacing(const std::string& from, const std::string& to) const {
   if (open_error_) return open_error_;
+  if (lacks_safe_renames.on) return std::make_error_code(std::errc::operation_not_supported);
   // Shown before it is named: a run ended in between leaves a visible temporary rather
   // than a track's file that Explorer hides.
   const std::wstring source = path_ / path_from_utf8(from);
@@ -182,13 +203,22 @@ std::error_code Folder::rename_without_replacing(const std::string& from, const 
   return last_error();
 }
 
-std::error_code Folder::rename_replacing(const std::string& from, const std::string& to) const {
+std::error_code Folder::copy_file(const std::string& name, NewFile& to) const {
   if (open_error_) return open_error_;
-  if (MoveFileExW((path_ / path_from_utf8(from)).c_str(), (path_ / path_from_utf8(to)).c_str(),
-                  MOVEFILE_REPLACE_EXISTING)) {
-    return {};
+  const HANDLE from = CreateFileW((path_ / path_from_utf8(name)).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (from == INVALID_HANDLE_VALUE) return last_error();
+  std::vector<char> piece(1 << 16);
+  std::error_code error;
+  for (;;) {
+    if (lacks_safe_renames.between_steps) lacks_safe_renames.between_steps();
+    DWORD length = 0;
+    if (!ReadFile(from, piece.data(), static_cast<DWORD>(piece.size()), &length, nullptr)) error = last_error();
+    if (error || length == 0 || (error = to.write({piece.data(), length}))) break;
   }
-  return last_error();
+  CloseHandle(from);
+  return error;
 }
 
 std::unique_ptr<LockedFile> Folder::create_locked_file(const std::string& name, std::error_code& error) const {
@@ -227,12 +257,27 @@ std::vector<std::string> Folder::entries() const {
   return names;
 }
 
-bool Folder::holds_empty_file(const std::string& name) const {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  return !open_error_ &&
-         GetFileAttributesExW((path_ / path_from_utf8(name)).c_str(), GetFileExInfoStandard, &data) &&
-         !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-         data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+std::string Folder::file_id(const std::string& name) const {
+  if (open_error_) return {};
+  // Opened for its attributes alone, a link itself rather than what it points to.
+  const HANDLE file = CreateFileW((path_ / path_from_utf8(name)).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(file, &information) &&
+                     !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  CloseHandle(file);
+  return known ? id_of(information) : std::string();
+}
+
+std::error_code Folder::create_folder(const std::string& name) const {
+  if (open_error_) return open_error_;
+  return CreateDirectoryW((path_ / path_from_utf8(name)).c_str(), nullptr) ? std::error_code() : last_error();
+}
+
+void Folder::remove_folder(const std::string& name) const {
+  if (!open_error_) RemoveDirectoryW((path_ / path_from_utf8(name)).c_str());
 }
 
 bool Folder::holds(const std::string& name) const {
@@ -266,7 +311,8 @@ std::string LockedFile::content() const {
 }
 
 void LockedFile::remove() {
-  // Marked for deletion through the handle that holds it: it goes as the lock goes.
+  // Marked for deletion through the handle that holds it: it goes as the handle closes, on
+  // a share too, and nobody can open it in between.
   FILE_DISPOSITION_INFO disposition{TRUE};
   SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileDispositionInfo, &disposition, sizeof disposition);
   CloseHandle(reinterpret_cast<HANDLE>(handle_));

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <random>
-#include <set>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 
 #include "platform/errors.h"
+#include "platform/processes.h"
 #include "split/file_names.h"
 
 namespace split {
@@ -18,7 +21,8 @@ std::string candidate(const std::string& stem, unsigned long suffix) {
   return suffix == 0 ? stem + ".gpx" : stem + "_" + std::to_string(suffix) + ".gpx";
 }
 
-constexpr std::string_view run_name_start = ".quillmere-", run_file_end = ".run", temporary_end = ".part";
+constexpr std::string_view run_name_start = ".quillmere-", run_file_end = ".run", temporary_end = ".part",
+                           claim_end = ".claim";
 constexpr std::size_t random_digits = 16;
 // The least time between two flushes beside a copy.
 constexpr auto early_flush_interval = std::chrono::milliseconds(100);
@@ -45,41 +49,104 @@ bool is_run_file(std::string_view name) {
   return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// A run file's lines: "+X.gpx" as a reservation is about to be made, "-X.gpx" when
-// another's file turned out to have the name first. Only names a track's file can have
-// count: a run file is no reason to reach outside its folder.
-std::set<std::string> reservations_in(const std::string& run_file) {
-  std::set<std::string> reserved;
-  std::size_t start = 0;
-  for (std::size_t end; (end = run_file.find('\n', start)) != std::string::npos; start = end + 1) {
-    if (end == start) continue;
-    const std::string name = run_file.substr(start + 1, end - start - 1);
-    if (!ends_with(name, ".gpx") || name.front() == '.' || name.find_first_of("/\\:") != std::string::npos) continue;
-    if (run_file[start] == '+') reserved.insert(name);
-    if (run_file[start] == '-') reserved.erase(name);
+// The claim of the name `name`: ".quillmere-<hex>.claim", the hex a hash of the name as a
+// share that ignores the case of ASCII letters sees it.
+std::string claim_of(const std::string& name) {
+  std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a
+  for (const char c : name) {
+    const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    hash = (hash ^ static_cast<unsigned char>(folded)) * 0x100000001b3;
   }
-  return reserved;
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(run_name_start) + text + std::string(claim_end);
 }
 
-// What runs left that ended without cleaning up: a run file whose lock can be taken has no
-// live run behind it. Its temporaries go, and its reservations that are still empty.
-// Anything of a run that lives, or whose life cannot be told, stays, and so do temporaries
-// without a run file, which no run of this kind can have left.
+bool is_claim(std::string_view name) {
+  return name.size() == run_name_start.size() + random_digits + claim_end.size() && starts_with(name, run_name_start) &&
+         ends_with(name, claim_end);
+}
+
+// A run file: its first line "run <process id> <start> <host name>" says which process of
+// which computer made it; then "=<id> <claim>" and "=<id> X.gpx" once the run made the claim
+// of X.gpx and created X.gpx to fill it, and "-X.gpx" once X.gpx is whole and flushed, or
+// gone.
+struct RunFile {
+  std::string host;
+  std::uint64_t process = 0;
+  std::string start;
+  std::map<std::string, std::string> filling;  // name, id of the file the run created
+};
+
+std::string run_file_header() {
+  const std::uint64_t process = platform::process_id();
+  return "run " + std::to_string(process) + " " + platform::process_start(process).value_or("?") + " " +
+         platform::host_name() + "\n";
+}
+
+// Nothing where the first line is not there whole: a run that is just starting, or an older
+// program's.
+std::optional<RunFile> read_run_file(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  RunFile run;
+  if (!std::getline(lines, line) || lines.eof()) return std::nullopt;
+  std::istringstream header(line);
+  std::string word;
+  if (!(header >> word >> run.process >> run.start) || word != "run" || header.get() != ' ') return std::nullopt;
+  std::getline(header, run.host);
+  while (std::getline(lines, line) && !lines.eof()) {
+    const std::size_t space = line.find(' ');
+    if (line[0] == '=' && space != std::string::npos) run.filling[line.substr(space + 1)] = line.substr(1, space - 1);
+    if (line[0] == '-') run.filling.erase(line.substr(1));
+  }
+  // Only names a track's file or a claim can have count: a run file is no reason to reach
+  // outside its folder.
+  for (auto it = run.filling.begin(); it != run.filling.end();) {
+    const std::string& name = it->first;
+    const bool track_file = ends_with(name, ".gpx") && name.front() != '.' && name.find_first_of("/\\:") == std::string::npos;
+    it = track_file || is_claim(name) ? std::next(it) : run.filling.erase(it);
+  }
+  return run;
+}
+
+// Whether the process that made `run` may live: it does, or that cannot be told.
+bool may_live(const RunFile& run) {
+  const std::optional<std::string> start = platform::process_start(run.process);
+  return !start || *start == run.start;
+}
+
+// What runs of this computer left that ended without cleaning up: a run file whose process
+// is gone, and whose lock can be taken. Its temporaries go, the files it was filling that are
+// still the ones it created, and the run file, whose removal is flushed. Anything of a run
+// that may live, or of another computer, stays, and so do temporaries without a run file,
+// which no run of this kind can have left.
 void sweep_ended_runs(const platform::Folder& folder) {
   const std::vector<std::string> entries = folder.entries();
+  const std::string host = platform::host_name();
+  bool swept = false;
   for (const std::string& entry : entries) {
     if (!is_run_file(entry)) continue;
-    const std::unique_ptr<platform::LockedFile> run = folder.lock_file(entry);
-    if (!run) continue;
+    const std::unique_ptr<platform::LockedFile> locked = folder.lock_file(entry);
+    if (!locked) continue;
+    const std::optional<RunFile> run = read_run_file(locked->content());
+    if (!run || run->host != host || may_live(*run)) continue;
+    for (const auto& [name, id] : run->filling) {
+      if (folder.file_id(name) != id) continue;
+      if (is_claim(name)) {
+        folder.remove_folder(name);
+      } else {
+        folder.remove(name);
+      }
+    }
     const std::string temporary_start = entry.substr(0, entry.size() - run_file_end.size()) + "-";
     for (const std::string& other : entries) {
       if (starts_with(other, temporary_start) && ends_with(other, temporary_end)) folder.remove(other);
     }
-    for (const std::string& reserved : reservations_in(run->content())) {
-      if (folder.holds_empty_file(reserved)) folder.remove(reserved);
-    }
-    run->remove();
+    locked->remove();
+    swept = true;
   }
+  if (swept) folder.flush();
 }
 
 // The name of a run's temporary file number `number`.
@@ -118,12 +185,21 @@ OutputFolder::OutputFolder(const std::filesystem::path& folder) : folder_(folder
   sweep_ended_runs(folder_);
   const std::string run_file_name = run_name_ + std::string(run_file_end);
   run_file_ = folder_.create_locked_file(run_file_name, run_file_error_);
-  if (run_file_) run_file_listed_ = std::make_unique<platform::LiveTemporary>(folder_, run_file_name);
+  if (!run_file_) return;
+  run_file_listed_ = std::make_unique<platform::LiveTemporary>(folder_, run_file_name);
+  // A run file that does not say whose it is would stay for ever.
+  if ((run_file_error_ = run_file_->append(run_file_header()))) {
+    run_file_->remove();
+    run_file_.reset();
+    run_file_listed_.reset();
+  }
 }
 
 OutputFolder::~OutputFolder() {
   stop_flushing_early();
-  if (run_file_) run_file_->remove();
+  if (!run_file_) return;
+  run_file_->remove();
+  folder_.flush();  // else a power cut soon after could bring it back
 }
 
 void OutputFolder::flush_none_early() {
@@ -226,9 +302,15 @@ std::vector<TrackResult> OutputFolder::give_names(std::vector<FinishedTrack> bat
 }
 
 void OutputFolder::keep_names(std::vector<TrackResult>& results) {
-  const auto named = std::find_if(results.begin(), results.end(), [](const TrackResult& r) { return !r.error; });
+  const bool named = std::any_of(results.begin(), results.end(), [](const TrackResult& r) { return !r.error; });
   // A name the disk does not keep would leave the file behind it nameless after a power cut.
-  if (const std::error_code error = named != results.end() ? folder_.flush(named->filename) : std::error_code()) {
+  std::error_code error = named ? folder_.flush() : std::error_code();
+  // Whole now, the files filled are no sweep's any more.
+  std::string whole;
+  for (const std::string& name : filled_) whole += "-" + name + "\n";
+  filled_.clear();
+  if (!error && !whole.empty()) error = run_file_->append(whole);
+  if (error) {
     for (TrackResult& result : results) {
       if (!result.error) result.error = platform::error_text(error);
     }
@@ -237,7 +319,7 @@ void OutputFolder::keep_names(std::vector<TrackResult>& results) {
 
 void OutputFolder::remove_named(const std::vector<std::string>& names) {
   for (const std::string& name : names) folder_.remove(name);
-  if (!names.empty()) folder_.flush(run_name_ + std::string(run_file_end));  // a drop box is flushed through the run file
+  if (!names.empty()) folder_.flush();
 }
 
 TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
@@ -253,9 +335,11 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
     std::error_code error = renames_only_by_replacing_
                                 ? std::make_error_code(std::errc::operation_not_supported)
                                 : folder_.rename_without_replacing(temporary, name);
+    std::unique_ptr<platform::NewFile> created;
     if (error == std::errc::operation_not_supported) {
       renames_only_by_replacing_ = true;
-      error = rename_through_reservation(temporary, name);
+      error = run_file_error_;  // without a run file, a file half filled could never be told from a user's
+      if (run_file_) created = claim_and_create(name, error);
     }
     // Windows refuses a folder's name with "access denied", not "exists": what is there
     // decides whether the name is taken.
@@ -266,31 +350,50 @@ TrackResult OutputFolder::give_name(TrackOutput output, std::string stem) {
       std::string windows_stem = avoid_device_name(stem);
       if (windows_stem != stem) return give_name(std::move(output), std::move(windows_stem));
     }
+    if (created) error = fill(std::move(created), temporary, name);
     if (error) return {std::move(name), platform::error_text(error)};  // the temporary goes with `output`
-    output.file->named_ = true;
+    output.file->named_ = !renames_only_by_replacing_;  // a copy's temporary goes with its OutputFile
     next_suffix = suffix + 1;
     return {std::move(name), std::nullopt};
   }
 }
 
-std::error_code OutputFolder::rename_through_reservation(const std::string& temporary, const std::string& name) {
-  if (folder_.holds(name)) return std::make_error_code(std::errc::file_exists);
-  if (!run_file_) return run_file_error_;
-  // Ended from now on, the run leaves its run file for the sweep, which knows what to do
-  // with a reservation in any state; the ending itself could not tell.
+std::unique_ptr<platform::NewFile> OutputFolder::claim_and_create(const std::string& name, std::error_code& error) {
+  // Ended from now on, the run leaves its run file for the sweep, which removes the claim and
+  // the file by their ids while the file is not whole; nothing else could tell them from
+  // another's.
   run_file_listed_->hold(true);
+  const std::string claim = claim_of(name);
+  std::unique_ptr<platform::NewFile> file;
+  if (!(error = folder_.create_folder(claim))) {  // taken where another run claims the name now
+    file = folder_.create_new_file(name, error);
+    if (!file) folder_.remove_folder(claim);
+  }
+  if (!file) run_file_listed_->hold(false);
+  return file;
+}
+
+std::error_code OutputFolder::fill(std::unique_ptr<platform::NewFile> file, const std::string& temporary,
+                                   const std::string& name) {
   struct Release {
     platform::LiveTemporary& listed;
     ~Release() { listed.hold(false); }
   } release{*run_file_listed_};
-  if (const std::error_code error = run_file_->append("+" + name + "\n")) return error;
+  const std::string claim = claim_of(name);
   std::error_code error;
-  if (!folder_.create_new_file(name, error)) {
-    if (platform::name_taken(error)) run_file_->append("-" + name + "\n");
-    return error;
+  const std::string id = file->id(error);
+  if (!error) error = run_file_->append("=" + folder_.file_id(claim) + " " + claim + "\n=" + id + " " + name + "\n");
+  if (!error) error = folder_.copy_file(temporary, *file);
+  if (!error) error = file->flush();
+  const std::error_code closed = file->close();
+  if (!error) error = closed;
+  if (error) {
+    folder_.remove(name);  // this run's own, made a moment ago
+    if (!id.empty()) run_file_->append("-" + name + "\n");
+  } else {
+    filled_.push_back(name);
   }
-  error = folder_.rename_replacing(temporary, name);
-  if (error) folder_.remove(name);  // the reservation is this run's own, and still empty
+  folder_.remove_folder(claim);
   return error;
 }
 

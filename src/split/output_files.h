@@ -14,15 +14,22 @@
 // OutputFolder::flush_early, which writes it through on a thread of its own meanwhile, so
 // that naming at the end waits for little.
 //
+// Where the file system can rename only by replacing (FAT and exFAT through FUSE, and SMB
+// shares through FUSE, where a replacing rename leaves a moment in which another computer
+// can take the name), nothing is renamed: the run claims the name by making the folder
+// ".quillmere-<hash of the name>.claim", which only one run can make (smbnetfs creates a
+// file for two computers at once), creates the file, and records both ids in its run file;
+// the temporary's bytes are copied in and flushed, the claim and the temporary go. Once the names are kept, the run file records each such file as whole.
+//
 // Nothing is left behind either. While a run lives it holds its run file
-// ".quillmere-<hex>.run" locked, and every temporary is on the process's list of live
-// temporaries, which SIGTERM, SIGINT, SIGHUP or the end of a Windows session remove.
-// A run that could not clean up (killed outright, a power cut) leaves its run file
-// unlocked: the next run into the folder removes that run's temporaries and its run file.
-// Where the file system can rename only by replacing (FAT and exFAT through FUSE), a name
-// is first taken by an empty file made exclusively, a reservation that only this run can
-// own, and the temporary renamed over it; each reservation is written to the run file
-// before it is made, and the sweep removes those that are still empty.
+// ".quillmere-<hex>.run" locked, which names its computer, its process and that process's
+// start, and every temporary is on the process's list of live temporaries, which SIGTERM,
+// SIGINT, SIGHUP or the end of a Windows session remove. A run that could not clean up
+// (killed outright, a power cut, or a signal while a name was being filled) leaves its run
+// file: the next run of the same computer into the folder, finding that process gone and
+// the lock free, removes that run's temporaries, each file it was filling that is still
+// the very file it created (a user's file of that name stays), and the run file. Another
+// computer's run files are left alone: on a share its locks may not be seen here.
 //
 // Every step is taken relative to the folder held open since the start: nothing outside
 // it is ever touched, and nothing is removed that a run of this program did not create.
@@ -130,7 +137,13 @@ class OutputFolder {
 
  private:
   TrackResult give_name(TrackOutput output, std::string stem);
-  std::error_code rename_through_reservation(const std::string& temporary, const std::string& name);
+  // Makes the claim of `name`, an empty folder that only one run can make (a share may
+  // create a file for two computers at once), then creates the file `name`; nullptr with
+  // `error` where either is taken or fails.
+  std::unique_ptr<platform::NewFile> claim_and_create(const std::string& name, std::error_code& error);
+  // Copies the bytes of `temporary` into `file`, which this run has just created as `name`,
+  // and flushes them; where that fails, removes it. Then gives up the name's claim.
+  std::error_code fill(std::unique_ptr<platform::NewFile> file, const std::string& temporary, const std::string& name);
 
   platform::Folder folder_;
   std::string run_name_;  // ".quillmere-<hex>", which the run file and every temporary start with
@@ -138,6 +151,8 @@ class OutputFolder {
   std::unique_ptr<platform::LiveTemporary> run_file_listed_;
   std::error_code run_file_error_;
   bool renames_only_by_replacing_ = false;
+  // The names given by copying since the names were last kept.
+  std::vector<std::string> filled_;
   std::atomic<unsigned long> temporaries_{0};
   // Per stem, the suffix after the last one this run took. The names below it were all
   // taken when this run looked, so thousands of tracks of one name stay linear.

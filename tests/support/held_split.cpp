@@ -1,16 +1,26 @@
-// A split that holds still in the middle of its copy, for tests that end the process there:
-//   held_split SOURCE FOLDER BUFFER
-// splits SOURCE into FOLDER and, at the BUFFER-th buffer of the copy, writes "held" to its
-// standard output and waits until the process is ended.
+// A split that holds still at a chosen point, for tests that end the process there:
+//   held_split SOURCE FOLDER buffer N   holds at the N-th buffer of the copy;
+//   held_split SOURCE FOLDER piece N    the folder answers as FAT through FUSE does, and the
+//                                       split holds before the N-th piece of bytes it copies
+//                                       into a track's file.
+// It splits SOURCE into FOLDER, and where it holds writes "held" to its standard output and
+// waits until the process is ended.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
 #include "split/split_source.h"
 
 namespace {
+
+[[noreturn]] void hold() {
+  std::puts("held");
+  std::fflush(stdout);
+  for (;;) ::pause();
+}
 
 struct HoldingListener final : split::SplitListener {
   void namespace_warning(const std::string&) override {}
@@ -18,24 +28,31 @@ struct HoldingListener final : split::SplitListener {
   void tracks_counted(std::size_t, std::size_t) override { copying = true; }
   void track_done(const split::TrackResult&) override {}
   void between_chunks() override {
-    if (!copying || ++buffers < hold_at) return;
-    std::puts("held");
-    std::fflush(stdout);
-    for (;;) ::pause();
+    if (hold_at_buffer > 0 && copying && ++buffers >= hold_at_buffer) hold();
   }
   bool copying = false;
-  long buffers = 0, hold_at = 0;
+  long buffers = 0, hold_at_buffer = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s SOURCE FOLDER BUFFER\n", argv[0]);
+  const std::string where = argc == 5 ? argv[3] : "";
+  if (where != "buffer" && where != "piece") {
+    std::fprintf(stderr, "usage: %s SOURCE FOLDER buffer|piece N\n", argv[0]);
     return 2;
   }
+  const long at = std::atol(argv[4]);
   HoldingListener listener;
-  listener.hold_at = std::atol(argv[3]);
+  long pieces = 0;
+  if (where == "buffer") {
+    listener.hold_at_buffer = at;
+  } else {
+    platform::Folder::lacks_safe_renames.on = true;
+    platform::Folder::lacks_safe_renames.between_steps = [&] {
+      if (++pieces >= at) hold();
+    };
+  }
   xml::PrefixRegistry registry;
   split::split_source(argv[1], argv[2], registry, [](std::string_view name) { return std::string(name); },
                       listener);

@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "disk_images.h"
+#include "loopback_share.h"
 #include "platform/files.h"
+#include "platform/processes.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
 #include "whole_files.h"
@@ -27,10 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `count` tracks of a few dozen KB, named T0, T1 ...; the names in `names` instead where given.
-std::string tracks_source(int count, const std::vector<std::string>& names = {}) {
+// `count` tracks of a few dozen KB (`points` points each), named T0, T1 ...; the names in
+// `names` instead where given.
+std::string tracks_source(int count, const std::vector<std::string>& names = {}, int points_per_track = 500) {
   std::string points;
-  for (int i = 0; i < 500; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>\n";
+  for (int i = 0; i < points_per_track; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>\n";
   std::string source = "<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>";
   for (int i = 0; i < count; ++i) {
     const std::string name = i < static_cast<int>(names.size()) ? names[i] : "T" + std::to_string(i);
@@ -146,9 +151,9 @@ TEST_F(DurableFilesTest, EveryFileReportedSavedIsWholeAfterAPowerCutRightAfterTh
 // FAT and exFAT through FUSE, as many desktops mount cards, phones and GPS units, answer
 // the rename that never replaces with EINVAL and a hard link with EPERM.
 TEST_F(DurableFilesTest, FilesSystemsThatRenameOnlyByReplacingGetEveryTrackAndLoseNothing) {
-  platform::Folder::lacks_safe_renames = true;
+  platform::Folder::lacks_safe_renames.on = true;
   expect_split_beside_a_users_files(temp / "out", temp, "산책 🚴");
-  platform::Folder::lacks_safe_renames = false;
+  platform::Folder::lacks_safe_renames.on = false;
 }
 
 TEST_F(DurableFilesTest, FatAndExfatThroughFuseGetEveryTrackAndLoseNothing) {
@@ -170,43 +175,156 @@ TEST_F(DurableFilesTest, FatAndExfatThroughFuseGetEveryTrackAndLoseNothing) {
   }
 }
 
-// A run that could not clean up (killed outright, a power cut) leaves its run file
-// unlocked; the next run removes its temporaries and its reservations still empty, and
-// leaves everything else: a live run's files, reservations that became tracks, names that
-// another file had first, and temporaries without a run file.
-TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsThatEndedLeft) {
+// A run that could not clean up (killed outright, a power cut) leaves its run file. The next
+// run of the same computer removes that run's files once its process is gone and its lock
+// free: its temporaries, and each file it was filling that is still the one it created.
+// A user's file of such a name stays, and so does everything of a run that may live, of
+// another computer's run, of a run file that does not say whose it is, and temporaries
+// without a run file.
+TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsOfThisComputerThatEndedLeft) {
   const fs::path out = temp / "out";
   fs::create_directories(out);
-  const std::string ended = ".quillmere-00000000000000aa", live = ".quillmere-00000000000000bb";
-  write_file(out / (ended + ".run"), "+R.gpx\n+Track.gpx\n+Other.gpx\n-Other.gpx\n+../outside.gpx\n");
-  write_file(temp / "outside.gpx", "");  // a run file is no reason to reach out of its folder
-  for (const char* name : {"-0.part", "-17.part"}) write_file(out / (ended + name), "<gpx>cut");
-  write_file(out / "R.gpx", "");                         // reserved, the run ended before the rename
-  write_file(out / "Track.gpx", "<gpx>whole</gpx>");     // reserved and renamed over: a track
-  write_file(out / "Other.gpx", "");                     // another's, which had the name first
-  write_file(out / ".quillmere-00000000000000cc-3.part", "no run file");
   const platform::Folder folder(out);
-  std::error_code error;
-  const std::unique_ptr<platform::LockedFile> live_run = folder.create_locked_file(live + ".run", error);
-  ASSERT_TRUE(live_run) << error.message();
-  ASSERT_FALSE(live_run->append("+Live.gpx\n"));
-  write_file(out / (live + "-0.part"), "being written");
-  write_file(out / "Live.gpx", "");
+  const std::string host = platform::host_name(), self = std::to_string(platform::process_id());
+  const std::string gone = "4194305";  // above every process id Linux gives
+  const std::optional<std::string> own_start = platform::process_start(platform::process_id());
+  ASSERT_TRUE(own_start);
+  struct Case {
+    const char* run;
+    std::string header;
+    bool locked, swept;
+  };
+  const Case cases[] = {
+      {"a", "run " + gone + " 1 " + host, false, true},
+      {"b", "run " + self + " another-start " + host, false, true},  // its id given to this process since
+      {"c", "run " + self + " " + *own_start + " " + host, false, false},
+      {"d", "run " + gone + " 1 " + host, true, false},  // held by a process this one cannot see
+      {"e", "run " + gone + " 1 elsewhere", false, false},  // a share may not show its locks here
+      {"f", "", false, false},  // an older program's, or one that is starting
+  };
+  std::vector<std::unique_ptr<platform::LockedFile>> held;
+  for (const Case& c : cases) {
+    const std::string run = std::string(".quillmere-00000000000000a") + c.run, filling = std::string("Cut-") + c.run + ".gpx";
+    write_file(out / (run + "-0.part"), "<gpx>being written");
+    write_file(out / filling, "<gpx>cut");
+    std::string text = c.header.empty() ? "" : c.header + "\n=" + folder.file_id(filling) + " " + filling + "\n";
+    if (c.run == std::string("a")) {
+      write_file(out / "Ride.gpx", "");               // the user's, made after the run's went
+      write_file(out / "Track.gpx", "<gpx>whole</gpx>");  // filled, flushed and kept
+      write_file(temp / "outside.gpx", "");           // a run file is no reason to reach out of its folder
+      fs::create_directory(out / ".quillmere-00000000000000ff.claim");  // the claim of a name being filled
+      text += "=1-1 Ride.gpx\n=" + folder.file_id("Track.gpx") + " Track.gpx\n-Track.gpx\n=" +
+              folder.file_id("../outside.gpx") + " ../outside.gpx\n=" +
+              folder.file_id(".quillmere-00000000000000ff.claim") + " .quillmere-00000000000000ff.claim\n";
+    }
+    std::error_code error;
+    if (c.locked) {
+      held.push_back(folder.create_locked_file(run + ".run", error));
+      ASSERT_TRUE(held.back()) << error.message();
+      ASSERT_FALSE(held.back()->append(text));
+    } else {
+      write_file(out / (run + ".run"), text);
+    }
+  }
+  write_file(out / ".quillmere-00000000000000cc-3.part", "no run file");
 
   SplitRecorder run;
   split_into(source(), out, run);
+  EXPECT_EQ(run.results.size(), 12u);
+  std::vector<std::string> expected{".quillmere-00000000000000cc-3.part", "Ride.gpx", "Track.gpx"};
+  for (const Case& c : cases) {
+    if (c.swept) continue;
+    const std::string run_name = std::string(".quillmere-00000000000000a") + c.run;
+    expected.insert(expected.end(), {run_name + "-0.part", run_name + ".run", std::string("Cut-") + c.run + ".gpx"});
+  }
+  std::sort(expected.begin(), expected.end());
   std::vector<std::string> left;
   for (const std::string& name : entries_of(out)) {
-    if (name.front() == '.' || name == "R.gpx" || name == "Track.gpx" || name == "Other.gpx" || name == "Live.gpx") {
-      left.push_back(name);
-    }
+    if (name.front() != 'T' || name == "Track.gpx") left.push_back(name);
   }
-  EXPECT_EQ(left, (std::vector<std::string>{".quillmere-00000000000000bb-0.part", ".quillmere-00000000000000bb.run",
-                                            ".quillmere-00000000000000cc-3.part", "Live.gpx", "Other.gpx",
-                                            "Track.gpx"}));
+  EXPECT_EQ(left, expected);
   EXPECT_EQ(read_file(out / "Track.gpx"), "<gpx>whole</gpx>");
   EXPECT_TRUE(fs::exists(temp / "outside.gpx"));
-  EXPECT_EQ(run.results.size(), 12u);
+}
+
+// Two computers split into one share at once: computer B's whole run comes in at each step
+// of A's naming in turn, into `as_a` as B sees it (`as_b`). Whichever step it is, neither run
+// replaces or removes a file of the other's, and every file reported saved holds the track
+// it is named after.
+void expect_two_computers_apart(const fs::path& temp, const fs::path& as_a, const fs::path& as_b) {
+  auto& seam = platform::Folder::lacks_safe_renames;
+  struct Restore {
+    platform::Folder::AnswersWithoutSafeRenames& to;
+    ~Restore() {
+      to.between_steps = nullptr;
+      to.computer.clear();
+    }
+  } restore{seam};
+  // The same names, other bytes.
+  write_file(temp / "a.gpx", tracks_source(4, {}, 500));
+  write_file(temp / "b.gpx", tracks_source(4, {}, 400));
+  SplitRecorder reference_a, reference_b;
+  split_into(temp / "a.gpx", temp / "reference-a", reference_a);
+  split_into(temp / "b.gpx", temp / "reference-b", reference_b);
+  int steps = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("B's run at A's step " + std::to_string(at));
+    const std::string folder = "run-" + std::to_string(at);
+    int step = 0;
+    bool b_ran = false;
+    SplitRecorder a, b;
+    seam.between_steps = [&] {
+      if (++step != at || b_ran) return;
+      b_ran = true;
+      seam.computer = "computer-b";
+      split_into(temp / "b.gpx", as_b / folder, b);
+      seam.computer = "computer-a";
+    };
+    seam.computer = "computer-a";
+    split_into(temp / "a.gpx", as_a / folder, a);
+    if (!b_ran) break;
+    steps = at;
+    std::vector<std::string> saved;
+    for (const auto& [run, reference, name] : {std::tuple{&a, &reference_a, "a"}, std::tuple{&b, &reference_b, "b"}}) {
+      ASSERT_EQ(run->results.size(), 4u);
+      for (std::size_t i = 0; i < 4; ++i) {
+        const split::TrackResult& result = run->results[i];
+        if (result.error) {
+          ADD_FAILURE() << name << "'s " << result.filename << ": " << *result.error;
+          continue;
+        }
+        saved.push_back(result.filename);
+        if (read_file(as_a / folder / result.filename) !=
+            read_file(temp / ("reference-" + std::string(name)) / reference->results[i].filename)) {
+          ADD_FAILURE() << name << "'s " << result.filename << " holds another's track";
+        }
+      }
+    }
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(entries_of(as_a / folder), saved);  // no name twice, nothing else left
+  }
+  // At least two steps of each file: once it is created and its id recorded, and before its end.
+  EXPECT_GE(steps, 8) << "B's run came in at too few of A's steps: were names given by copying?";
+}
+
+// The share through FUSE as the seam makes it: no rename that never replaces, no links, a
+// lock taken through one client unseen by another, and a create that another client's run
+// can come into between its look at the name and its open.
+TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneShareNeverTouchEachOthersFiles) {
+  auto& share = platform::Folder::lacks_safe_renames;
+  struct AsShare {
+    platform::Folder::AnswersWithoutSafeRenames& seam;
+    ~AsShare() { seam.on = seam.shared = false; }
+  } as_share{share};
+  share.on = share.shared = true;
+  expect_two_computers_apart(temp, temp / "share", temp / "share");
+}
+
+// A real one: Samba, and each computer a client of its own through smbnetfs.
+TEST_F(DurableFilesTest, TwoComputersSplittingIntoOneSambaShareNeverTouchEachOthersFiles) {
+  LoopbackShare share;
+  if (const std::string why = share.start(temp / "samba", 2); !why.empty()) GTEST_SKIP() << why;
+  expect_two_computers_apart(temp, share.client(0), share.client(1));
 }
 
 // NTFS mounted with windows_names, as desktops mount Windows disks, refuses the names
