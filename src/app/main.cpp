@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "app/QuillmereApp.h"
@@ -34,11 +35,15 @@ void end_without_abandoned_runs() {
   if (BackgroundRun::abandoned_works_end_within(longest_wait_for_abandoned_runs)) return;
   std::promise<void> removal;
   std::future<void> removed = removal.get_future();
-  std::thread([removal = std::move(removal)]() mutable {
-    platform::remove_live_temporaries();
-    removal.set_value();
-  }).detach();
-  removed.wait_for(longest_wait_for_their_files);
+  try {
+    std::thread([removal = std::move(removal)]() mutable {
+      platform::remove_live_temporaries();
+      removal.set_value();
+    }).detach();
+    removed.wait_for(longest_wait_for_their_files);
+  } catch (const std::system_error&) {
+    // No thread to be had: the files are left for the next run's sweep.
+  }
   std::_Exit(0);
 }
 

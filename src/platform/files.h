@@ -60,8 +60,9 @@ class SourceFile {
 
   // What tells one version of the file from another: the file's id, which a file renamed
   // into its place does not share, its size and modification time, and its change time,
-  // which every write sets and nobody can put back (a copy that keeps times, a sync tool or
-  // utimensat restore the modification time only).
+  // which every write sets and nobody can put back on POSIX (a copy that keeps times, a sync
+  // tool or utimensat restore the modification time only; on Windows only a program that
+  // means to can set it).
   struct Stamp {
     std::uint64_t volume = 0, index = 0;  // the id: device and inode; Windows: volume serial and file index
     std::uint64_t size = 0;

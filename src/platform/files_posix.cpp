@@ -182,7 +182,8 @@ std::error_code Folder::flush() const {
   if (!only_named_in_) return flush_descriptor(handle_);
   // Behind FUSE syncfs hands the kernel's buffers to the mount's program but asks it to
   // flush nothing: no more can be done in a drop box there.
-  if (!flushes_whole_file_system_ || ::syncfs(witness_) == 0) return {};
+  // Without a witness (the first file could not be opened again) nothing can be flushed.
+  if (!flushes_whole_file_system_ || witness_ < 0 || ::syncfs(witness_) == 0) return {};
   return errno_error();
 }
 

@@ -8,7 +8,9 @@
 
 namespace platform {
 
-// This computer's name (Folder::lacks_safe_renames.computer where a test sets it).
+// This computer: its name and, after a space, the id the system keeps for it (the machine
+// id on Linux, MachineGuid on Windows), for host names repeat where cloned machines and
+// containers share one; Folder::lacks_safe_renames.computer where a test sets it.
 std::string host_name();
 // This process's id.
 std::uint64_t process_id();

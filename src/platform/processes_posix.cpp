@@ -28,7 +28,9 @@ std::string host_name() {
   if (!Folder::lacks_safe_renames.computer.empty()) return Folder::lacks_safe_renames.computer;
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
+  std::string id = first_line_of("/etc/machine-id");
+  if (id.empty()) id = first_line_of("/var/lib/dbus/machine-id");
+  return std::string(name) + " " + id;
 }
 
 std::uint64_t process_id() { return static_cast<std::uint64_t>(::getpid()); }

@@ -11,7 +11,14 @@ std::string host_name() {
   if (!Folder::lacks_safe_renames.computer.empty()) return Folder::lacks_safe_renames.computer;
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
-  return GetComputerNameW(name, &length) ? utf8({name, length}) : std::string();
+  if (!GetComputerNameW(name, &length)) return {};
+  wchar_t id[64] = {};
+  DWORD id_size = sizeof id;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid",
+                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, id, &id_size) != ERROR_SUCCESS) {
+    id[0] = L'\0';
+  }
+  return utf8({name, length}) + " " + utf8(id);
 }
 
 std::uint64_t process_id() { return GetCurrentProcessId(); }

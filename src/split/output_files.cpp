@@ -42,12 +42,15 @@ std::string random_run_name() {
   return text;
 }
 
-bool is_run_file(std::string_view name) {
-  if (name.size() != run_name_start.size() + random_digits + run_file_end.size()) return false;
-  if (!starts_with(name, run_name_start) || !ends_with(name, run_file_end)) return false;
+// Whether `name` is ".quillmere-", 16 hex digits and `end`: a name only this program gives.
+bool is_run_name(std::string_view name, std::string_view end) {
+  if (name.size() != run_name_start.size() + random_digits + end.size()) return false;
+  if (!starts_with(name, run_name_start) || !ends_with(name, end)) return false;
   const std::string_view digits = name.substr(run_name_start.size(), random_digits);
   return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
+
+bool is_run_file(std::string_view name) { return is_run_name(name, run_file_end); }
 
 // The claim of the name `name`: ".quillmere-<hex>.claim", the hex a hash of the name as a
 // share that ignores the case of ASCII letters sees it.
@@ -62,10 +65,7 @@ std::string claim_of(const std::string& name) {
   return std::string(run_name_start) + text + std::string(claim_end);
 }
 
-bool is_claim(std::string_view name) {
-  return name.size() == run_name_start.size() + random_digits + claim_end.size() && starts_with(name, run_name_start) &&
-         ends_with(name, claim_end);
-}
+bool is_claim(std::string_view name) { return is_run_name(name, claim_end); }
 
 // A run file: its first line "run <process id> <start> <host name>" says which process of
 // which computer made it; then "=<id> <claim>" and "=<id> X.gpx" once the run made the claim
@@ -98,7 +98,10 @@ std::optional<RunFile> read_run_file(const std::string& text) {
   while (std::getline(lines, line) && !lines.eof()) {
     const std::size_t space = line.find(' ');
     if (line[0] == '=' && space != std::string::npos) run.filling[line.substr(space + 1)] = line.substr(1, space - 1);
-    if (line[0] == '-') run.filling.erase(line.substr(1));
+    if (line[0] == '-') {  // a name whole or gone, and its claim with it
+      run.filling.erase(line.substr(1));
+      run.filling.erase(claim_of(line.substr(1)));
+    }
   }
   // Only names a track's file or a claim can have count: a run file is no reason to reach
   // outside its folder.
@@ -305,11 +308,14 @@ void OutputFolder::keep_names(std::vector<TrackResult>& results) {
   const bool named = std::any_of(results.begin(), results.end(), [](const TrackResult& r) { return !r.error; });
   // A name the disk does not keep would leave the file behind it nameless after a power cut.
   std::error_code error = named ? folder_.flush() : std::error_code();
-  // Whole now, the files filled are no sweep's any more.
+  // Whole now, the files filled are no sweep's any more, nor are their claims, which go only
+  // now: a claim removed while still recorded could be another run's by the time a sweep
+  // looks, under the same file id.
   std::string whole;
   for (const std::string& name : filled_) whole += "-" + name + "\n";
-  filled_.clear();
   if (!error && !whole.empty()) error = run_file_->append(whole);
+  for (const std::string& name : filled_) folder_.remove_folder(claim_of(name));
+  filled_.clear();
   if (error) {
     for (TrackResult& result : results) {
       if (!result.error) result.error = platform::error_text(error);
@@ -390,10 +396,10 @@ std::error_code OutputFolder::fill(std::unique_ptr<platform::NewFile> file, cons
   if (error) {
     folder_.remove(name);  // this run's own, made a moment ago
     if (!id.empty()) run_file_->append("-" + name + "\n");
+    folder_.remove_folder(claim);
   } else {
-    filled_.push_back(name);
+    filled_.push_back(name);  // its claim goes once it is whole
   }
-  folder_.remove_folder(claim);
   return error;
 }
 

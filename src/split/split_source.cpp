@@ -202,7 +202,8 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                                   way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, threads.readers,
                                   survey_chunk, [&] { return listener.stop_requested(); }});
     } catch (const std::bad_alloc&) {
-      threads.readers = 1;  // two reads on one thread hold less: never a track's bytes
+      // Two reads on one thread hold less: never more than a buffer of a track's bytes.
+      threads.readers = 1;
     }
     check_unchanged();
   }

@@ -16,7 +16,8 @@ constexpr unsigned most_readers = 4;
 // What a split takes beside its readers' buffers: the survey of the tracks, the outputs
 // waiting for their names, the parsers.
 constexpr std::uint64_t memory_beside_readers = 16 << 20;
-// Files that naming opens at once (one to flush, a reservation), on the calling thread
+// Files that naming opens at once (one to flush, or on a share the file being filled and
+// the temporary copied into it), on the calling thread
 // while it holds a file of its own read open.
 constexpr std::uint64_t files_of_naming = 2;
 

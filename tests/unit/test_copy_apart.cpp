@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "split/split_source.h"
+#include "split/split_threads.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
 #include "whole_files.h"
@@ -37,7 +38,7 @@ void split_apart(const fs::path& source, const fs::path& out, split::SplitListen
 }  // namespace
 
 TEST(CopyApart, ASourceCutWhileItsTracksAreReadEndsTheRunAndLeavesNoFile) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  if (split::split_threads().readers < 2) GTEST_SKIP() << "one reader: tracks are read one after another";
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   // A and C are short, B long. B's reader, the only one to reach a fortieth buffer (A and
@@ -122,7 +123,7 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
 }
 
 TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  if (split::split_threads().readers < 2) GTEST_SKIP() << "one reader: tracks are read one after another";
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
   std::ofstream(source, std::ios::binary) << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>"
@@ -179,7 +180,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
 }
 
 TEST(CopyApart, ATrackThatRunsOutOfMemoryBesideOthersIsReadAgainAlone) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: tracks are read one after another";
+  if (split::split_threads().readers < 2) GTEST_SKIP() << "one reader: tracks are read one after another";
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx";
   std::string points;
   for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -273,8 +274,10 @@ void expect_two_computers_apart(const fs::path& temp, const fs::path& as_a, cons
     int step = 0;
     bool b_ran = false;
     SplitRecorder a, b;
-    seam.between_steps = [&] {
-      if (++step != at || b_ran) return;
+    // Steps are counted on the thread that names files; readers that make temporaries
+    // beside it are not steps of the naming.
+    seam.between_steps = [&, naming_thread = std::this_thread::get_id()] {
+      if (std::this_thread::get_id() != naming_thread || ++step != at || b_ran) return;
       b_ran = true;
       seam.computer = "computer-b";
       split_into(temp / "b.gpx", as_b / folder, b);

@@ -54,7 +54,7 @@ class RealProgramTest : public ThreeTracksTest {
     }
   }
   void TearDown() override {
-    if (program_ > 0 && !ended_within(std::chrono::seconds(0))) {
+    if (program_ > 0 && !has_ended()) {
       kill(program_, SIGKILL);
       waitpid(program_, nullptr, 0);
     }
@@ -83,7 +83,7 @@ class RealProgramTest : public ThreeTracksTest {
 
     tcl->eval(find_application);
     while (tcl->get_var("::test::application").empty()) {
-      if (ended_within(std::chrono::seconds(0))) {
+      if (has_ended()) {
         return ::testing::AssertionFailure() << "the program ended (" << status_ << "): " << read_file(errors);
       }
       tcl->call({"::test::ask_applications", std::to_string(program_)});
@@ -123,29 +123,35 @@ class RealProgramTest : public ThreeTracksTest {
     send_soon(".__tk__messagebox.yes invoke");
   }
 
+  // Splits `from` into `into` with the command line, which must write every track.
+  static void split_from_command_line(const fs::path& from, const fs::path& into) {
+    std::string program = QUILLMERE_PROGRAM, split = "split", source = from.string(), folder = into.string();
+    char* arguments[] = {program.data(), split.data(), source.data(), folder.data(), nullptr};
+    pid_t command_line = 0;
+    ASSERT_EQ(posix_spawn(&command_line, program.c_str(), nullptr, nullptr, arguments, environ), 0);
+    int status = 0;
+    waitpid(command_line, &status, 0);
+    EXPECT_EQ(status, 0);
+  }
+
   // Waits until the file system made its flag, the run held there: false if the program
   // ended first.
   bool holds_at(const fs::path& flag) {
     while (!fs::exists(flag)) {
-      if (ended_within(std::chrono::seconds(0))) return false;
+      if (has_ended()) return false;
     }
     return true;
   }
 
-  // Whether the process has ended within `most`; its exit status is then status_.
-  bool ended_within(std::chrono::seconds most) {
-    const auto until = std::chrono::steady_clock::now() + most;
-    do {
-      int status = 0;
-      if (program_ == 0) return true;
-      if (waitpid(program_, &status, WNOHANG) == program_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        program_ = 0;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+  // Whether the process has ended; its exit status is then status_. `wait` waits for its
+  // end, which the test's time limit bounds.
+  bool has_ended(bool wait = false) {
+    int status = 0;
+    if (program_ == 0) return true;
+    if (waitpid(program_, &status, wait ? 0 : WNOHANG) != program_) return false;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    program_ = 0;
+    return true;
   }
 
   int status_ = -1;
@@ -170,7 +176,7 @@ TEST_F(RealProgramTest, OpensInAWorkingFolderThatIsGone) {
   EXPECT_EQ(send("set ::quillmere::output_dir"), home.string());
   EXPECT_EQ(send("pwd"), home.string());  // where Tk's choosers open
   send_soon("::quillmere::close");
-  ASSERT_TRUE(ended_within(std::chrono::seconds(10)));
+  ASSERT_TRUE(has_ended(true));
   EXPECT_EQ(status_, 0);
 }
 
@@ -185,10 +191,12 @@ TEST_F(RealProgramTest, ClosingWithYesEndsTheProcessWhileTheSourceHangs) {
   split(temp / "mnt" / "source.gpx", out());
   ASSERT_TRUE(holds_at(temp / "hang"));  // its second read hangs
   close_with_yes();
-  ASSERT_TRUE(ended_within(std::chrono::seconds(10)));
+  ASSERT_TRUE(has_ended(true));
   EXPECT_EQ(status_, 0);
-  // The folder answers: the run's working files went with the process.
-  for (const std::string& name : files_in(out())) EXPECT_FALSE(is_working_file(name)) << name;
+  // Whatever of its working files the process had no time to remove, the next run into the
+  // folder removes: it holds that run's files alone.
+  split_from_command_line(source(), out());
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
 }
 
 TEST_F(RealProgramTest, ClosingWithYesEndsTheProcessWhileTheFolderHangs) {
@@ -201,7 +209,7 @@ TEST_F(RealProgramTest, ClosingWithYesEndsTheProcessWhileTheFolderHangs) {
   split(source(), folder);
   ASSERT_TRUE(holds_at(temp / "hang"));  // its second write hangs
   close_with_yes();
-  ASSERT_TRUE(ended_within(std::chrono::seconds(10)));
+  ASSERT_TRUE(has_ended(true));
   EXPECT_EQ(status_, 0);
 
   // What the process could not remove from a folder that did not answer, the next run into
@@ -209,13 +217,7 @@ TEST_F(RealProgramTest, ClosingWithYesEndsTheProcessWhileTheFolderHangs) {
   fs::remove(temp / "hang");
   const std::vector<std::string> left = files_in(behind);
   ASSERT_TRUE(std::any_of(left.begin(), left.end(), is_working_file));
-  std::string program = QUILLMERE_PROGRAM, split = "split", from = source().string(), into = folder.string();
-  char* arguments[] = {program.data(), split.data(), from.data(), into.data(), nullptr};
-  pid_t command_line = 0;
-  ASSERT_EQ(posix_spawn(&command_line, program.c_str(), nullptr, nullptr, arguments, environ), 0);
-  int status = 0;
-  waitpid(command_line, &status, 0);
-  EXPECT_EQ(status, 0);
+  split_from_command_line(source(), folder);
   EXPECT_EQ(files_in(behind), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
 }
 #endif
