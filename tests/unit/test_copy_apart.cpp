@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Writes to `source` eight tracks T0 ... T7 of `points` points each.
+void write_eight_tracks(const fs::path& source, int points) {
+  std::string segment;
+  for (int i = 0; i < points; ++i) segment += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
+  std::string gpx = "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
+  for (int i = 0; i < 8; ++i) gpx += "<trk><name>T" + std::to_string(i) + "</name><trkseg>" + segment + "</trkseg></trk>";
+  write_file(source, gpx + "</gpx>");
+}
+
 // Splits the whole source `source` as a salvage run does: a survey, then its tracks read apart.
 void split_apart(const fs::path& source, const fs::path& out, split::SplitListener& listener) {
   split::SplitChoices choices;
@@ -97,13 +106,7 @@ TEST(CopyApart, ASourceCutWhileItsTracksAreReadEndsTheRunAndLeavesNoFile) {
 TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx", out = temp / "out";
   fs::create_directory(out);
-  std::string points;
-  for (int i = 0; i < 20000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
-  std::ofstream file(source, std::ios::binary);
-  file << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
-  for (int i = 0; i < 8; ++i) file << "<trk><name>T" << i << "</name><trkseg>" << points << "</trkseg></trk>";
-  file << "</gpx>";
-  file.close();
+  write_eight_tracks(source, 20000);
 
   // Asked to stop as soon as the tracks are counted: every thread stops at its track's
   // first buffer, and no file is left or reported.
@@ -182,13 +185,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
 TEST(CopyApart, ATrackThatRunsOutOfMemoryBesideOthersIsReadAgainAlone) {
   if (split::split_threads().readers < 2) GTEST_SKIP() << "one reader: tracks are read one after another";
   const fs::path temp = new_temporary_folder("quillmere-apart-"), source = temp / "source.gpx";
-  std::string points;
-  for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>1</ele></trkpt>\n";
-  std::ofstream file(source, std::ios::binary);
-  file << "<gpx xmlns='http://www.topografix.com/GPX/1/1'>";
-  for (int i = 0; i < 8; ++i) file << "<trk><name>T" << i << "</name><trkseg>" << points << "</trkseg></trk>";
-  file << "</gpx>";
-  file.close();
+  write_eight_tracks(source, 2000);
 
   // The first track that another thread reads runs out of memory at its first buffer; the
   // calling thread waits for that at its own first buffer.
