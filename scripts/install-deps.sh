@@ -21,7 +21,7 @@ packages=(
   # and onto NTFS mounted by ntfs-3g with windows_names, as desktops mount Windows disks.
   dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
   # And onto a Samba share on the loopback address, mounted through FUSE as desktops mount smb://.
-  samba smbnetfs
+  samba smbnetfs iproute2
 )
 
 cd "$(dirname "$0")/.."
