@@ -334,7 +334,6 @@ void QuillmereApp::perform_split(const std::string& typed_source, const std::str
   // source; a list still being made is made from the run's survey instead.
   if (track_list.lists(typed_source)) {
     request.listed = track_list.surveyed();
-    request.listed_source = track_list.source();
   } else if (track_list.being_made(typed_source)) {
     track_list.leave_to_run();
     request.choices.details = true;
@@ -364,7 +363,7 @@ void QuillmereApp::apply(RunEvent& event) {
         } else if constexpr (std::is_same_v<Event, ProgressMade>) {
           show_progress(happened.progress);
         } else if constexpr (std::is_same_v<Event, Surveyed>) {
-          track_list.take_survey(std::move(happened.source), std::move(happened.surveyed));
+          track_list.take_survey(std::move(happened.surveyed));
         } else if constexpr (std::is_same_v<Event, Ended>) {
           files_written_ = happened.saved;  // a run that took its files back has none
           ending_ = std::move(happened);

@@ -121,7 +121,6 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
         }
       }
       request.listed = std::move(surveyed);
-      request.listed_source = given->source;
     }
   }
 

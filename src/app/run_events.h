@@ -42,7 +42,6 @@ struct Ended {
 };
 // What the survey of a source for its list of tracks learned.
 struct Surveyed {
-  std::string source;  // the path surveyed
   std::shared_ptr<const split::SurveyedSource> surveyed;
 };
 // The namespace prefixes the run learned, for the runs after it.

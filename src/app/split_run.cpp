@@ -106,12 +106,12 @@ class Report final : public split::SplitListener {
   }
   bool stop_requested() const override { return run_.stop_requested(); }
   void surveyed(split::SurveyedSource&& survey) override {
-    if (!survey_path_.empty()) {
-      run_.post(Surveyed{survey_path_, std::make_shared<const split::SurveyedSource>(std::move(survey))});
+    if (hand_survey_over_) {
+      run_.post(Surveyed{std::make_shared<const split::SurveyedSource>(std::move(survey))});
     }
   }
-  // Where the survey goes to a list of tracks: the path it surveys.
-  void hand_survey_over(std::string path) { survey_path_ = std::move(path); }
+  // The survey goes to a list of tracks that waits for it.
+  void hand_survey_over() { hand_survey_over_ = true; }
 
   // The summary of a run that copied its tracks: a failure is not reported as success.
   void summarise() {
@@ -165,7 +165,7 @@ class Report final : public split::SplitListener {
   int last_step_ = -1;
   bool last_saving_ = false;
   std::chrono::steady_clock::time_point last_posted_{};
-  std::string survey_path_;
+  bool hand_survey_over_ = false;
 };
 
 }  // namespace
@@ -199,11 +199,11 @@ void run_split(SplitRequest request, const RunChannel& run) {
   if (run.stop_requested()) return report.stopped();  // stopped while a path was looked up
   if (!paths.refusal.empty()) return report.refuse(paths.refusal);
   run.post(Begun{paths.source, paths.folder});
-  if (request.survey_for_list) report.hand_survey_over(paths.source);
+  if (request.survey_for_list) report.hand_survey_over();
   try {
     split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder),
                         request.registry, split::file_stem, report, request.choices, split::CopyWay::fastest,
-                        paths.source == request.listed_source ? request.listed.get() : nullptr);
+                        request.listed.get());
     report.summarise();
   } catch (const split::Stopped&) {
     report.stopped();

@@ -21,9 +21,8 @@ struct SplitRequest {
   std::function<void(const RunChannel& run, bool copying)> between_chunks;
   split::SplitChoices choices;
   // The survey that the tracks were chosen from (the list's, or the command line's count of
-  // them), if any, and the path it surveyed: a run of that path splits only the file surveyed.
+  // them), if any: the run splits only the file surveyed, which its stamp tells.
   std::shared_ptr<const split::SurveyedSource> listed;
-  std::string listed_source;
   // A list of the source's tracks waits for this run's survey, which it is then handed.
   bool survey_for_list = false;
   // The command line uses its arguments as they are given; the window trims what people type.

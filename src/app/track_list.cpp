@@ -106,7 +106,6 @@ void TrackList::list(const std::string& typed, bool again) {
   chosen_.clear();
   rows_filled_ = 0;
   typed_ = typed;
-  source_.clear();
   tcl_.call({tree, "delete", tcl_.call({tree, "children", ""})});
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "disabled"});
   if (changed_) changed_();
@@ -117,7 +116,6 @@ void TrackList::list(const std::string& typed, bool again) {
       show(true);  // the source is a file that opens: it has a list
       show_status(texts::listing(static_cast<int>(100 * progress->progress.share)));
     } else if (auto* surveyed = std::get_if<run_events::Surveyed>(&event)) {
-      source_ = std::move(surveyed->source);
       surveyed_ = std::move(surveyed->surveyed);
     } else if (std::holds_alternative<run_events::Finished>(event)) {
       give_up_listing();  // done: nothing is left to wait for
@@ -140,7 +138,7 @@ void TrackList::list(const std::string& typed, bool again) {
         if (percent != shown) run.post(run_events::ProgressMade{{false, percent / 100.0, read, size}});
         shown = percent;
       }));
-      run.post(run_events::Surveyed{path, std::move(surveyed)});
+      run.post(run_events::Surveyed{std::move(surveyed)});
     } catch (const split::Stopped&) {
     }
   });
@@ -167,11 +165,10 @@ void TrackList::run_ended() {
   if (waiting_for_run_) list(typed_, true);  // the run made no survey to take over
 }
 
-void TrackList::take_survey(std::string source, std::shared_ptr<const split::SurveyedSource> surveyed) {
+void TrackList::take_survey(std::shared_ptr<const split::SurveyedSource> surveyed) {
   if (!waiting_for_run_) return;
   waiting_for_run_ = false;
   show(true);
-  source_ = std::move(source);
   surveyed_ = std::move(surveyed);
   show_survey();
 }

@@ -34,15 +34,13 @@ class TrackList {
   // A run of the source being listed reads all of it anyway: the listing is given up, and
   // the list is made from the run's survey, should it come (take_survey).
   void leave_to_run();
-  void take_survey(std::string source, std::shared_ptr<const split::SurveyedSource> surveyed);
+  void take_survey(std::shared_ptr<const split::SurveyedSource> surveyed);
   // The run is over: a list still waiting for its survey is made on its own.
   void run_ended();
   // Whether the rows are those of the source that `typed` means (some may still be coming).
   bool lists(const std::string& typed) const;
-  // The survey the rows come from, the path it surveyed, and whether each row is chosen;
-  // only once lists() says so.
+  // The survey the rows come from, and whether each row is chosen; only once lists() says so.
   std::shared_ptr<const split::SurveyedSource> surveyed() const { return surveyed_; }
-  const std::string& source() const { return source_; }
   const std::vector<bool>& chosen() const { return chosen_; }
   // Whether the rows of `typed` have tracks, none of them chosen.
   bool none_chosen(const std::string& typed) const;
@@ -75,7 +73,6 @@ class TrackList {
   std::function<void()> changed_;
   std::unique_ptr<BackgroundRun> listing_;
   std::string typed_;   // the entry's text listed or being listed
-  std::string source_;  // the path it means
   std::shared_ptr<const split::SurveyedSource> surveyed_;
   bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
