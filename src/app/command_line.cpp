@@ -108,7 +108,7 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
     // Positions count the tracks of the source, or of what a salvage keeps of it, as this
     // survey finds them: the run splits only the file surveyed.
     const platform::SourceFile file(platform::path_from_utf8(given->source));
-    if (file.failure().empty()) {
+    if (file.is_open()) {
       auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, given->date_names, nullptr));
       const bool salvaging = surveyed->error && given->salvage && surveyed->salvage.tracks >= 2;
       if (!surveyed->error || salvaging) {

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
     tcl.call({"option", "add", "*font", "MalgunGothic 9"});
     QuillmereApp app(tcl, ".");
     tcl.run_event_loop();
+  } catch (const TclStartFailure& e) {
+    platform::show_start_failure(texts::cannot_start(texts::tk_not_started(e.what())));
+    return 1;
   } catch (const std::exception& e) {
     platform::show_start_failure(texts::cannot_start(e.what()));
     return 1;

@@ -30,9 +30,16 @@ std::string encoding_sentence(const xml::ReadError& error) {
   switch (error.cause()) {
     case xml::ReadError::Cause::unknown_encoding: return texts::unknown_encoding(error.encoding());
     case xml::ReadError::Cause::not_utf8: return texts::maybe_not_utf8;
-    case xml::ReadError::Cause::other: break;
+    case xml::ReadError::Cause::other:
+    case xml::ReadError::Cause::not_regular_file: break;
   }
   return {};
+}
+
+// The reader's or the platform's description of a read failure, or this program's where
+// they have none.
+std::string read_error_text(const xml::ReadError& error) {
+  return error.cause() == xml::ReadError::Cause::not_regular_file ? texts::not_regular_file : error.what();
 }
 
 constexpr auto shortest_progress_interval = std::chrono::milliseconds(25);
@@ -50,17 +57,21 @@ class Report final : public split::SplitListener {
                     salvaged_});
   }
 
-  void namespace_warning(const std::string& reason) override { log(texts::namespace_warning(reason), "warning"); }
+  void namespace_warning(const split::NamespaceWarning& warning) override {
+    log(texts::namespace_warning(warning.unrecorded_prefix ? texts::prefix_not_recorded(*warning.unrecorded_prefix)
+                                                           : read_error_text(*warning.read_failure)),
+        "warning");
+  }
   void read_failed(const xml::ReadError& error, std::size_t salvageable) override {
     const std::string sentence = encoding_sentence(error);
-    const std::string reason = error.what();
-    log(texts::read_failed_line(reason + (sentence.empty() ? "" : " — " + sentence)), "error");
+    const std::string reason = read_error_text(error);
+    log(texts::read_failed_line(reason, sentence), "error");
     if (salvageable > 0) {
       const std::string where = texts::break_position(error.position().line, error.position().column);
       return end("warning", texts::warning_title, texts::salvage_question(where, salvageable, reason), texts::unreadable,
                  "0", salvageable);
     }
-    end("error", texts::error_title, texts::read_failed_box(reason + (sentence.empty() ? "" : "\n" + sentence)),
+    end("error", texts::error_title, texts::read_failed_box(reason, sentence),
         texts::unreadable, "0");
   }
   void salvaging(const xml::ReadError& error, std::size_t tracks) override {
@@ -214,7 +225,7 @@ void run_split(SplitRequest request, const RunChannel& run) {
   } catch (const std::exception& e) {
     report.failed(e.what());
   } catch (...) {
-    report.failed("unknown failure");
+    report.failed(texts::unknown_failure);
   }
   run.post(PrefixesLearned{std::move(request.registry)});
 }

@@ -63,8 +63,18 @@ inline constexpr const char* run_begins = "작업을 시작합니다...";
 inline std::string source_line(const std::string& path) { return "대상 파일: " + path; }
 inline std::string folder_line(const std::string& path) { return "저장 폴더: " + path + "\n"; }
 inline std::string namespace_warning(const std::string& reason) { return "네임스페이스 파싱 경고: " + reason; }
-inline std::string read_failed_line(const std::string& error) { return "XML 파싱 실패: " + error; }
-inline std::string read_failed_box(const std::string& error) { return "GPX 파일을 읽을 수 없습니다.\n" + error; }
+inline std::string prefix_not_recorded(const std::string& prefix) {
+  return "접두사 '" + prefix + "'은(는) 자동으로 만드는 접두사의 형식(ns + 숫자)이어서 기록하지 않았습니다";
+}
+// A read failure: the reader's or the platform's description, and what the encoding has to
+// do with it where it has something (`sentence`, else empty).
+inline std::string read_failed_line(const std::string& error, const std::string& sentence) {
+  return "XML 파싱 실패: " + error + (sentence.empty() ? "" : " — " + sentence);
+}
+inline std::string read_failed_box(const std::string& error, const std::string& sentence) {
+  return "GPX 파일을 읽을 수 없습니다.\n" + error + (sentence.empty() ? "" : "\n" + sentence);
+}
+inline constexpr const char* not_regular_file = "일반 파일이 아닙니다";
 inline std::string unknown_encoding(const std::string& name) { return "지원하지 않는 문자 인코딩입니다: " + name; }
 inline constexpr const char* maybe_not_utf8 =
     "파일이 UTF-8이 아닌 다른 문자 인코딩(예: EUC-KR)으로 저장되었을 수 있습니다.";
@@ -122,6 +132,7 @@ inline std::string salvaging_line(const std::string& where, std::size_t tracks) 
 }
 inline std::string fatal_line(const std::string& error) { return "작업 도중 치명적인 오류가 발생했습니다: " + error; }
 inline std::string fatal_box(const std::string& error) { return "트랙 분리 실패: " + error; }
+inline constexpr const char* unknown_failure = "알 수 없는 오류";
 
 // The progress row: while a run works, and how it ended.
 inline std::string checking(int percent) { return "확인 중 " + std::to_string(percent) + "%"; }
@@ -159,5 +170,6 @@ inline std::string no_file_manager(const std::string& folder) {
   return "파일 관리자로 폴더를 열 수 없습니다. 저장한 파일은 이 폴더에 있습니다:\n" + folder;
 }
 inline std::string cannot_start(const std::string& error) { return "퀼미어를 시작할 수 없습니다:\n" + error; }
+inline std::string tk_not_started(const std::string& error) { return "Tcl/Tk를 시작하지 못했습니다: " + error; }
 
 }  // namespace texts

@@ -128,7 +128,7 @@ void TrackList::list(const std::string& typed, bool again) {
     const std::string path = meant_path(typed);
     if (path.empty()) return;
     const platform::SourceFile file(platform::path_from_utf8(path));
-    if (!file.failure().empty()) return;
+    if (!file.is_open()) return;
     const std::uint64_t size = file.stamp().size;
     int shown = -1;
     try {

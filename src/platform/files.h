@@ -46,14 +46,18 @@ std::error_code create_folders(const std::filesystem::path& path);
 class SourceFile {
  public:
   // Opens `path` without waiting (a pipe or a device never holds the open up) and keeps it
-  // only if it is a regular file, links followed; otherwise failure() says why.
+  // only if it is a regular file, links followed; otherwise failure() says why, or
+  // not_regular_file() tells that the entry is none (a pipe, a device), for which the
+  // platform has no description of its own.
   explicit SourceFile(const std::filesystem::path& path);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
 
-  // Empty while the file is open.
+  bool is_open() const { return handle_ != -1; }
+  // The platform's description of why the file is not open; empty while it is.
   const std::string& failure() const { return failure_; }
+  bool not_regular_file() const { return not_regular_file_; }
   // Reads up to `size` bytes at `offset`, also beyond 2 GiB: the number read, 0 at the end,
   // or -1 with `error` set.
   std::int64_t read_at(char* buffer, std::size_t size, std::uint64_t offset, std::error_code& error) const;
@@ -79,6 +83,7 @@ class SourceFile {
  private:
   std::intptr_t handle_;  // the descriptor, or the Windows handle; -1 when not open
   std::string failure_;
+  bool not_regular_file_ = false;
 };
 
 // A file that Folder::create_new_file made, open for writing until close() or its end.

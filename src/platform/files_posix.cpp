@@ -66,8 +66,10 @@ SourceFile::SourceFile(const std::filesystem::path& path)
   struct stat status;
   if (handle_ < 0 || ::fstat(handle_, &status) != 0) {
     failure_ = error_text(errno_error());
+  } else if (S_ISDIR(status.st_mode)) {
+    failure_ = error_text(std::make_error_code(std::errc::is_a_directory));
   } else if (!S_ISREG(status.st_mode)) {
-    failure_ = S_ISDIR(status.st_mode) ? error_text(std::make_error_code(std::errc::is_a_directory)) : "Not a regular file";
+    not_regular_file_ = true;
   } else {
     return;
   }

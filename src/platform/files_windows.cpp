@@ -70,9 +70,11 @@ SourceFile::SourceFile(const std::filesystem::path& path)
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    failure_ = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                   ? error_text(std::make_error_code(std::errc::is_a_directory))
-                   : "Not a regular file";
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      failure_ = error_text(std::make_error_code(std::errc::is_a_directory));
+    } else {
+      not_regular_file_ = true;
+    }
     CloseHandle(file);
     handle_ = -1;
   }

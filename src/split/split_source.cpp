@@ -54,13 +54,13 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
 
 namespace {
 
-// Records the first `count` bindings of `summary` in `registry`; the reason why the ones
-// after them were not, where some were not.
+// Records the first `count` bindings of `summary` in `registry`; the prefix of the form
+// kept for generated prefixes that was not recorded after them, where there was one.
 std::optional<std::string> record_bindings(const SourceSummary& summary, std::size_t count,
                                            xml::PrefixRegistry& registry) {
   for (std::size_t i = 0; i < count; ++i) registry.register_binding(summary.bindings[i].prefix, summary.bindings[i].uri);
-  if (!summary.unrecorded_prefix || count < summary.bindings.size()) return std::nullopt;
-  return "prefix '" + *summary.unrecorded_prefix + "' has the form ns + digits, kept for generated prefixes";
+  if (count < summary.bindings.size()) return std::nullopt;
+  return summary.unrecorded_prefix;
 }
 
 // The survey the split goes by: `read`, that of its one read, where it read the source in
@@ -79,9 +79,10 @@ const SurveyedSource* settled_survey(const SurveyedSource* read, const SplitChoi
     const Salvage& salvage = surveyed->salvage;
     const bool salvageable = salvage.tracks >= 2;
     const bool salvaging = choices.salvage && salvageable;
-    std::optional<std::string> warning =
+    std::optional<std::string> unrecorded =
         record_bindings(surveyed->summary, salvaging ? salvage.bindings : surveyed->summary.bindings.size(), registry);
-    listener.namespace_warning(warning.value_or(error->what()));
+    listener.namespace_warning(unrecorded ? NamespaceWarning{unrecorded, std::nullopt}
+                                          : NamespaceWarning{std::nullopt, *error});
     if (!salvaging) {
       listener.read_failed(*error, salvageable ? salvage.tracks : 0);
       return nullptr;
@@ -94,9 +95,9 @@ const SurveyedSource* settled_survey(const SurveyedSource* read, const SplitChoi
       return nullptr;
     }
   }
-  if (std::optional<std::string> warning =
+  if (std::optional<std::string> unrecorded =
           record_bindings(surveyed->summary, surveyed->summary.bindings.size(), registry)) {
-    listener.namespace_warning(*warning);
+    listener.namespace_warning({unrecorded, std::nullopt});
   }
   return surveyed;
 }
@@ -163,7 +164,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   };
   // The tracks were chosen from the list of one file: another one in its place, or the same
   // one rewritten, is not split, however alike it looks.
-  if (listed && file.failure().empty() && listed->stamp != at_start) throw ListedSourceChanged();
+  if (listed && file.is_open() && listed->stamp != at_start) throw ListedSourceChanged();
   // Until the survey knows the tracks' bytes, the copy is reckoned as large as the source.
   const std::uint64_t source_size = at_start.size;
   Progress progress;
@@ -195,7 +196,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   SplitThreads threads = split_threads();
   if (!threads.flusher) output_folder.flush_none_early();
   std::optional<PiecesRead> read_once;
-  if (way != CopyWay::one_read && !choices.salvage && file.failure().empty()) {
+  if (way != CopyWay::one_read && !choices.salvage && file.is_open()) {
     read_share = 0.95;
     try {
       read_once = read_in_pieces({file, details, choices.chosen, registry, output_folder,

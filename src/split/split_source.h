@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,11 +29,18 @@ struct SurveyedSource {
   Salvage salvage;  // of a source that could not be read
 };
 
+// Why the source's namespace declarations were not all recorded: the first prefix that was
+// not because it has the form kept for generated prefixes (ns + digits), or else the read
+// failure that ended the recording.
+struct NamespaceWarning {
+  std::optional<std::string> unrecorded_prefix;
+  std::optional<xml::ReadError> read_failure;
+};
+
 class SplitListener {
  public:
-  // The first namespace declaration that could not be recorded, or the read failure that
-  // ended the recording; the split goes on.
-  virtual void namespace_warning(const std::string& reason) = 0;
+  // The split goes on.
+  virtual void namespace_warning(const NamespaceWarning& warning) = 0;
   // The source is not a readable, well-formed document; nothing was written. `salvageable`
   // whole tracks come before the break (0, or two and more), which a salvage would write.
   virtual void read_failed(const xml::ReadError& error, std::size_t salvageable) = 0;

@@ -105,7 +105,7 @@ TclInterp::TclInterp() : mailbox_(std::make_shared<Mailbox>()) {
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
     std::string message = Tcl_GetStringResult(interp_);
     Tcl_DeleteInterp(interp_);
-    throw TclError("Tcl/Tk could not start: " + message);
+    throw TclStartFailure(message);
   }
   Tk_CreateErrorHandler(Tk_Display(Tk_MainWindow(interp_)), BadWindow, -1, -1, ignore_gone_window, nullptr);
 }

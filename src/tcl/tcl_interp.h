@@ -23,6 +23,12 @@ class TclError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Tcl or Tk could not be loaded (no display, no library); what() is Tcl's own message.
+class TclStartFailure : public TclError {
+ public:
+  using TclError::TclError;
+};
+
 // A Tcl command that define_command made: it is there while this lives.
 class TclCommand {
  public:
@@ -58,7 +64,7 @@ class TclTimer {
 
 class TclInterp {
  public:
-  // Creates the interpreter and loads Tk, which opens the main window "."; throws TclError.
+  // Creates the interpreter and loads Tk, which opens the main window "."; throws TclStartFailure.
   TclInterp();
   ~TclInterp();
   TclInterp(const TclInterp&) = delete;

@@ -199,7 +199,9 @@ ByteRange ReadHandler::current_tag() const {
 
 void read_file(const platform::SourceFile& file, ReadHandler& handler,
                const std::function<void(std::uint64_t bytes_read)>& between_chunks, const DocumentBytes& bytes) {
-  if (!file.failure().empty()) throw ReadError(file.failure());
+  if (!file.is_open()) {
+    throw ReadError(file.failure(), file.not_regular_file() ? ReadError::Cause::not_regular_file : ReadError::Cause::other);
+  }
   std::uint64_t bytes_read = 0;
   std::string_view closing = bytes.closing;
   bool file_read = bytes.end == 0;

@@ -92,12 +92,12 @@ class ReadError : public std::runtime_error {
  public:
   using Position = ReadPosition;
 
-  // What the document's character encoding has to do with the failure, for the person to be
-  // told beyond the reader's message.
+  // What the person is to be told beyond the reader's message, or in its place.
   enum class Cause {
     other,
     unknown_encoding,  // the document declares an encoding that cannot be read: encoding()
     not_utf8,          // the document declares none, and where reading stopped it is not UTF-8
+    not_regular_file,  // the source is no regular file (a pipe, a device): no message
   };
 
   explicit ReadError(const std::string& message, Cause cause = Cause::other, std::string encoding = {},

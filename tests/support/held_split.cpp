@@ -23,7 +23,7 @@ namespace {
 }
 
 struct HoldingListener final : split::SplitListener {
-  void namespace_warning(const std::string&) override {}
+  void namespace_warning(const split::NamespaceWarning&) override {}
   void read_failed(const xml::ReadError&, std::size_t) override {}
   void tracks_counted(std::size_t, std::size_t) override { copying = true; }
   void track_done(const split::TrackResult&) override {}

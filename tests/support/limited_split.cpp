@@ -18,7 +18,7 @@
 namespace {
 
 struct Listener final : split::SplitListener {
-  void namespace_warning(const std::string&) override {}
+  void namespace_warning(const split::NamespaceWarning&) override {}
   void read_failed(const xml::ReadError&, std::size_t) override {}
   void tracks_counted(std::size_t found, std::size_t) override { tracks = found; }
   void track_done(const split::TrackResult& result) override {

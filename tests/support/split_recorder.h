@@ -9,7 +9,7 @@
 #include "split/split_source.h"
 
 struct SplitRecorder final : split::SplitListener {
-  void namespace_warning(const std::string&) override {}
+  void namespace_warning(const split::NamespaceWarning&) override {}
   void read_failed(const xml::ReadError& error, std::size_t whole_tracks) override {
     read_error = error.what();
     salvageable = whole_tracks;

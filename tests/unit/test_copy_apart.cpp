@@ -63,7 +63,7 @@ TEST(CopyApart, ASourceCutWhileItsTracksAreReadEndsTheRunAndLeavesNoFile) {
   write_file(source, head + a + b + "<trk><name>C</name></trk></gpx>");
 
   struct Listener final : split::SplitListener {
-    void namespace_warning(const std::string&) override {}
+    void namespace_warning(const split::NamespaceWarning&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
@@ -111,7 +111,7 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
   // Asked to stop as soon as the tracks are counted: every thread stops at its track's
   // first buffer, and no file is left or reported.
   struct Listener final : split::SplitListener {
-    void namespace_warning(const std::string&) override {}
+    void namespace_warning(const split::NamespaceWarning&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { stop = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
@@ -137,7 +137,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   // holds still there until they have read the three others whole, then asks to stop:
   // whichever track it held is the one not written.
   struct Listener final : split::SplitListener {
-    void namespace_warning(const std::string&) override {}
+    void namespace_warning(const split::NamespaceWarning&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
@@ -190,7 +190,7 @@ TEST(CopyApart, ATrackThatRunsOutOfMemoryBesideOthersIsReadAgainAlone) {
   // The first track that another thread reads runs out of memory at its first buffer; the
   // calling thread waits for that at its own first buffer.
   struct Listener final : split::SplitListener {
-    void namespace_warning(const std::string&) override {}
+    void namespace_warning(const split::NamespaceWarning&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override {

@@ -205,7 +205,7 @@ TEST_F(ReadInPiecesTest, AStopDuringTheReadLeavesNoFile) {
   write_file(source, gpx_start + tracks + "</gpx>");
   fs::create_directories(out);
   struct Listener final : split::SplitListener {
-    void namespace_warning(const std::string&) override {}
+    void namespace_warning(const split::NamespaceWarning&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { counted = true; }
     void track_done(const split::TrackResult&) override {}
@@ -229,7 +229,7 @@ TEST_F(ReadInPiecesTest, MemoryThatRunsOutDuringTheReadLeavesTheSplitToTwoReadsO
   fs::create_directories(out);
   // Memory runs out at the fourth buffer of the read in pieces, on whichever thread reads it.
   struct Listener final : split::SplitListener {
-    void namespace_warning(const std::string&) override {}
+    void namespace_warning(const split::NamespaceWarning&) override {}
     void read_failed(const xml::ReadError&, std::size_t) override {}
     void tracks_counted(std::size_t, std::size_t) override { counted = true; }
     void track_done(const split::TrackResult& result) override { saved += !result.error; }

@@ -32,7 +32,7 @@ std::string source_of(char letter) {
 // Rewrites the source as the other version at the `buffer`-th buffer of the check or of the
 // copy, on whichever thread reads it: every thread asks whether to stop after each buffer.
 struct Rewriter final : split::SplitListener {
-  void namespace_warning(const std::string&) override {}
+  void namespace_warning(const split::NamespaceWarning&) override {}
   void read_failed(const xml::ReadError&, std::size_t) override {}
   void tracks_counted(std::size_t, std::size_t) override { copying = true; }
   void track_done(const split::TrackResult& result) override { reported += !result.error; }

@@ -50,7 +50,7 @@ TEST_F(NamespacesInOutputTest, AReservedPrefixStopsTheRecordingWithOneWarning) {
   std::vector<std::string> log = split(
       "<ns0:gpx xmlns:ns0='http://www.topografix.com/GPX/1/1' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
       "xsi:schemaLocation='x'><ns0:trk/><ns0:trk><ns0:name>B</ns0:name></ns0:trk></ns0:gpx>");
-  EXPECT_EQ(log[0], "네임스페이스 파싱 경고: prefix 'ns0' has the form ns + digits, kept for generated prefixes");
+  EXPECT_EQ(log[0], "네임스페이스 파싱 경고: 접두사 'ns0'은(는) 자동으로 만드는 접두사의 형식(ns + 숫자)이어서 기록하지 않았습니다");
   EXPECT_EQ(log_lines()[4].tag, "warning");
   EXPECT_EQ(log[1], "총 2개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.");
   EXPECT_EQ(root_tag(temp / "out" / "B.gpx"),

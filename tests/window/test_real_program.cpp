@@ -180,6 +180,39 @@ TEST_F(RealProgramTest, OpensInAWorkingFolderThatIsGone) {
   EXPECT_EQ(status_, 0);
 }
 
+// Without a display Tk cannot start: the program says so in its own words around Tk's, and
+// fails.
+TEST(ProgramStartTest, WithoutADisplayTheProgramSaysWhyItCannotStart) {
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable; ++variable) {
+    if (std::string(*variable).rfind("DISPLAY=", 0) != 0) environment.push_back(*variable);
+  }
+  environment.push_back(nullptr);
+  int errors[2];
+  ASSERT_EQ(pipe(errors), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, errors[0]);
+  std::string program = QUILLMERE_PROGRAM;
+  char* arguments[] = {program.data(), nullptr};
+  pid_t started = 0;
+  const int failure = posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(errors[1]);
+  ASSERT_EQ(failure, 0);
+  std::string said;
+  char buffer[512];
+  for (ssize_t length; (length = ::read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, length);
+  ::close(errors[0]);
+  int status = 0;
+  waitpid(started, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string words = "quillmere: 퀼미어를 시작할 수 없습니다:\nTcl/Tk를 시작하지 못했습니다: ";
+  EXPECT_EQ(said.substr(0, words.size()), words) << said;
+  EXPECT_GT(said.size(), words.size() + 1) << "Tk's own message follows";
+}
+
 #ifdef QUILLMERE_STALL_FS
 // The window waits a second for a run to hear the stop, then closes; the process ends
 // without the run, whose call hangs.

@@ -191,7 +191,7 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
 #else
   ASSERT_EQ(mkfifo((temp / "pipe.gpx").c_str(), 0600), 0) << std::strerror(errno);
   const std::pair<fs::path, std::string> not_files[] = {
-      {temp, "Is a directory"}, {temp / "pipe.gpx", "Not a regular file"}, {"/dev/null", "Not a regular file"}};
+      {temp, "Is a directory"}, {temp / "pipe.gpx", "일반 파일이 아닙니다"}, {"/dev/null", "일반 파일이 아닙니다"}};
 #endif
   for (const auto& [path, error] : not_files) {
     run_split(path.string(), out().string());
