@@ -36,10 +36,12 @@ std::string encoding_sentence(const xml::ReadError& error) {
   return {};
 }
 
-// The reader's or the platform's description of a read failure, or this program's where
-// they have none.
+// A read failure as the person is told it: the reader's message and where the document
+// breaks, the platform's description, or this program's where they have none.
 std::string read_error_text(const xml::ReadError& error) {
-  return error.cause() == xml::ReadError::Cause::not_regular_file ? texts::not_regular_file : error.what();
+  if (error.cause() == xml::ReadError::Cause::not_regular_file) return texts::not_regular_file;
+  if (error.position().line == 0) return error.what();
+  return texts::broken_at(error.what(), error.position().line, error.position().column);
 }
 
 constexpr auto shortest_progress_interval = std::chrono::milliseconds(25);
@@ -222,6 +224,8 @@ void run_split(SplitRequest request, const RunChannel& run) {
     report.source_changed();
   } catch (const split::ListedSourceChanged&) {
     report.listed_source_changed();
+  } catch (const xml::ReadError& e) {  // the copy's read failed where the survey's did not
+    report.failed(read_error_text(e));
   } catch (const std::exception& e) {
     report.failed(e.what());
   } catch (...) {

@@ -66,6 +66,13 @@ inline std::string namespace_warning(const std::string& reason) { return "네임
 inline std::string prefix_not_recorded(const std::string& prefix) {
   return "접두사 '" + prefix + "'은(는) 자동으로 만드는 접두사의 형식(ns + 숫자)이어서 기록하지 않았습니다";
 }
+inline std::string break_position(unsigned long long line, unsigned long long column) {
+  return std::to_string(line) + "번째 줄 " + std::to_string(column) + "번째 글자";
+}
+// Where a document breaks, after the reader's message.
+inline std::string broken_at(const std::string& error, unsigned long long line, unsigned long long column) {
+  return error + ": " + break_position(line, column);
+}
 // A read failure: the reader's or the platform's description, and what the encoding has to
 // do with it where it has something (`sentence`, else empty).
 inline std::string read_failed_line(const std::string& error, const std::string& sentence) {
@@ -120,9 +127,6 @@ inline constexpr const char* changed_since_listed_box =
     "다시 실행해주세요.";
 
 // A source that breaks after whole tracks.
-inline std::string break_position(unsigned long long line, unsigned long long column) {
-  return std::to_string(line) + "번째 줄 " + std::to_string(column) + "번째 글자";
-}
 inline std::string salvage_question(const std::string& where, std::size_t tracks, const std::string& error) {
   return "GPX 파일이 " + where + "에서 손상되었습니다.\n그 앞의 온전한 트랙 " + std::to_string(tracks) +
          "개를 저장할까요?\n(" + error + ")";

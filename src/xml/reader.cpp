@@ -122,8 +122,7 @@ bool utf8_where_stopped(XML_Parser parser) {
   const XML_Error error = XML_GetErrorCode(parser);
   const ReadError::Position position{static_cast<std::uint64_t>(XML_GetCurrentLineNumber(parser)),
                                      static_cast<std::uint64_t>(XML_GetCurrentColumnNumber(parser)) + 1};
-  const std::string message = std::string(XML_ErrorString(error)) + ": line " + std::to_string(position.line) +
-                              ", column " + std::to_string(position.column);
+  const std::string message = XML_ErrorString(error);
   if (error == XML_ERROR_UNKNOWN_ENCODING) {
     throw ReadError(message, ReadError::Cause::unknown_encoding, state.declared_encoding, position);
   }

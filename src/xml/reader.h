@@ -86,8 +86,8 @@ struct ReadPosition {
   std::uint64_t line = 0, column = 0;
 };
 
-// A failure to read: the reader's message with line and column, or the platform's message
-// when the file itself cannot be read.
+// A failure to read: expat's message and where the document breaks, or the platform's
+// message when the file itself cannot be read (no position).
 class ReadError : public std::runtime_error {
  public:
   using Position = ReadPosition;

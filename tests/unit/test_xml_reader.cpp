@@ -40,11 +40,12 @@ std::vector<std::string> read_events(const std::string& document, std::size_t ch
   return log.events;
 }
 
+// The reader's message with the line and column it gives.
 std::string read_error(const std::string& document) {
   try {
     read_events(document);
   } catch (const xml::ReadError& e) {
-    return e.what();
+    return std::string(e.what()) + " @" + std::to_string(e.position().line) + ":" + std::to_string(e.position().column);
   }
   return "no error";
 }
@@ -73,10 +74,10 @@ TEST(XmlReader, ReportsNamesTextsAndDeclarationsAtEveryChunkSize) {
 }
 
 TEST(XmlReader, ErrorsCarryLineAndColumn) {
-  EXPECT_EQ(read_error("<a>\n  <b></a>"), "mismatched tag: line 2, column 8");
-  EXPECT_EQ(read_error("<a><p:b/></a>"), "unbound prefix: line 1, column 4");
-  EXPECT_EQ(read_error(""), "no element found: line 1, column 1");
-  EXPECT_EQ(read_error("<a></a>\n<b/>"), "junk after document element: line 2, column 1");
+  EXPECT_EQ(read_error("<a>\n  <b></a>"), "mismatched tag @2:8");
+  EXPECT_EQ(read_error("<a><p:b/></a>"), "unbound prefix @1:4");
+  EXPECT_EQ(read_error(""), "no element found @1:1");
+  EXPECT_EQ(read_error("<a></a>\n<b/>"), "junk after document element @2:1");
 }
 
 TEST(XmlReader, FileErrorsCarryThePlatformMessage) {
@@ -174,5 +175,6 @@ TEST(XmlReader, FailuresSayWhatTheEncodingHasToDoWithThem) {
     EXPECT_EQ(error.cause(), c.cause) << c.document << ": " << error.what();
     EXPECT_EQ(error.encoding(), c.encoding) << c.document;
   }
-  EXPECT_STREQ(read_failure(cases[0].document).what(), "unknown encoding: line 1, column 31");
+  EXPECT_STREQ(read_failure(cases[0].document).what(), "unknown encoding");
+  EXPECT_EQ(read_failure(cases[0].document).position().column, 31u);
 }

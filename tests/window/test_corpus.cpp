@@ -57,7 +57,8 @@ TEST_F(CorpusTest, SplitsEveryRealFileExactly) {
       tree = parse_tree_file(source);
     } catch (const xml::ReadError& e) {
       ++broken;
-      EXPECT_EQ(log.back(), std::string("XML 파싱 실패: ") + e.what());
+      EXPECT_EQ(log.back(), std::string("XML 파싱 실패: ") + e.what() + ": " + std::to_string(e.position().line) +
+                                "번째 줄 " + std::to_string(e.position().column) + "번째 글자");
       EXPECT_EQ(boxes()[0].title, "오류");
       EXPECT_TRUE(files_in(out).empty());
       continue;

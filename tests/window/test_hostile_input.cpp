@@ -65,8 +65,8 @@ TEST_F(HostileInputTest, UnreadableSourcesWriteNothing) {
                                "<!-- note --><trk><name a='v'>&e;&#233;<![CDATA[c]]></name><?pi data?></trk></gpx>";
   struct Case { std::string label, content, error; };
   std::vector<Case> cases = {
-      {"empty file", "", "no element found: line 1, column 1"},
-      {"binary garbage", random_bytes(4096), "not well-formed (invalid token): line 1, column 1"},
+      {"empty file", "", "no element found: 1번째 줄 1번째 글자"},
+      {"binary garbage", random_bytes(4096), "not well-formed (invalid token): 1번째 줄 1번째 글자"},
       {"broken only at its very end", gpx_open + tracks_named({"A", "B", "C", "D", "E"}) + "</gpx", "unclosed token"},
       {"unknown encoding", "<?xml version='1.0' encoding='x-klingon'?>" + gpx_open + "</gpx>", "unknown encoding"},
       {"entity expansion attack", billion_laughs(), "amplification"},
@@ -86,7 +86,7 @@ TEST_F(HostileInputTest, UnreadableSourcesWriteNothing) {
     EXPECT_EQ(log[0].rfind("네임스페이스 파싱 경고: ", 0), 0u);
     EXPECT_EQ(log[1].rfind("XML 파싱 실패: ", 0), 0u);
     EXPECT_NE(log[1].find(c.error), std::string::npos) << log[1];
-    EXPECT_NE(log[1].find(": line "), std::string::npos) << log[1];
+    EXPECT_NE(log[1].find("번째 줄 "), std::string::npos) << log[1];
     ASSERT_EQ(boxes().size(), 1u);
     // Five whole tracks before the break: the box asks whether to save them, and "ok" is no.
     EXPECT_EQ(boxes()[0].title, c.label == "broken only at its very end" ? "경고" : "오류");

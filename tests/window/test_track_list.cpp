@@ -237,7 +237,7 @@ TEST_F(TrackListTest, TheWholeTracksOfABrokenSourceAreSavedWhenThePersonSaysYes)
   EXPECT_EQ(shown[0].title, "경고");
   EXPECT_EQ(shown[0].message,
             "GPX 파일이 4번째 줄 13번째 글자에서 손상되었습니다.\n그 앞의 온전한 트랙 2개를 저장할까요?\n"
-            "(unclosed token: line 4, column 13)");
+            "(unclosed token: 4번째 줄 13번째 글자)");
   EXPECT_EQ(dialog_calls("tk_messageBox")[0].back(), "no");  // no is the default
   EXPECT_EQ(shown[1].title, "완료");
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A.gpx", "B.gpx"}));
