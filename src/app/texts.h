@@ -34,6 +34,10 @@ inline constexpr const char* track_length = "거리 (km)";
 inline constexpr const char* choose_all = "모두 선택";
 inline constexpr const char* choose_none = "모두 해제";
 inline std::string listing(int percent) { return "트랙 목록을 읽는 중 " + std::to_string(percent) + "%"; }
+// The survey is done and the rows are being filled in.
+inline std::string rows_filled(std::size_t filled, std::size_t total) {
+  return listing(100) + " (" + std::to_string(filled) + " / " + std::to_string(total) + ")";
+}
 inline std::string listed(std::size_t chosen, std::size_t total) {
   return "선택한 트랙: " + std::to_string(chosen) + " / " + std::to_string(total);
 }

@@ -198,7 +198,7 @@ void TrackList::fill_slice() {
     tcl_.call({tree, "insert", "", "end", "-id", row_id(rows_filled_), "-values", values});
   }
   if (rows_filled_ < tracks.size()) {
-    show_status(texts::listing(100) + " (" + std::to_string(rows_filled_) + " / " + std::to_string(tracks.size()) + ")");
+    show_status(texts::rows_filled(rows_filled_, tracks.size()));
     fill_timer_ = tcl_.after(std::chrono::milliseconds(0), [this] { fill_slice(); });
     return;
   }
