@@ -30,12 +30,9 @@ std::string track(const std::string& name, const std::string& time = "") {
          "</trkpt></trkseg></trk>";
 }
 
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code none;
-  for (const auto& entry : fs::directory_iterator(folder, none)) names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
+// The files a run left in `folder`: a refused run may not have made it.
+std::vector<std::string> files_left_in(const fs::path& folder) {
+  return fs::exists(folder) ? files_in(folder) : std::vector<std::string>{};
 }
 
 }  // namespace
@@ -87,7 +84,7 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
     }
     SCOPED_TRACE(shown);
     EXPECT_EQ(run_command_line(arguments), c.status);
-    EXPECT_EQ(files_in(temp / "out"), c.files);
+    EXPECT_EQ(files_left_in(temp / "out"), c.files);
     fs::remove_all(temp / "out");
   }
   // The bytes the window's split writes.
@@ -116,7 +113,7 @@ TEST(CommandLine, HugeRangesAreCheckedAgainstTheSource) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find(texts::track_past_end(100000000, 3)), std::string::npos);
-  EXPECT_EQ(files_in(temp / "out"), std::vector<std::string>{});
+  EXPECT_EQ(files_left_in(temp / "out"), std::vector<std::string>{});
   EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
   EXPECT_EQ(files_in(temp / "out"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
   fs::remove_all(temp);

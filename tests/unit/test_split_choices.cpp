@@ -30,13 +30,6 @@ std::string track(const std::string& name, const std::string& time = "") {
          "</trkpt></trkseg></trk>\n";
 }
 
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class SplitChoicesTest : public ::testing::Test {
  protected:
   void SetUp() override { temp = new_temporary_folder("quillmere-choices-"); }
