@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/texts.h"
+#include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
 #include "split_recorder.h"
@@ -20,16 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gpx(const std::string& body) {
-  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>" + body +
-         "</gpx>";
-}
-
-std::string track(const std::string& name, const std::string& time = "") {
-  return "<trk><name>" + name + "</name><trkseg><trkpt lat='1' lon='2'>" + (time.empty() ? "" : "<time>" + time + "</time>") +
-         "</trkpt></trkseg></trk>";
-}
-
 // The files a run left in `folder`: a refused run may not have made it.
 std::vector<std::string> files_left_in(const fs::path& folder) {
   return fs::exists(folder) ? files_in(folder) : std::vector<std::string>{};
@@ -40,7 +31,7 @@ std::vector<std::string> files_left_in(const fs::path& folder) {
 TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
   const fs::path temp = new_temporary_folder("quillmere-command-line-");
   const TimeZone zone("KST-9");
-  const std::string three = gpx(track("아침 라이딩", "2024-05-02T22:30:00Z") + track("아침 라이딩") + track("B"));
+  const std::string three = gpx(track("아침 라이딩", at_time("2024-05-02T22:30:00Z")) + track("아침 라이딩") + track("B"));
   write_file(temp / "three.gpx", three);
   write_file(temp / "one.gpx", gpx(track("A")));
   write_file(temp / "none.gpx", gpx(""));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/root_children.h"
 #include "split/split_figures.h"
@@ -46,10 +47,6 @@ std::vector<std::string> scan(const std::string& document, std::size_t chunk) {
 
 const std::string gpx_start = "<?xml version='1.0' encoding='UTF-8'?>\n"
                               "<gpx xmlns='http://www.topografix.com/GPX/1/1' xmlns:x='urn:x' version='1.1'>\n";
-
-std::string track(const std::string& name, const std::string& inside = "") {
-  return "<trk><name>" + name + "</name><trkseg><trkpt lat='1' lon='2'>" + inside + "</trkpt></trkseg></trk>\n";
-}
 
 class ReadInPiecesTest : public ::testing::Test {
  protected:
