@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "split/split_source.h"
+#include "split_recorder.h"
 
 namespace {
 
@@ -22,11 +23,8 @@ namespace {
   for (;;) ::pause();
 }
 
-struct HoldingListener final : split::SplitListener {
-  void namespace_warning(const split::NamespaceWarning&) override {}
-  void read_failed(const xml::ReadError&, std::size_t) override {}
+struct HoldingListener final : QuietListener {
   void tracks_counted(std::size_t, std::size_t) override { copying = true; }
-  void track_done(const split::TrackResult&) override {}
   void between_chunks() override {
     if (hold_at_buffer > 0 && copying && ++buffers >= hold_at_buffer) hold();
   }

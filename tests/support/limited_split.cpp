@@ -14,12 +14,11 @@
 #include <string>
 
 #include "split/split_source.h"
+#include "split_recorder.h"
 
 namespace {
 
-struct Listener final : split::SplitListener {
-  void namespace_warning(const split::NamespaceWarning&) override {}
-  void read_failed(const xml::ReadError&, std::size_t) override {}
+struct Listener final : QuietListener {
   void tracks_counted(std::size_t found, std::size_t) override { tracks = found; }
   void track_done(const split::TrackResult& result) override {
     if (result.error) std::fprintf(stderr, "%s: %s\n", result.filename.c_str(), result.error->c_str());

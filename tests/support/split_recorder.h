@@ -1,4 +1,4 @@
-// A listener that keeps everything a split reports, for tests that split without the window.
+// Listeners for tests that split without the window.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,16 @@
 
 #include "split/split_source.h"
 
-struct SplitRecorder final : split::SplitListener {
+// A listener that ignores what a split reports, for tests that override only what they watch.
+struct QuietListener : split::SplitListener {
   void namespace_warning(const split::NamespaceWarning&) override {}
+  void read_failed(const xml::ReadError&, std::size_t) override {}
+  void tracks_counted(std::size_t, std::size_t) override {}
+  void track_done(const split::TrackResult&) override {}
+};
+
+// Keeps everything a split reports.
+struct SplitRecorder final : QuietListener {
   void read_failed(const xml::ReadError& error, std::size_t whole_tracks) override {
     read_error = error.what();
     salvageable = whole_tracks;

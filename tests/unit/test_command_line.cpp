@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/texts.h"
+#include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
 #include "split_recorder.h"
@@ -20,22 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gpx(const std::string& body) {
-  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>" + body +
-         "</gpx>";
-}
-
-std::string track(const std::string& name, const std::string& time = "") {
-  return "<trk><name>" + name + "</name><trkseg><trkpt lat='1' lon='2'>" + (time.empty() ? "" : "<time>" + time + "</time>") +
-         "</trkpt></trkseg></trk>";
-}
-
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code none;
-  for (const auto& entry : fs::directory_iterator(folder, none)) names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
+// The files a run left in `folder`: a refused run may not have made it.
+std::vector<std::string> files_left_in(const fs::path& folder) {
+  return fs::exists(folder) ? files_in(folder) : std::vector<std::string>{};
 }
 
 }  // namespace
@@ -43,7 +31,7 @@ std::vector<std::string> files_in(const fs::path& folder) {
 TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
   const fs::path temp = new_temporary_folder("quillmere-command-line-");
   const TimeZone zone("KST-9");
-  const std::string three = gpx(track("아침 라이딩", "2024-05-02T22:30:00Z") + track("아침 라이딩") + track("B"));
+  const std::string three = gpx(track("아침 라이딩", at_time("2024-05-02T22:30:00Z")) + track("아침 라이딩") + track("B"));
   write_file(temp / "three.gpx", three);
   write_file(temp / "one.gpx", gpx(track("A")));
   write_file(temp / "none.gpx", gpx(""));
@@ -87,7 +75,7 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
     }
     SCOPED_TRACE(shown);
     EXPECT_EQ(run_command_line(arguments), c.status);
-    EXPECT_EQ(files_in(temp / "out"), c.files);
+    EXPECT_EQ(files_left_in(temp / "out"), c.files);
     fs::remove_all(temp / "out");
   }
   // The bytes the window's split writes.
@@ -116,7 +104,7 @@ TEST(CommandLine, HugeRangesAreCheckedAgainstTheSource) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find(texts::track_past_end(100000000, 3)), std::string::npos);
-  EXPECT_EQ(files_in(temp / "out"), std::vector<std::string>{});
+  EXPECT_EQ(files_left_in(temp / "out"), std::vector<std::string>{});
   EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
   EXPECT_EQ(files_in(temp / "out"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
   fs::remove_all(temp);

@@ -62,9 +62,7 @@ TEST(CopyApart, ASourceCutWhileItsTracksAreReadEndsTheRunAndLeavesNoFile) {
   b += "</trkseg></trk>";
   write_file(source, head + a + b + "<trk><name>C</name></trk></gpx>");
 
-  struct Listener final : split::SplitListener {
-    void namespace_warning(const split::NamespaceWarning&) override {}
-    void read_failed(const xml::ReadError&, std::size_t) override {}
+  struct Listener final : QuietListener {
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     void track_read(std::size_t track) override {
@@ -110,9 +108,7 @@ TEST(CopyApart, AStopEndsEveryThreadsTrackAndLeavesNoFile) {
 
   // Asked to stop as soon as the tracks are counted: every thread stops at its track's
   // first buffer, and no file is left or reported.
-  struct Listener final : split::SplitListener {
-    void namespace_warning(const split::NamespaceWarning&) override {}
-    void read_failed(const xml::ReadError&, std::size_t) override {}
+  struct Listener final : QuietListener {
     void tracks_counted(std::size_t, std::size_t) override { stop = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     bool stop_requested() const override { return stop; }
@@ -136,9 +132,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   // The other threads wait until the calling thread is at the first buffer of a track; it
   // holds still there until they have read the three others whole, then asks to stop:
   // whichever track it held is the one not written.
-  struct Listener final : split::SplitListener {
-    void namespace_warning(const split::NamespaceWarning&) override {}
-    void read_failed(const xml::ReadError&, std::size_t) override {}
+  struct Listener final : QuietListener {
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
     void track_read(std::size_t) override {
@@ -171,9 +165,7 @@ TEST(CopyApart, AStopKeepsEveryTrackThatAnotherThreadCompleted) {
   } listener;
   EXPECT_THROW(split_apart(source, out, listener), split::Stopped);
   ASSERT_EQ(listener.done.size(), 3u);
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path().filename().u8string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = files_in(out);
   EXPECT_EQ(files, listener.done);  // reported in document order, and nothing else left
   for (const std::string& file : files) {
     const std::string name = file.substr(0, file.size() - 4);
@@ -189,9 +181,7 @@ TEST(CopyApart, ATrackThatRunsOutOfMemoryBesideOthersIsReadAgainAlone) {
 
   // The first track that another thread reads runs out of memory at its first buffer; the
   // calling thread waits for that at its own first buffer.
-  struct Listener final : split::SplitListener {
-    void namespace_warning(const split::NamespaceWarning&) override {}
-    void read_failed(const xml::ReadError&, std::size_t) override {}
+  struct Listener final : QuietListener {
     void tracks_counted(std::size_t, std::size_t) override { copying = true; }
     void track_done(const split::TrackResult& result) override {
       done.push_back(result.filename + (result.error ? " " + *result.error : ""));

@@ -45,13 +45,6 @@ std::string tracks_source(int count, const std::vector<std::string>& names = {},
   return source + "</gpx>";
 }
 
-std::vector<std::string> entries_of(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void split_into(const fs::path& source, const fs::path& folder, SplitRecorder& recorder) {
   fs::create_directories(folder);
   xml::PrefixRegistry registry;
@@ -111,7 +104,7 @@ void expect_split_beside_a_users_files(const fs::path& folder, const fs::path& t
   EXPECT_EQ(written, (std::vector<std::string>{"A_1.gpx", "B_1.gpx", name + ".gpx", "A_2.gpx", "T4.gpx"}));
   std::vector<std::string> expected{"A.gpx", "A_1.gpx", "A_2.gpx", "B.gpx", "B_1.gpx", "T4.gpx", name + ".gpx"};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(entries_of(folder), expected);
+  EXPECT_EQ(files_in(folder), expected);
   EXPECT_EQ(read_file(folder / "A.gpx"), "the user's");
   EXPECT_EQ(read_file(folder / "B.gpx"), "");
   for (std::size_t i = 0; i < written.size() && i < reference.results.size(); ++i) {
@@ -240,7 +233,7 @@ TEST_F(DurableFilesTest, TheNextRunRemovesOnlyWhatRunsOfThisComputerThatEndedLef
   }
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> left;
-  for (const std::string& name : entries_of(out)) {
+  for (const std::string& name : files_in(out)) {
     if (name.front() != 'T' || name == "Track.gpx") left.push_back(name);
   }
   EXPECT_EQ(left, expected);
@@ -304,7 +297,7 @@ void expect_two_computers_apart(const fs::path& temp, const fs::path& as_a, cons
       }
     }
     std::sort(saved.begin(), saved.end());
-    EXPECT_EQ(entries_of(as_a / folder), saved);  // no name twice, nothing else left
+    EXPECT_EQ(files_in(as_a / folder), saved);  // no name twice, nothing else left
   }
   // At least two steps of each file: once it is created and its id recorded, and before its end.
   EXPECT_GE(steps, 8) << "B's run came in at too few of A's steps: were names given by copying?";
@@ -364,7 +357,7 @@ TEST_F(DurableFilesTest, NtfsWithWindowsNamesGetsTheNamesTheWindowsProgramGives)
   std::vector<std::string> left = expected;
   left.push_back("Lpt9_.gpx");
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(entries_of(disk / "out"), left);
+  EXPECT_EQ(files_in(disk / "out"), left);
   EXPECT_EQ(read_file(disk / "out" / "Lpt9_.gpx"), "the user's");
 }
 
@@ -424,7 +417,7 @@ TEST_F(DurableFilesTest, AFolderThatMayBeWrittenButNotReadGetsEveryTrackAndNothi
   }
   EXPECT_EQ(lines, expected_lines);
   std::sort(expected_entries.begin(), expected_entries.end());
-  EXPECT_EQ(entries_of(drop), expected_entries);  // no temporary, no run file
+  EXPECT_EQ(files_in(drop), expected_entries);  // no temporary, no run file
   SplitRecorder reference;
   split_into(source(), temp / "reference", reference);
   for (const std::string& name : expected_entries) {

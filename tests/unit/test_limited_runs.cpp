@@ -31,13 +31,6 @@ constexpr bool sanitized = false;
 // under the sanitizers each limit of open files leaves room for that pipe too.
 constexpr int sanitizers_files = sanitized ? 2 : 0;
 
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // `tracks` tracks of `points` points each.
 std::string source_of(int tracks, int points) {
   std::string gpx = "<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>\n";

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/root_children.h"
 #include "split/split_figures.h"
@@ -44,19 +45,8 @@ std::vector<std::string> scan(const std::string& document, std::size_t chunk) {
   return children.found;
 }
 
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const std::string gpx_start = "<?xml version='1.0' encoding='UTF-8'?>\n"
                               "<gpx xmlns='http://www.topografix.com/GPX/1/1' xmlns:x='urn:x' version='1.1'>\n";
-
-std::string track(const std::string& name, const std::string& inside = "") {
-  return "<trk><name>" + name + "</name><trkseg><trkpt lat='1' lon='2'>" + inside + "</trkpt></trkseg></trk>\n";
-}
 
 class ReadInPiecesTest : public ::testing::Test {
  protected:
@@ -204,11 +194,8 @@ TEST_F(ReadInPiecesTest, AStopDuringTheReadLeavesNoFile) {
   const fs::path source = temp / "source.gpx", out = temp / "out";
   write_file(source, gpx_start + tracks + "</gpx>");
   fs::create_directories(out);
-  struct Listener final : split::SplitListener {
-    void namespace_warning(const split::NamespaceWarning&) override {}
-    void read_failed(const xml::ReadError&, std::size_t) override {}
+  struct Listener final : QuietListener {
     void tracks_counted(std::size_t, std::size_t) override { counted = true; }
-    void track_done(const split::TrackResult&) override {}
     bool stop_requested() const override { return ++buffers > 3; }  // some tracks are written by then
     mutable std::atomic<int> buffers{0};
     bool counted = false;
@@ -228,9 +215,7 @@ TEST_F(ReadInPiecesTest, MemoryThatRunsOutDuringTheReadLeavesTheSplitToTwoReadsO
   write_file(source, gpx_start + tracks + "</gpx>\n");
   fs::create_directories(out);
   // Memory runs out at the fourth buffer of the read in pieces, on whichever thread reads it.
-  struct Listener final : split::SplitListener {
-    void namespace_warning(const split::NamespaceWarning&) override {}
-    void read_failed(const xml::ReadError&, std::size_t) override {}
+  struct Listener final : QuietListener {
     void tracks_counted(std::size_t, std::size_t) override { counted = true; }
     void track_done(const split::TrackResult& result) override { saved += !result.error; }
     bool stop_requested() const override {

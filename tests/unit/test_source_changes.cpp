@@ -11,6 +11,7 @@
 
 #include "file_times.h"
 #include "split/split_source.h"
+#include "split_recorder.h"
 #include "temporary_folder.h"
 #include "whole_files.h"
 
@@ -31,9 +32,7 @@ std::string source_of(char letter) {
 
 // Rewrites the source as the other version at the `buffer`-th buffer of the check or of the
 // copy, on whichever thread reads it: every thread asks whether to stop after each buffer.
-struct Rewriter final : split::SplitListener {
-  void namespace_warning(const split::NamespaceWarning&) override {}
-  void read_failed(const xml::ReadError&, std::size_t) override {}
+struct Rewriter final : QuietListener {
   void tracks_counted(std::size_t, std::size_t) override { copying = true; }
   void track_done(const split::TrackResult& result) override { reported += !result.error; }
   bool stop_requested() const override {

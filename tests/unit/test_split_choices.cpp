@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
 #include "split_recorder.h"
@@ -19,23 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gpx(const std::string& body) {
-  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1' "
-         "creator='t'>\n<metadata><name>season</name></metadata>\n" + body + "</gpx>\n";
-}
-
-std::string track(const std::string& name, const std::string& time = "") {
-  return "<trk>" + (name.empty() ? "" : "<name>" + name + "</name>") +
-         "<trkseg><trkpt lat='37.5' lon='127.0'>" + (time.empty() ? "" : "<time>" + time + "</time>") +
-         "</trkpt></trkseg></trk>\n";
-}
-
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+// The sources here hold a season's metadata before their tracks.
+std::string season(const std::string& body) { return gpx("\n<metadata><name>season</name></metadata>\n" + body); }
 
 class SplitChoicesTest : public ::testing::Test {
  protected:
@@ -60,7 +46,7 @@ class SplitChoicesTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SplitChoicesTest, OnlyTheChosenTracksAreWrittenWithNamesUniqueAmongThem) {
-  const std::string source = gpx(track("A") + track("") + track("A") + track("B"));
+  const std::string source = season(track("A") + track("") + track("A") + track("B"));
   for (split::CopyWay way : {split::CopyWay::fastest, split::CopyWay::smallest_pieces, split::CopyWay::one_read}) {
     const std::string folder = way == split::CopyWay::fastest           ? "fastest"
                                : way == split::CopyWay::smallest_pieces ? "pieces"
@@ -94,8 +80,9 @@ TEST_F(SplitChoicesTest, DatedNamesStartWithTheLocalDateOfTheFirstTimeInTheTrack
   const SplitRecorder recorder = [&] {
     split::SplitChoices choices;
     choices.date_names = true;
-    return split(gpx(track("Ride", "2024-05-02T22:30:00Z") + other_time + track("Ride") + track("Walk", "yesterday") +
-                     track(long_name, "2024-05-03T06:00:00") + track("", "2024-05-03T06:00:00")),
+    return split(season(track("Ride", at_time("2024-05-02T22:30:00Z")) + other_time + track("Ride") +
+                        track("Walk", at_time("yesterday")) + track(long_name, at_time("2024-05-03T06:00:00")) +
+                        track("", at_time("2024-05-03T06:00:00"))),
                  "dated", choices);
   }();
   ASSERT_EQ(recorder.results.size(), 6u);
@@ -116,11 +103,11 @@ TEST_F(SplitChoicesTest, ABrokenSourceGivesTheWholeTracksBeforeTheBreakAsTheCutS
   };
   const std::string four = track("A") + track("B") + track("C") + track("D");
   const Case cases[] = {
-      {"cut inside a track", gpx(four).substr(0, gpx(four).find("<name>D") + 9), 3},
-      {"cut right after a track", gpx(four).substr(0, gpx(four).find("</trk>\n<trk><name>D") + 6), 3},
-      {"malformed in the middle", gpx(track("A") + track("B") + "<trk><name>C</nome></trk>\n" + track("D")), 2},
-      {"cut inside the root's end tag", gpx(four).substr(0, gpx(four).size() - 3), 4},
-      {"a declaration inside a later track", gpx(track("A") + track("B") + "<trk xmlns:g='urn:g'><g:x>") , 2},
+      {"cut inside a track", season(four).substr(0, season(four).find("<name>D") + 9), 3},
+      {"cut right after a track", season(four).substr(0, season(four).find("<trk><name>D")), 3},
+      {"malformed in the middle", season(track("A") + track("B") + "<trk><name>C</nome></trk>\n" + track("D")), 2},
+      {"cut inside the root's end tag", season(four).substr(0, season(four).size() - 3), 4},
+      {"a declaration inside a later track", season(track("A") + track("B") + "<trk xmlns:g='urn:g'><g:x>") , 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -145,11 +132,11 @@ TEST_F(SplitChoicesTest, ABrokenSourceGivesTheWholeTracksBeforeTheBreakAsTheCutS
     }
   }
   // With fewer than two whole tracks there is nothing to split.
-  const SplitRecorder one = split(gpx(track("A") + "<trk><name>B"), "one");
+  const SplitRecorder one = split(season(track("A") + "<trk><name>B"), "one");
   EXPECT_EQ(one.salvageable, 0u);
   split::SplitChoices salvage;
   salvage.salvage = true;
-  EXPECT_EQ(split(gpx(track("A") + "<trk><name>B"), "one_salvaged", salvage).results.size(), 0u);
+  EXPECT_EQ(split(season(track("A") + "<trk><name>B"), "one_salvaged", salvage).results.size(), 0u);
 }
 
 TEST(SourceSurveyOfTracks, CountsPointsAndMeasuresTheLineThroughEachSegment) {
@@ -178,7 +165,7 @@ TEST_F(SplitChoicesTest, NamesThatReadAlikeGetFilesThatReadApartAndKeepTheirByte
                                           walk,         "\u1112\u1161\u11AB\u1100\u1161\u11BC \u1109\u1161\u11AB\u110E\u1162\u11A8"};
   std::string body;
   for (const std::string& name : names) body += track(name);
-  const SplitRecorder recorder = split(gpx(body), "alike");
+  const SplitRecorder recorder = split(season(body), "alike");
   const std::vector<std::string> expected = {"Ride.gpx",   "Ride_1.gpx", "Ride_2.gpx",    "Ride_3.gpx",
                                              "Ride_4.gpx", "Ride_5.gpx", walk + ".gpx", walk + "_1.gpx"};
   ASSERT_EQ(recorder.results.size(), names.size());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -167,8 +168,32 @@ void AppTest::answer_dialog(const char* command, const std::string& answer) {
 }
 
 void AppTest::wait_for_log() {
-  tcl->call({"after", "40"});
+  while (app->progress_log.has_waiting_lines()) tcl->handle_one_event();
   tcl->call({"update"});
+}
+
+bool AppTest::loop_ends_with_the_run(const std::string& close) {
+  bool went_on = false;
+  std::unique_ptr<TclTimer> watch;
+  // Looks again at every turn of the loop, for as long as a run is left.
+  std::function<void()> look = [&] {
+    if (app->run_in_progress()) {
+      watch = tcl->after(std::chrono::milliseconds(0), look);
+      return;
+    }
+    went_on = true;
+    tcl->stop_event_loop();
+  };
+  const TclCommand closing = tcl->define_command("::test::close", [&] {
+    tcl->eval(close);
+    resume_run();
+    // A timer made by a timer's action waits for the loop's next turn.
+    watch = tcl->after(std::chrono::milliseconds(0), look);
+  });
+  tcl->call({"after", "0", "::test::close"});
+  tcl->run_event_loop();
+  watch.reset();
+  return !went_on;
 }
 
 std::vector<MessageBox> AppTest::boxes() {
@@ -215,9 +240,3 @@ std::string with_native_line_breaks(const std::string& text) {
   return native;
 }
 
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().u8string());
-  std::sort(names.begin(), names.end());
-  return names;
-}

@@ -47,8 +47,14 @@ class AppTest : public ::testing::Test {
   void pause_run(bool copying, int buffer = 1);
   void wait_until_paused();
   void resume_run() { run_resumed_ = true; }
-  // Lets the event loop show log lines still waiting, as a person would see them 30 ms on.
+  // Handles events until the log shows every line logged so far, as a person would see them
+  // a moment on.
   void wait_for_log();
+  // Runs the event loop as the program does, the Tcl script `close` its first event, and
+  // tells whether the loop ended as soon as no run was left (at once when none runs): else
+  // the test ends the loop at its first event after that. A run held by pause_run is let go
+  // once `close` has run, so that the run ends either way.
+  bool loop_ends_with_the_run(const std::string& close);
   std::vector<MessageBox> boxes();
   std::vector<LogLine> log_lines();
   // The log's lines from `first` on, as text only.
@@ -90,5 +96,3 @@ class ThreeTracksTest : public AppTest {
 };
 // `text` with each "\n" written as the program breaks lines here (CR LF on Windows).
 std::string with_native_line_breaks(const std::string& text);
-// The names of the files in `folder`, sorted.
-std::vector<std::string> files_in(const std::filesystem::path& folder);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app_fixture.h"
+#include "gpx_sources.h"
 #include "system_messages.h"
 #include "xml_compare.h"
 
@@ -16,12 +17,9 @@ namespace {
 
 constexpr const char* gpx11 = "http://www.topografix.com/GPX/1/1";
 
-std::string gpx(const std::string& body) {
-  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1' "
-         "creator='test'>" + body + "</gpx>";
-}
-
-std::string track(const std::string& name) { return "<trk><name>" + name + "</name><trkseg/></trk>"; }
+// The sources here name the program that wrote them; their tracks hold no point.
+std::string gpx_of(const std::string& body) { return gpx(body, " creator='test'"); }
+std::string bare_track(const std::string& name) { return "<trk><name>" + name + "</name><trkseg/></trk>"; }
 
 }  // namespace
 
@@ -37,7 +35,7 @@ class SplitRunTest : public AppTest {
 };
 
 TEST_F(SplitRunTest, WritesOneFilePerTrackAndNeverOverwrites) {
-  const std::string source = gpx(track("A") + track("B") + track("A"));
+  const std::string source = gpx_of(bare_track("A") + bare_track("B") + bare_track("A"));
   EXPECT_EQ(split(source), (std::vector<std::string>{
                                "총 3개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.", "",
                                " 성공: A.gpx 저장됨", " 성공: B.gpx 저장됨", " 성공: A_1.gpx 저장됨", "",
@@ -73,7 +71,7 @@ TEST_F(SplitRunTest, WritesTheExactFormOfEachFile) {
 }
 
 TEST_F(SplitRunTest, NamesTracksByNameOrPosition) {
-  split(gpx("<trk/>"                                    // no name: track_1
+  split(gpx_of("<trk/>"                                    // no name: track_1
             "<trk><name></name></trk>"                  // empty: track_2
             "<trk><name><b>x</b>y</name></trk>"         // only a child element: track_3
             "<trk><name>  </name></trk>"                // white space only
@@ -97,7 +95,7 @@ TEST_F(SplitRunTest, TracksReadSideBySideAreNamedAndReportedInDocumentOrder) {
     for (std::size_t p = 0; p < points.size(); p += 40) points.replace(p, 1, "<trkpt lat='1' lon='2'/>");
     tracks += "<trk><name>Run</name><number>" + std::to_string(i) + "</number><trkseg>" + points + "</trkseg></trk>\n";
   }
-  const std::vector<std::string> log = split(gpx(tracks));
+  const std::vector<std::string> log = split(gpx_of(tracks));
   for (int i = 0; i < 120; ++i) {
     const std::string file = i == 0 ? "Run.gpx" : "Run_" + std::to_string(i) + ".gpx";
     EXPECT_EQ(log.at(2 + i), " 성공: " + file + " 저장됨");
@@ -107,7 +105,7 @@ TEST_F(SplitRunTest, TracksReadSideBySideAreNamedAndReportedInDocumentOrder) {
 
 TEST_F(SplitRunTest, FindsTracksOnlyInTheRootNamespaceAtAnyDepth) {
   std::vector<std::string> log = split(
-      gpx("<trk xmlns=''><name>plain</name></trk><extensions><trk><name>deep</name></trk></extensions>"
+      gpx_of("<trk xmlns=''><name>plain</name></trk><extensions><trk><name>deep</name></trk></extensions>"
           "<x:trk xmlns:x='urn:other'/><trk><name>outer</name><trk><name>inner</name></trk>tail</trk>"));
   EXPECT_EQ(log[0], "총 3개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.");
   EXPECT_EQ(files_in(out()), (std::vector<std::string>{"deep.gpx", "inner.gpx", "outer.gpx"}));
@@ -136,7 +134,7 @@ TEST_F(SplitRunTest, KeepsEverythingOfRootMetadataAndTrack) {
 }
 
 TEST_F(SplitRunTest, GpxWithoutMetadataGetsRootAndTrackOnly) {
-  split("<gpx xmlns='http://www.topografix.com/GPX/1/0' version='1.0'><time>t</time>" + track("A") + track("B") +
+  split("<gpx xmlns='http://www.topografix.com/GPX/1/0' version='1.0'><time>t</time>" + bare_track("A") + bare_track("B") +
         "</gpx>");
   EXPECT_EQ(read_file(out() / "A.gpx"),
             with_native_line_breaks("<?xml version='1.0' encoding='utf-8'?>\n<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" "
@@ -144,7 +142,7 @@ TEST_F(SplitRunTest, GpxWithoutMetadataGetsRootAndTrackOnly) {
 }
 
 TEST_F(SplitRunTest, OneTrackOrNoneWritesNothing) {
-  EXPECT_EQ(split(gpx(track("only"))),
+  EXPECT_EQ(split(gpx_of(bare_track("only"))),
             std::vector<std::string>{"해당 파일에는 이미 1개의 트랙만 존재하여 분리할 필요가 없습니다."});
   EXPECT_EQ(log_lines().back().tag, "warning");
   ASSERT_EQ(boxes().size(), 1u);
@@ -152,7 +150,7 @@ TEST_F(SplitRunTest, OneTrackOrNoneWritesNothing) {
   EXPECT_EQ(boxes()[0].title, "알림");
   EXPECT_EQ(boxes()[0].message, "해당 파일은 단일 트랙 파일입니다.");
 
-  EXPECT_EQ(split(gpx("<rte/><trk xmlns='urn:x'/>")), std::vector<std::string>{"파일 내에서 트랙(<trk>)을 찾을 수 없습니다."});
+  EXPECT_EQ(split(gpx_of("<rte/><trk xmlns='urn:x'/>")), std::vector<std::string>{"파일 내에서 트랙(<trk>)을 찾을 수 없습니다."});
   EXPECT_EQ(log_lines().back().tag, "error");
   ASSERT_EQ(boxes().size(), 2u);
   EXPECT_EQ(boxes()[1].icon, "warning");
@@ -168,7 +166,8 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
   const Case cases[] = {
       {"not xml at all", "syntax error: 1번째 줄 1번째 글자", "error", "오류",
        "GPX 파일을 읽을 수 없습니다.\nsyntax error: 1번째 줄 1번째 글자"},
-      {gpx(track("A") + track("B") + track("C")) + "<", "unclosed token: 2번째 줄 185번째 글자", "warning", "경고",
+      {gpx_of(bare_track("A") + bare_track("B") + bare_track("C")) + "<", "unclosed token: 2번째 줄 185번째 글자",
+       "warning", "경고",
        "GPX 파일이 2번째 줄 185번째 글자에서 손상되었습니다.\n그 앞의 온전한 트랙 3개를 저장할까요?\n"
        "(unclosed token: 2번째 줄 185번째 글자)"},
   };
@@ -227,7 +226,7 @@ TEST_F(SplitRunTest, ReadFailuresSayWhatTheEncodingHasToDoWithThem) {
 TEST_F(SplitRunTest, EveryWriteFailsWhenTheDestinationIsAFile) {
   write_file(out(), "");
   const std::string no_folder = message_of_path_through_a_file();
-  EXPECT_EQ(split(gpx(track("A") + track("B"))),
+  EXPECT_EQ(split(gpx_of(bare_track("A") + bare_track("B"))),
             (std::vector<std::string>{"총 2개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.", "",
                                       " 실패: A.gpx 저장 실패 (" + no_folder + ")", " 실패: B.gpx 저장 실패 (" + no_folder + ")", "",
                                       "작업 완료! (성공: 0 / 전체: 2)"}));
@@ -247,14 +246,14 @@ TEST_F(SplitRunTest, TakenNamesOfAnyKindAreSkipped) {
   fs::create_symlink(temp / "nowhere", out() / "A.gpx");  // dangling: writing through it would leave the folder
 #endif
   write_file(out() / "A_1.gpx", "keep");
-  split(gpx(track("A") + track("B")));
+  split(gpx_of(bare_track("A") + bare_track("B")));
   EXPECT_EQ(files_in(out()), (std::vector<std::string>{"A.gpx", "A_1.gpx", "A_2.gpx", "B.gpx", "B_1.gpx"}));
   EXPECT_FALSE(fs::exists(temp / "nowhere"));
   EXPECT_EQ(read_file(out() / "A_1.gpx"), "keep");
 }
 
 TEST_F(SplitRunTest, ATrackNamedLikeTheSourceInItsFolderLeavesTheSourceAlone) {
-  const std::string content = gpx(track("source") + track("B"));
+  const std::string content = gpx_of(bare_track("source") + bare_track("B"));
   write_file(temp / "source.gpx", content);
   run_split((temp / "source.gpx").string(), temp.string());
   EXPECT_TRUE(fs::exists(temp / "source_1.gpx"));
@@ -270,7 +269,7 @@ TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn)
   }
   std::string points;
   for (int i = 0; i < 2000; ++i) points += "<trkpt lat='37.5' lon='127.0'><ele>" + std::to_string(i) + "</ele></trkpt>";
-  std::string source = gpx(track("A") + "<trk><name>B</name><trkseg>" + points + "</trkseg></trk>" + track("C"));
+  std::string source = gpx_of(bare_track("A") + "<trk><name>B</name><trkseg>" + points + "</trkseg></trk>" + bare_track("C"));
   source.insert(source.find("<gpx"), "<!DOCTYPE gpx>\n");
   std::vector<std::string> log = split(source);
   EXPECT_EQ(log, (std::vector<std::string>{log[0], log[1], " 성공: A.gpx 저장됨",

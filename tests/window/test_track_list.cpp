@@ -5,6 +5,7 @@
 
 #include "app_fixture.h"
 #include "file_times.h"
+#include "gpx_sources.h"
 #include "platform/files.h"
 #include "time_zone.h"
 #include "whole_files.h"
@@ -12,11 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string gpx(const std::string& body) {
-  return "<?xml version='1.0' encoding='UTF-8'?>\n<gpx xmlns='http://www.topografix.com/GPX/1/1' version='1.1'>" + body +
-         "</gpx>";
-}
 
 class TrackListTest : public AppTest {
  protected:

@@ -205,10 +205,7 @@ TEST_F(WindowTest, LogAppendsTaggedLinesThatTheUserCannotEdit) {
 
 TEST_F(WindowTest, CloseButtonEndsTheEventLoopAtOnce) {
   tcl->set_var(app->file_path_var, "something typed");
-  // Were the button to do nothing, the loop would not end and the test would fail at its
-  // time limit.
-  tcl->call({"after", "0", app->exit_btn + " invoke"});
-  tcl->run_event_loop();
+  EXPECT_TRUE(loop_ends_with_the_run(app->exit_btn + " invoke"));
   EXPECT_TRUE(boxes().empty());
 }
 

@@ -213,10 +213,7 @@ TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
   pause_run(true);
   start_run(source().string(), out().string());
   wait_until_paused();
-  // Were the window not to close, the loop would not end and the test would fail at its time
-  // limit.
-  tcl->call({"after", "0", tcl->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
-  tcl->run_event_loop();
+  EXPECT_TRUE(loop_ends_with_the_run(tcl->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})));
   EXPECT_FALSE(app->run_in_progress());
   const std::vector<std::string> written = files_logged_written();
   EXPECT_EQ(files_in(out()), written);
