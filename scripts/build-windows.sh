@@ -8,13 +8,13 @@
 # under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(quillmere quillmere-cli)
-[ "${1:-}" = --tests ] && targets=(all)
+targets=()  # the preset's own: the program and the command line
+[ "${1:-}" = --tests ] && targets=(--target all)
 
 scripts/install-packages.sh g++-mingw-w64-x86-64-posix cmake dpkg-dev tcl8.6 nsis
 deps=$(scripts/build-windows-deps.sh)
 cmake --preset windows -DQUILLMERE_WINDOWS_DEPS="$deps" >/dev/null
-cmake --build build-windows -j"$(nproc)" --target "${targets[@]}"
+cmake --build --preset windows -j"$(nproc)" "${targets[@]}"
 
 # strip writes the time into a program's header: the time of the last commit makes the
 # folder, the zip and the installer hold the same program.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures Quillmere in build/ (the release preset) and builds the program, or the targets
-# named: scripts/build.sh [target ...]; scripts/build.sh all builds the tests too.
-# PRESET picks another configure preset of CMakePresets.json (bench/run.sh: bench).
+# Configures Quillmere with a preset of CMakePresets.json (PRESET, release unless set: build/)
+# and builds it in that preset's folder: the preset's own targets (release: the program), or
+# the targets named: scripts/build.sh [target ...]; scripts/build.sh all builds the tests too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset "${PRESET:-release}" >/dev/null
-targets=("${@:-quillmere}")
-cmake --build build -j"$(nproc)" --target "${targets[@]}"
+preset="${PRESET:-release}"
+cmake --preset "$preset" >/dev/null
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build --preset "$preset" -j"$(nproc)" "${targets[@]}"

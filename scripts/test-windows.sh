@@ -49,5 +49,5 @@ wineserver -k 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)" "$@"
+ctest --preset windows -j"$(nproc)" "$@"
 scripts/test-windows-installer.sh

@@ -10,28 +10,27 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
 
+# The test preset shows a failing test's output; -j runs one test per core.
 run_ctest() {
-  local dir=$1
+  local preset=$1
   shift
   if [ -n "${DISPLAY:-}" ]; then
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
+    ctest --preset "$preset" -j"$jobs" "$@"
   else
-    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --preset "$preset" -j"$jobs" "$@"
   fi
 }
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset sanitize >/dev/null
-cmake --build build-sanitize -j"$jobs" --target unit_tests window_tests
-# Tk, fontconfig and Xlib keep caches for the life of the process; leaks of ours still count.
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-run_ctest build-sanitize "$@"
+# Its test preset gives LeakSanitizer tests/lsan.supp: Tk, fontconfig and Xlib keep caches for
+# the life of the process; leaks of ours still count.
+PRESET=sanitize scripts/build.sh
+run_ctest sanitize "$@"
 
 fuzz_seconds="${FUZZ_SECONDS:-120}"
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== Fuzzing the split for $fuzz_seconds s"
-  cmake --preset fuzz >/dev/null
-  cmake --build build-fuzz -j"$jobs" --target fuzz_split
+  PRESET=fuzz scripts/build.sh
   # The corpus grows from run to run in build-fuzz/corpus. A failure leaves the input as
   # build-fuzz/crash-* and names it ("Test unit written to"): keep it in tests/fuzz/regressions.
   mkdir -p build-fuzz/corpus
@@ -42,7 +41,7 @@ fi
 
 echo "== Tests"
 scripts/build.sh all
-run_ctest build "$@"
+run_ctest release "$@"
 
 echo "== The Debian package"
 scripts/test-deb.sh
