@@ -1,9 +1,10 @@
 #include "split/writer_form.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <iterator>
 
 #include "text/byte_set.h"
+#include "xml/writer.h"
 
 namespace split {
 namespace {
@@ -11,16 +12,22 @@ namespace {
 using text::byte_set;
 using text::ByteSet;
 
-// The bytes that end a run of text, a name, and a run of an attribute's value.
-constexpr ByteSet text_ends = byte_set("<&>\r");
+// The bytes that end a run of text, a name, and a run of an attribute's value. In text and
+// in values they are the bytes that the writer escapes: each stands only as the start of the
+// writer's escape of some byte, or as markup.
+constexpr ByteSet text_ends = xml::escaped_bytes(&xml::Escape::in_text);
 constexpr ByteSet name_ends = byte_set(" \t\r\n/>=\"'<&");
-constexpr ByteSet value_ends = byte_set("\"&<>\t\n\r");
+constexpr ByteSet value_ends = xml::escaped_bytes(&xml::Escape::in_attribute);
+static_assert(text_ends['<'] && text_ends['&'] && value_ends['"'] && value_ends['&'],
+              "markup is found where the writer escapes every byte that starts it");
 
-// Whether the bytes from `at` start one of the references `written`.
-bool reference_holds(const char* at, const char* end, std::initializer_list<std::string_view> written) {
+// Whether the bytes from `at` start one of the writer's escapes of the kind `kind`.
+bool escape_holds(const char* at, const char* end, xml::EscapeKind kind) {
   const std::string_view rest(at, static_cast<std::size_t>(end - at));
-  return std::any_of(written.begin(), written.end(),
-                     [&](std::string_view reference) { return rest.substr(0, reference.size()) == reference; });
+  return std::any_of(std::begin(xml::escapes), std::end(xml::escapes), [&](const xml::Escape& escape) {
+    const std::string_view written = escape.*kind;
+    return !written.empty() && rest.substr(0, written.size()) == written;
+  });
 }
 
 }  // namespace
@@ -33,13 +40,12 @@ bool WriterForm::holds(std::string_view bytes) {
     while (at < end && !text::contains(text_ends, *at)) ++at;
     if (at > text) after_start_tag_ = false;
     if (at == end) return true;
-    if (*at == '&') {
-      if (!reference_holds(at, end, {"&amp;", "&lt;", "&gt;"})) return false;
+    if (*at != '<') {  // a byte that the writer escapes: the escape, or not its form
+      if (!escape_holds(at, end, &xml::Escape::in_text)) return false;
       after_start_tag_ = false;
       ++at;
       continue;
     }
-    if (*at != '<') return false;  // a ">", which the writer escapes, or a carriage return
     const std::size_t length = tag_length(at, end);
     if (length == 0) return false;
     at += length;
@@ -87,10 +93,7 @@ std::size_t WriterForm::tag_length(const char* const tag, const char* const end)
     // An attribute: ' name="value"', the value escaped as the writer escapes it.
     if (!name(true) || *at != '=' || end - at < 2 || at[1] != '"') return 0;
     for (at += 2; at < end && *at != '"'; ++at) {
-      if (!text::contains(value_ends, *at)) continue;
-      if (*at != '&' || !reference_holds(at, end, {"&amp;", "&lt;", "&gt;", "&quot;", "&#10;", "&#13;", "&#09;"})) {
-        return 0;
-      }
+      if (text::contains(value_ends, *at) && !escape_holds(at, end, &xml::Escape::in_attribute)) return 0;
     }
     if (end - at < 2) return 0;
     ++at;

@@ -107,35 +107,25 @@ std::string_view XmlWriter::prefix_of(NameView name) const {
 
 namespace {
 
-using text::ByteSet;
-using text::byte_set;
-
 // The bytes that each kind of text writes otherwise than as they are.
-constexpr ByteSet attribute_specials = byte_set("&<>\"\r\n\t");
-constexpr ByteSet text_specials = byte_set("&<>\r\n");
-constexpr ByteSet text_specials_keeping_line_feeds = byte_set("&<>\r");
+constexpr text::ByteSet attribute_specials = escaped_bytes(&Escape::in_attribute);
+constexpr text::ByteSet text_specials_keeping_line_feeds = escaped_bytes(&Escape::in_text);
+constexpr text::ByteSet text_specials = [] {
+  text::ByteSet set = text_specials_keeping_line_feeds;
+  set['\n'] = true;
+  return set;
+}();
+
+std::string_view escape_of(char byte, EscapeKind kind) {
+  return std::find_if(std::begin(escapes), std::end(escapes), [&](const Escape& e) { return e.byte == byte; })->*kind;
+}
 
 }  // namespace
 
-// What a special byte is written as.
-std::string_view XmlWriter::replacement(char byte, bool in_attribute) const {
-  switch (byte) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    // A carriage return can only have come from a character reference; written raw it
-    // would be read back as a line feed.
-    case '\r': return "&#13;";
-    case '"': return "&quot;";
-    case '\t': return "&#09;";
-    default: return in_attribute ? std::string_view("&#10;") : std::string_view(line_break_);
-  }
-}
-
 void XmlWriter::write_escaped(std::string_view data, bool in_attribute) {
-  const ByteSet& specials = in_attribute ? attribute_specials
-                            : line_break_is_line_feed_ ? text_specials_keeping_line_feeds
-                                                       : text_specials;
+  const text::ByteSet& specials = in_attribute ? attribute_specials
+                                  : line_break_is_line_feed_ ? text_specials_keeping_line_feeds
+                                                             : text_specials;
   // Most pieces are short with nothing to replace: each byte is copied as it is checked.
   std::size_t first = 0;
   if (data.size() <= buffer_capacity_ - buffered_) {
@@ -156,7 +146,11 @@ void XmlWriter::write_replacing(std::string_view data, const text::ByteSet& spec
   for (const char* p = run; p != end; ++p) {
     if (!text::contains(specials, *p)) continue;
     put({run, static_cast<std::size_t>(p - run)});
-    put(replacement(*p, in_attribute));
+    if (in_attribute) {
+      put(escape_of(*p, &Escape::in_attribute));
+    } else {
+      put(*p == '\n' ? std::string_view(line_break_) : escape_of(*p, &Escape::in_text));
+    }
     run = p + 1;
   }
   put({run, static_cast<std::size_t>(end - run)});

@@ -30,6 +30,40 @@ class StringSink final : public Sink {
   std::string text;
 };
 
+// The writer's escapes: what it writes for each byte of text or of an attribute's value that
+// does not stand as it is there (empty where it does). A line feed of text stands as it is,
+// written as the writer's line break. The check that bytes are already in the writer's form
+// reads this table too, so that the two cannot differ.
+struct Escape {
+  char byte;
+  std::string_view in_text;
+  std::string_view in_attribute;
+};
+
+inline constexpr Escape escapes[] = {
+    {'&', "&amp;", "&amp;"},
+    {'<', "&lt;", "&lt;"},
+    {'>', "&gt;", "&gt;"},
+    // A carriage return can only have come from a character reference; written raw it would
+    // be read back as a line feed.
+    {'\r', "&#13;", "&#13;"},
+    // A value is quoted in double quotes, and a raw tab or line feed in it would be read back
+    // as a space.
+    {'"', "", "&quot;"},
+    {'\t', "", "&#09;"},
+    {'\n', "", "&#10;"},
+};
+
+// Which kind of text an escape is for: &Escape::in_text or &Escape::in_attribute.
+using EscapeKind = std::string_view Escape::*;
+
+// The bytes that the writer escapes in one kind of text.
+constexpr text::ByteSet escaped_bytes(EscapeKind kind) {
+  text::ByteSet set{};
+  for (const Escape& escape : escapes) set[static_cast<unsigned char>(escape.byte)] = !(escape.*kind).empty();
+  return set;
+}
+
 class XmlWriter {
  public:
   // `prefixes` must name every namespace that the written names use, except the XML one.
@@ -70,7 +104,6 @@ class XmlWriter {
   // The rest of write_escaped, kept apart so the common case stays small.
   [[gnu::noinline]] void write_replacing(std::string_view data, const text::ByteSet& specials,
                                          bool in_attribute);
-  std::string_view replacement(char byte, bool in_attribute) const;
 
   Sink& sink_;
   const DocumentPrefixes& prefixes_;
