@@ -186,18 +186,8 @@ void DeclarationRecord::add(std::string_view prefix, std::string_view uri) {
     summary_.unrecorded_prefix = std::string(prefix);
     return;
   }
-  auto bound = uri_by_prefix_.find(prefix);
-  if (bound != uri_by_prefix_.end() && bound->second == uri) return;  // bound both ways already
-  if (auto old = prefix_by_uri_.find(uri); old != prefix_by_uri_.end()) {
-    uri_by_prefix_.erase(old->second);
-    prefix_by_uri_.erase(old);
-  }
-  if (bound != uri_by_prefix_.end()) {
-    prefix_by_uri_.erase(bound->second);
-    uri_by_prefix_.erase(bound);
-  }
-  uri_by_prefix_.emplace(prefix, uri);
-  prefix_by_uri_.emplace(uri, prefix);
+  if (made_.prefix_of(uri) == prefix) return;  // bound both ways already
+  made_.register_binding(prefix, uri);
   summary_.bindings.push_back({std::string(prefix), std::string(uri)});
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "platform/files.h"
 #include "xml/namespace_prefixes.h"
+#include "xml/prefix_registry.h"
 #include "xml/reader.h"
 
 namespace split {
@@ -94,7 +94,7 @@ class DeclarationRecord {
  private:
   SourceSummary& summary_;
   // The registry's bindings as the recorded declarations alone have made them.
-  std::map<std::string, std::string, std::less<>> uri_by_prefix_, prefix_by_uri_;
+  xml::PrefixRegistry made_ = xml::PrefixRegistry::empty();
 };
 
 class SourceSurvey : public xml::ReadHandler {

@@ -64,39 +64,40 @@ bool WriterForm::name_holds(std::string_view name, bool attribute) const {
 }
 
 std::size_t WriterForm::tag_length(const char* const tag, const char* const end) {
-  const char* at = tag + 1;
+  const char* at = tag;
+  auto takes = [&](std::string_view form) {
+    if (static_cast<std::size_t>(end - at) < form.size() || std::string_view(at, form.size()) != form) return false;
+    at += form.size();
+    return true;
+  };
   auto name = [&](bool attribute) {
     const char* const start = at;
     while (at < end && !text::contains(name_ends, *at)) ++at;
     return at < end && name_holds(std::string_view(start, static_cast<std::size_t>(at - start)), attribute);
   };
-  // An end tag, "</name>", never right after its start tag, which the writer closes as
-  // "<name />".
-  if (at < end && *at == '/') {
-    ++at;
-    if (after_start_tag_ || !name(false) || *at != '>') return 0;
+  auto length = [&] { return static_cast<std::size_t>(at - tag); };
+  // An end tag, never right after its start tag, which the writer closes in the short form.
+  if (takes(xml::tag::end_open)) {
+    if (after_start_tag_ || !name(false) || !takes(xml::tag::close)) return 0;
     after_start_tag_ = false;
-    return static_cast<std::size_t>(at + 1 - tag);
+    return length();
   }
-  if (at == end || *at == '!' || *at == '?' || !name(false)) return 0;
+  // Nothing the writer writes inside the root starts with "<!" or "<?".
+  if (!takes(xml::tag::open) || at == end || *at == '!' || *at == '?' || !name(false)) return 0;
   for (;;) {
-    if (*at == '>') {
+    if (takes(xml::tag::close)) {
       after_start_tag_ = true;
-      return static_cast<std::size_t>(at + 1 - tag);
+      return length();
     }
-    if (*at != ' ' || end - at < 3) return 0;
-    ++at;
-    if (at[0] == '/' && at[1] == '>') {
+    if (takes(xml::tag::empty_close)) {
       after_start_tag_ = false;
-      return static_cast<std::size_t>(at + 2 - tag);
+      return length();
     }
-    // An attribute: ' name="value"', the value escaped as the writer escapes it.
-    if (!name(true) || *at != '=' || end - at < 2 || at[1] != '"') return 0;
-    for (at += 2; at < end && *at != '"'; ++at) {
+    // An attribute, its value escaped as the writer escapes it.
+    if (!takes(xml::tag::attribute_start) || !name(true) || !takes(xml::tag::value_open)) return 0;
+    for (; at < end && !takes(xml::tag::value_close); ++at) {
       if (text::contains(value_ends, *at) && !escape_holds(at, end, &xml::Escape::in_attribute)) return 0;
     }
-    if (end - at < 2) return 0;
-    ++at;
   }
 }
 

@@ -16,6 +16,8 @@ class PrefixRegistry {
   // Starts with the standard prefixes of the XML, XHTML, RDF, WSDL, XML Schema, XML
   // Schema instance and Dublin Core namespaces.
   PrefixRegistry();
+  // Starts with no binding: what one source's declarations alone make of the bindings.
+  static PrefixRegistry empty() { return PrefixRegistry(Empty{}); }
 
   // Binds `uri` to `prefix`, dropping any binding of either. Returns false and changes
   // nothing when the prefix has the form kept for generated prefixes (ns + digits).
@@ -25,6 +27,9 @@ class PrefixRegistry {
   std::optional<std::string_view> prefix_of(std::string_view uri) const;
 
  private:
+  struct Empty {};
+  explicit PrefixRegistry(Empty) {}
+
   // Each the inverse of the other.
   std::map<std::string, std::string, std::less<>> prefix_by_uri_;
   std::map<std::string, std::string, std::less<>> uri_by_prefix_;

@@ -29,7 +29,7 @@ void XmlWriter::declaration() {
 
 void XmlWriter::start_element(NameView name) {
   close_start_tag();
-  put("<");
+  put(tag::open);
   const std::size_t start = open_names_.size();
   open_name_starts_.push_back(start);
   if (std::string_view prefix = prefix_of(name); !prefix.empty()) open_names_.append(prefix).push_back(':');
@@ -40,26 +40,28 @@ void XmlWriter::start_element(NameView name) {
 
 void XmlWriter::namespace_declarations() {
   for (const PrefixBinding* binding : prefixes_.declarations()) {
-    put(binding->prefix.empty() ? " xmlns=\"" : " xmlns:");
+    put(tag::attribute_start);
+    put("xmlns");
     if (!binding->prefix.empty()) {
+      put(":");
       put(binding->prefix);
-      put("=\"");
     }
+    put(tag::value_open);
     write_escaped(binding->uri, true);
-    put("\"");
+    put(tag::value_close);
   }
 }
 
 void XmlWriter::attribute(NameView name, std::string_view value) {
-  put(" ");
+  put(tag::attribute_start);
   if (std::string_view prefix = prefix_of(name); !prefix.empty()) {
     put(prefix);
     put(":");
   }
   put(name.local);
-  put("=\"");
+  put(tag::value_open);
   write_escaped(value, true);
-  put("\"");
+  put(tag::value_close);
 }
 
 void XmlWriter::text(std::string_view data) {
@@ -82,12 +84,12 @@ void XmlWriter::verbatim(std::string_view bytes) {
 void XmlWriter::end_element() {
   std::size_t start = open_name_starts_.back();
   if (start_tag_open_) {
-    put(" />");
+    put(tag::empty_close);
     start_tag_open_ = false;
   } else {
-    put("</");
+    put(tag::end_open);
     put(std::string_view(open_names_).substr(start));
-    put(">");
+    put(tag::close);
   }
   open_names_.resize(start);
   open_name_starts_.pop_back();
@@ -96,7 +98,7 @@ void XmlWriter::end_element() {
 
 void XmlWriter::close_start_tag() {
   if (!start_tag_open_) return;
-  put(">");
+  put(tag::close);
   start_tag_open_ = false;
 }
 

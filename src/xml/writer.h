@@ -64,6 +64,13 @@ constexpr text::ByteSet escaped_bytes(EscapeKind kind) {
   return set;
 }
 
+// How the writer lays out its tags, which the check of the writer's form reads too:
+// <name a="value">, </name>, and <name /> for an element that holds nothing.
+namespace tag {
+inline constexpr std::string_view open = "<", close = ">", end_open = "</", empty_close = " />";
+inline constexpr std::string_view attribute_start = " ", value_open = "=\"", value_close = "\"";
+}  // namespace tag
+
 class XmlWriter {
  public:
   // `prefixes` must name every namespace that the written names use, except the XML one.
