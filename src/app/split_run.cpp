@@ -2,28 +2,15 @@
 
 #include <chrono>
 
-#include <string_view>
-
-#include "platform/errors.h"
+#include "app/texts.h"
+#include "app/typed_paths.h"
 #include "platform/files.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
-#include "text/text.h"
-#include "app/texts.h"
 
 namespace {
 
 using namespace run_events;
-
-// A path as people paste it: trimmed, and without the double quotes that Windows puts
-// around a path it copies (no Windows file name can hold one).
-std::string pasted_path(const std::string& typed) {
-  std::string_view path = text::trim_white_space(typed);
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-    path = text::trim_white_space(path.substr(1, path.size() - 2));
-  }
-  return std::string(path);
-}
 
 // What the source's character encoding has to do with a read failure; empty where nothing.
 std::string encoding_sentence(const xml::ReadError& error) {
@@ -182,29 +169,6 @@ class Report final : public split::SplitListener {
 };
 
 }  // namespace
-
-std::string meant_path(const std::string& typed) {
-  if (!typed.empty() && platform::exists(platform::path_from_utf8(typed))) return typed;
-  return pasted_path(typed);
-}
-
-CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given) {
-  auto meant = [as_given](const std::string& typed) { return as_given ? typed : meant_path(typed); };
-  CheckedPaths checked;
-  checked.source = meant(typed_source);
-  if (checked.source.empty()) {
-    checked.refusal = texts::no_source;
-  } else if (!platform::exists(platform::path_from_utf8(checked.source))) {
-    checked.refusal = texts::source_missing(checked.source);
-  } else if ((checked.folder = meant(typed_folder)).empty()) {
-    checked.refusal = texts::no_folder;
-  } else if (const auto folder = platform::path_from_utf8(checked.folder); !platform::exists(folder)) {
-    if (const std::error_code error = platform::create_folders(folder)) {
-      checked.refusal = texts::folder_not_made(platform::error_text(error));
-    }
-  }
-  return checked;
-}
 
 void run_split(SplitRequest request, const RunChannel& run) {
   Report report(run, std::move(request.between_chunks));
