@@ -10,8 +10,8 @@
 
 #include "split/progress.h"
 #include "split/split_source.h"
-#include "xml/reader.h"
 #include "xml/prefix_registry.h"
+#include "xml/reader.h"
 
 namespace run_events {
 
