@@ -11,11 +11,12 @@
 #include "app/file_uris.h"
 #include "app/icon_images.h"
 #include "app/progress_log.h"
-#include "platform/desktop.h"
-#include "platform/files.h"
+#include "app/shown_outcome.h"
 #include "app/split_run.h"
 #include "app/texts.h"
 #include "app/tk_dialog_texts.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -133,18 +134,18 @@ void QuillmereApp::define_commands() {
   define("::quillmere::close", [this] { close(); });
   define("::quillmere::open_results", [this] { open_results(); });
   define("::quillmere::list_tracks", [this] {
-    if (!run_) track_list.list(tcl_.get_var(file_path_var), false);
+    if (!run_holds_window()) track_list.list(tcl_.get_var(file_path_var), false);
   });
   define("::quillmere::source_edited", TclInterp::CommandWithArguments([this](const auto&) {
            enable_split();
            return std::string();
          }));
   define("::quillmere::run_in_progress",
-         TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_ ? "1" : "0"); }));
+         TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_holds_window() ? "1" : "0"); }));
   // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
   define("::quillmere::drop", TclInterp::CommandWithArguments([this](const std::vector<std::string>& arguments) {
            const auto paths = arguments.empty() ? std::vector<std::string>() : local_paths_of_uri_list(arguments[0]);
-           if (run_ || paths.empty()) return std::string("refuse_drop");  // the inputs are locked
+           if (run_holds_window() || paths.empty()) return std::string("refuse_drop");  // the inputs are locked
            drop(paths);
            return std::string("copy");
          }));
@@ -286,9 +287,32 @@ void QuillmereApp::accept_file_drops() {
     // elsewhere the window works as before, only without drops.
     file_drops_ = std::make_unique<platform::FileDrops>(t.call({"winfo", "id", root}),
                                                         [this](const std::vector<std::string>& paths) {
-                                                          if (!run_) drop(paths);
+                                                          if (!run_holds_window()) drop(paths);
                                                         });
   }
+}
+
+void QuillmereApp::move_to(RunState next) {
+  if (next == RunState::asking) {
+    asked_from_ = state_;
+  } else if (state_ == RunState::asking && asked_from_ == RunState::checking && next == RunState::running) {
+    // The run began under the question about closing: a no returns to it running.
+    asked_from_ = next;
+    return;
+  }
+  state_ = next;
+}
+
+bool QuillmereApp::run_holds_window() const {
+  switch (state_) {
+    case RunState::checking:
+    case RunState::running:
+    case RunState::stopping: return true;
+    case RunState::asking: return asked_from_ != RunState::ending;  // about closing during the run
+    case RunState::idle:
+    case RunState::ending: break;
+  }
+  return false;
 }
 
 void QuillmereApp::show_message(const char* icon, const char* title, std::string_view text) {
@@ -296,12 +320,18 @@ void QuillmereApp::show_message(const char* icon, const char* title, std::string
   tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
 }
 
+// No is the answer to Return: things stay as they are.
+bool QuillmereApp::ask(const char* icon, const char* title, std::string_view text) {
+  return tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "yesno", "-default",
+                    "no"}) == "yes";
+}
+
 void QuillmereApp::show_error(std::string_view text) { show_message("error", texts::error_title, text); }
 
 void QuillmereApp::start_split() {
   const std::string typed_source = tcl_.get_var(file_path_var);
   // Return in an entry while a run works, or with nothing chosen.
-  if (run_ || track_list.none_chosen(typed_source)) return;
+  if (state_ != RunState::idle || track_list.none_chosen(typed_source)) return;
   split::SplitChoices choices;
   choices.date_names = tcl_.get_var(date_names_var) == "1";
   if (track_list.lists(typed_source) && !track_list.all_chosen()) choices.chosen = track_list.chosen();
@@ -310,10 +340,12 @@ void QuillmereApp::start_split() {
 
 void QuillmereApp::start_run(const std::string& typed_source, const std::string& typed_folder,
                              split::SplitChoices choices) {
+  move_to(RunState::checking);
   set_running(true);
   try {
     perform_split(typed_source, typed_folder, std::move(choices));
   } catch (const std::exception& e) {
+    move_to(RunState::idle);
     set_running(false);
     progress_log.append(texts::fatal_line(e.what()), "error");
     show_error(texts::fatal_box(e.what()));
@@ -351,6 +383,9 @@ void QuillmereApp::apply(RunEvent& event) {
       [this](auto& happened) {
         using Event = std::decay_t<decltype(happened)>;
         if constexpr (std::is_same_v<Event, Begun>) {
+          if (state_ == RunState::checking || (state_ == RunState::asking && asked_from_ == RunState::checking)) {
+            move_to(RunState::running);
+          }
           progress_log.clear();
           progress_log.append(texts::run_begins);
           progress_log.append(texts::source_line(happened.source));
@@ -364,50 +399,21 @@ void QuillmereApp::apply(RunEvent& event) {
           show_progress(happened.progress);
         } else if constexpr (std::is_same_v<Event, Surveyed>) {
           track_list.take_survey(std::move(happened.surveyed));
-        } else if constexpr (std::is_same_v<Event, Ended>) {
+        } else if constexpr (std::is_same_v<Event, Outcome>) {
           files_written_ = happened.saved;  // a run that took its files back has none
-          ending_ = std::move(happened);
+          outcome_ = std::move(happened);
         } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
-          if (ending_ && ending_->salvageable > 0) learned_before_question_ = std::move(happened.registry);
-          else xml::prefix_registry() = std::move(happened.registry);
+          xml::prefix_registry() = std::move(happened.registry);
         } else if constexpr (std::is_same_v<Event, Finished>) {
-          end_run();
+          run_over();
         }
       },
       event);
 }
 
-void QuillmereApp::end_run() {
-  // The question about closing decides first what happens at the end.
-  if (asking_to_close_) {
-    run_ended_while_asking_ = true;
-    return;
-  }
-  run_.reset();
-  abandon_timer_.reset();
-  set_running(false);
-  track_list.run_ended();
-  if (close_after_run_) return tcl_.stop_event_loop();
-  if (std::optional<run_events::Ended> ending = std::exchange(ending_, std::nullopt)) {
-    show_progress(ending->bar, ending->progress);
-    if (ending->list_again) track_list.list(last_request_.typed_source, true);
-    if (ending->salvageable == 0) return show_message(ending->icon, ending->title, ending->text);
-    if (progress_log.has_waiting_lines()) progress_log.show_end();
-    const std::string answer = tcl_.call({"tk_messageBox", "-icon", ending->icon, "-title", ending->title, "-message",
-                                          ending->text, "-type", "yesno", "-default", "no"});
-    std::optional<xml::PrefixRegistry> learned = std::exchange(learned_before_question_, std::nullopt);
-    if (answer != "yes" || closed_) {
-      if (learned) xml::prefix_registry() = std::move(*learned);
-      return;
-    }
-    split::SplitChoices choices = last_request_.choices;
-    choices.salvage = true;
-    start_run(last_request_.typed_source, last_request_.typed_folder, std::move(choices));
-  }
-}
-
 void QuillmereApp::stop_split() {
-  if (!run_ || abandon_timer_) return;  // pressed once is enough
+  if (state_ != RunState::checking && state_ != RunState::running) return;  // pressed once is enough
+  move_to(RunState::stopping);
   run_->request_stop();
   tcl_.call({split_btn, "state", "disabled"});
   // A read of a source on a share or a mount that stopped answering may never return to
@@ -417,10 +423,51 @@ void QuillmereApp::stop_split() {
 
 void QuillmereApp::abandon_run() {
   run_->abandon();
-  ending_ = run_events::Ended{"warning", texts::stopped_title, texts::not_waited_for_box(files_written_),
-                              texts::stopped_without_waiting, ""};
+  outcome_ = run_events::Outcome(run_events::Outcome::Kind::not_waited_for);
+  outcome_->saved = files_written_;
   progress_log.append(texts::stopped_line, "warning");
-  end_run();
+  run_over();
+}
+
+void QuillmereApp::run_over() {
+  run_.reset();
+  abandon_timer_.reset();
+  if (state_ != RunState::asking) tell(end_run());
+}
+
+std::optional<ShownOutcome> QuillmereApp::end_run() {
+  move_to(RunState::ending);
+  set_running(false);
+  track_list.run_ended();
+  const std::optional<run_events::Outcome> outcome = std::exchange(outcome_, std::nullopt);
+  const bool closing = std::exchange(close_with_run_, false);
+  if (closing || !outcome) {
+    move_to(RunState::idle);
+    if (closing) tcl_.stop_event_loop();
+    return std::nullopt;
+  }
+  ShownOutcome shown = shown_outcome(*outcome);
+  show_progress(shown.bar, shown.progress);
+  if (outcome->kind == run_events::Outcome::Kind::changed_since_listed) {
+    track_list.list(last_request_.typed_source, true);
+  }
+  move_to(outcome->kind == run_events::Outcome::Kind::broken_after_tracks ? RunState::asking : RunState::idle);
+  return shown;
+}
+
+void QuillmereApp::tell(const std::optional<ShownOutcome>& shown) {
+  if (!shown) return;
+  if (state_ == RunState::idle) return show_message(shown->icon, shown->title, shown->box);
+  if (progress_log.has_waiting_lines()) progress_log.show_end();
+  const bool yes = ask(shown->icon, shown->title, shown->box);
+  if (state_ != RunState::asking) return;  // closing the window answered no
+  if (!yes) return move_to(RunState::idle);
+  // The salvage starts from the prefixes known before the broken run, as a run of the cut
+  // source would.
+  xml::prefix_registry() = last_request_.registry;
+  split::SplitChoices choices = last_request_.choices;
+  choices.salvage = true;
+  start_run(last_request_.typed_source, last_request_.typed_folder, std::move(choices));
 }
 
 void QuillmereApp::set_running(bool running) {
@@ -451,7 +498,7 @@ void QuillmereApp::make_room() {
 }
 
 void QuillmereApp::enable_split() {
-  if (run_) return;
+  if (run_holds_window()) return;
   const bool none_chosen = track_list.none_chosen(tcl_.get_var(file_path_var));
   tcl_.call({split_btn, "state", none_chosen ? "disabled" : "!disabled"});
 }
@@ -465,31 +512,29 @@ void QuillmereApp::show_progress(const split::Progress& progress) {
   } else if (progress.total > 0) {
     text = texts::checking(percent);
   }
-  show_progress(std::to_string(percent), text);
+  show_progress(percent, text);
 }
 
-void QuillmereApp::show_progress(const std::string& bar, const std::string& text) {
-  if (!bar.empty()) tcl_.call({progress_bar, "configure", "-value", bar});
+void QuillmereApp::show_progress(std::optional<int> bar, const std::string& text) {
+  if (bar) tcl_.call({progress_bar, "configure", "-value", std::to_string(*bar)});
   tcl_.call({progress_label, "configure", "-text", text});
 }
 
 void QuillmereApp::close() {
-  if (asking_to_close_) return;  // the close box pressed again while the question is open
-  if (run_) {
-    asking_to_close_ = true;
-    const std::string answer = tcl_.call({"tk_messageBox", "-icon", "warning", "-title", texts::warning_title,
-                                          "-message", texts::close_during_run, "-type", "yesno", "-default", "no"});
-    asking_to_close_ = false;
-    // The window goes on answering until the run has stopped and removed its unfinished file.
-    if (answer == "yes") close_after_run_ = true;
-    if (std::exchange(run_ended_while_asking_, false)) return end_run();
-    if (answer != "yes") return;
-  }
-  if (!run_) {
-    closed_ = true;
+  if (state_ == RunState::idle) return tcl_.stop_event_loop();
+  if (state_ == RunState::asking && asked_from_ == RunState::ending) {
+    move_to(RunState::idle);  // no to saving the whole tracks of a broken source
     return tcl_.stop_event_loop();
   }
-  stop_split();
+  // The close box pressed again while the question is open, or while the run's end is shown.
+  if (state_ == RunState::asking || state_ == RunState::ending) return;
+  move_to(RunState::asking);
+  if (ask("warning", texts::warning_title, texts::close_during_run)) close_with_run_ = true;
+  // The run ended while the question was open; else it goes on, and a yes stops it: the
+  // window goes on answering until the run has stopped and removed its unfinished file.
+  if (!run_) return tell(end_run());
+  move_to(asked_from_);
+  if (close_with_run_) stop_split();
 }
 
 void QuillmereApp::open_results() {

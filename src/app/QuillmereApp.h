@@ -13,10 +13,11 @@
 
 #include "app/background_run.h"
 #include "app/progress_log.h"
+#include "app/run_events.h"
+#include "app/shown_outcome.h"
 #include "app/split_run.h"
 #include "app/track_list.h"
 #include "platform/desktop.h"
-#include "app/run_events.h"
 #include "tcl/tcl_interp.h"
 
 class QuillmereApp {
@@ -40,7 +41,9 @@ class QuillmereApp {
   // The split button while a run works: ends the run after the current buffer, or, where the
   // run does not hear it within a second, stops waiting for it.
   void stop_split();
-  bool run_in_progress() const { return run_ != nullptr; }
+  // From the start of a run until the window is idle again (its end told, a question about
+  // it answered).
+  bool run_in_progress() const { return state_ != RunState::idle; }
 
   // The choosers: pick the source file (moving the destination to its folder) or the folder.
   void browse_file();
@@ -48,7 +51,8 @@ class QuillmereApp {
   // Files or folders dropped on the window: the first fills the entry it belongs in.
   // Drops are refused while a run works.
   void drop(const std::vector<std::string>& paths);
-  // 닫기 and the window's close box; during a run it asks first.
+  // 닫기 and the window's close box; during a run it asks first, and it answers the question
+  // whether to save the whole tracks of a broken source with no.
   void close();
 
   // Shows a folder in the file manager, or calls `failed` (on any thread) when none can;
@@ -85,7 +89,33 @@ class QuillmereApp {
   void size_window();
   void accept_file_drops();
 
+  // Where the window is with a run; move_to is the one place that changes it:
+  //   idle -> checking        the split button: the run looks up the typed paths on its thread
+  //   checking -> running     the paths are good: the run splits the source
+  //   checking -> idle        the run could not start
+  //   checking, running -> stopping
+  //                           the stop button: the run has a second to hear it
+  //   checking, running, stopping -> asking
+  //                           the close box: whether to stop the run and close
+  //   asking -> checking, running, stopping
+  //                           the answer while the run works; a yes stops it, and the
+  //                           event loop ends with it
+  //   checking, running, stopping, asking -> ending
+  //                           the run is over, or the window stopped waiting for it: the
+  //                           window is put back, and shows how the run ended
+  //   ending -> idle          the end is told from idle
+  //   ending -> asking        the source broke after whole tracks: whether to save them
+  //   asking -> checking      yes: the whole tracks are split
+  //   asking -> idle          no, or the window closed
+  // A message box opens in idle or asking only, so nothing it lets happen meets a run
+  // halfway through its end.
+  enum class RunState { idle, checking, running, stopping, asking, ending };
+  void move_to(RunState next);
+  // Whether a run holds the inputs: from its start until its ending puts the window back.
+  bool run_holds_window() const;
+
   void show_message(const char* icon, const char* title, std::string_view text);
+  bool ask(const char* icon, const char* title, std::string_view text);
   void show_error(std::string_view text);
   void choose_file(const std::string& chosen);
   void choose_directory(const std::string& chosen);
@@ -99,28 +129,30 @@ class QuillmereApp {
   // Grows the window to the height its widgets ask, as far as the screen lets it.
   void make_room();
   void show_progress(const split::Progress& progress);
-  void show_progress(const std::string& bar, const std::string& text);
+  void show_progress(std::optional<int> bar, const std::string& text);
 
   // What the run tells, in order.
   void apply(RunEvent& event);
-  // The run's thread is done, or the window stopped waiting for it: the window is as before
-  // the run, and the run's ending is shown.
-  void end_run();
   void abandon_run();
+  // The run's thread is done, or the window stopped waiting for it: the run ends, unless
+  // the question about closing is open, whose answer ends it.
+  void run_over();
+  // The ending: the window as before the run, and the outcome in the progress row; then
+  // idle, or asking what the outcome asks. The outcome to tell, if any.
+  std::optional<ShownOutcome> end_run();
+  // Tells how a run ended, from idle (its box) or from asking (whether to save the whole
+  // tracks of a broken source, and a yes splits them).
+  void tell(const std::optional<ShownOutcome>& shown);
 
   TclInterp& tcl_;
 
-  std::unique_ptr<BackgroundRun> run_;
+  RunState state_ = RunState::idle;
+  RunState asked_from_ = RunState::idle;  // where the open question was asked from
+  std::unique_ptr<BackgroundRun> run_;      // from the start of a run until it is over
   std::unique_ptr<TclTimer> abandon_timer_;  // stops waiting for a run asked to stop
-  std::optional<run_events::Ended> ending_;  // once the run has told how it ends
-  // What a run that broke after whole tracks learned, kept until the person answers: a
-  // salvage starts from the prefixes known before it, as a run of the cut source would.
-  std::optional<xml::PrefixRegistry> learned_before_question_;
-  bool closed_ = false;  // the event loop was told to stop
-  bool asking_to_close_ = false;
-  bool run_ended_while_asking_ = false;  // its end waits for the answer
-  bool close_after_run_ = false;         // yes to closing: the loop ends with the run
-  // The paths and choices of the last run, which a salvage of its source repeats.
+  std::optional<run_events::Outcome> outcome_;  // once the run has told how it ends
+  bool close_with_run_ = false;  // yes to closing during a run: the event loop ends with it
+  // The paths, choices and prefixes of the last run, which a salvage of its source repeats.
   SplitRequest last_request_;
   std::filesystem::path results_folder_;  // where the last run wrote its files
   std::size_t files_written_ = 0;         // by the last run

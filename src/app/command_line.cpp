@@ -133,11 +133,11 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
       platform::print_line(texts::folder_line(begun->folder));
     } else if (auto* line = std::get_if<Line>(&event)) {
       platform::print_line(line->text);
-    } else if (auto* ended = std::get_if<Ended>(&event)) {
-      // Paths that are no good end with a box alone: its text is the message.
-      if (ended->progress.empty()) platform::print_line(ended->text, true);
-      if (ended->saved == 0) status = nothing_written;
-      else status = ended->saved == ended->total && !ended->salvaged ? all_written : some_written;
+    } else if (auto* outcome = std::get_if<Outcome>(&event)) {
+      // Paths that are no good are told alone; every other end has been logged.
+      if (outcome->kind == Outcome::Kind::refused) platform::print_line(outcome->reason, true);
+      if (outcome->saved == 0) status = nothing_written;
+      else status = outcome->saved == outcome->total && !outcome->salvaged ? all_written : some_written;
     }
   });
   run_split(std::move(request), channel);

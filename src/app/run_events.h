@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "split/progress.h"
 #include "split/split_source.h"
 #include "xml/prefix_registry.h"
+#include "xml/reader.h"
 
 namespace run_events {
 
@@ -26,19 +28,32 @@ struct Line {
 struct ProgressMade {
   split::Progress progress;
 };
-// How the run ended: its box, and what the progress row says then.
-struct Ended {
-  const char* icon;
-  const char* title;
-  std::string text;
-  std::string progress;
-  std::string bar;  // the bar's value, or empty to leave it where the run left it
+// How a run ended, as facts: the window words it as its box and its progress row, the
+// command line as its output and its status.
+struct Outcome {
+  enum class Kind {
+    refused,                 // the typed paths are no good (`reason`): the run did not begin
+    unreadable,              // the source cannot be read: `reason`, and `encoding_note` where
+                             // its character encoding has to do with it
+    broken_after_tracks,     // the source breaks at `broken_at` (`reason`) after `salvageable`
+                             // whole tracks: whether to save them is asked
+    no_track,
+    one_track,
+    copied,                  // the chosen tracks were copied, `saved` of `total` written
+    stopped,                 // at the person's word, while the tracks were copied
+    stopped_while_checking,  // at the person's word, before there were tracks to count
+    not_waited_for,          // the window stopped waiting for a run that did not hear the stop
+    failed,                  // `reason` ended the run
+    changed_since_listed,    // the source is not the file that was listed: it is listed anew
+  };
+  explicit Outcome(Kind kind, std::string reason = {}) : kind(kind), reason(std::move(reason)) {}
+
+  Kind kind;
+  std::string reason, encoding_note;
+  xml::ReadPosition broken_at;
   std::size_t saved = 0, total = 0;  // files written, of the tracks chosen
-  // A source that broke after this many whole tracks (0, or two and more): the box asks
-  // whether to save them.
-  std::size_t salvageable = 0;
-  bool salvaged = false;  // only the whole tracks of a broken source were split
-  bool list_again = false;  // the source is not the file that was listed: it is listed anew
+  std::size_t salvageable = 0;       // two and more, for broken_after_tracks
+  bool salvaged = false;             // only the whole tracks of a broken source were split
 };
 // What the survey of a source for its list of tracks learned.
 struct Surveyed {
@@ -53,5 +68,5 @@ struct Finished {};
 
 }  // namespace run_events
 
-using RunEvent = std::variant<run_events::Begun, run_events::Line, run_events::ProgressMade,
-                              run_events::Ended, run_events::Surveyed, run_events::PrefixesLearned, run_events::Finished>;
+using RunEvent = std::variant<run_events::Begun, run_events::Line, run_events::ProgressMade, run_events::Outcome,
+                              run_events::Surveyed, run_events::PrefixesLearned, run_events::Finished>;

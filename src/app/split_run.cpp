@@ -2,28 +2,15 @@
 
 #include <chrono>
 
-#include <string_view>
-
-#include "platform/errors.h"
+#include "app/texts.h"
+#include "app/typed_paths.h"
 #include "platform/files.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
-#include "text/text.h"
-#include "app/texts.h"
 
 namespace {
 
 using namespace run_events;
-
-// A path as people paste it: trimmed, and without the double quotes that Windows puts
-// around a path it copies (no Windows file name can hold one).
-std::string pasted_path(const std::string& typed) {
-  std::string_view path = text::trim_white_space(typed);
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
-    path = text::trim_white_space(path.substr(1, path.size() - 2));
-  }
-  return std::string(path);
-}
 
 // What the source's character encoding has to do with a read failure; empty where nothing.
 std::string encoding_sentence(const xml::ReadError& error) {
@@ -53,10 +40,12 @@ class Report final : public split::SplitListener {
       : run_(run), between_chunks_(std::move(between_chunks)) {}
 
   void log(std::string text, const char* tag = "info") { run_.post(Line{std::move(text), tag}); }
-  void end(const char* icon, const char* title, std::string text, std::string progress, std::string bar = "",
-           std::size_t salvageable = 0) {
-    run_.post(Ended{icon, title, std::move(text), std::move(progress), std::move(bar), saved_, total_, salvageable,
-                    salvaged_});
+  // How the run ended, with the counts it has come to.
+  void end(Outcome outcome) {
+    outcome.saved = saved_;
+    outcome.total = total_;
+    outcome.salvaged = salvaged_;
+    run_.post(std::move(outcome));
   }
 
   void namespace_warning(const split::NamespaceWarning& warning) override {
@@ -68,13 +57,11 @@ class Report final : public split::SplitListener {
     const std::string sentence = encoding_sentence(error);
     const std::string reason = read_error_text(error);
     log(texts::read_failed_line(reason, sentence), "error");
-    if (salvageable > 0) {
-      const std::string where = texts::break_position(error.position().line, error.position().column);
-      return end("warning", texts::warning_title, texts::salvage_question(where, salvageable, reason), texts::unreadable,
-                 "0", salvageable);
-    }
-    end("error", texts::error_title, texts::read_failed_box(reason, sentence),
-        texts::unreadable, "0");
+    Outcome outcome(salvageable > 0 ? Outcome::Kind::broken_after_tracks : Outcome::Kind::unreadable, reason);
+    outcome.encoding_note = sentence;
+    outcome.broken_at = error.position();
+    outcome.salvageable = salvageable;
+    end(std::move(outcome));
   }
   void salvaging(const xml::ReadError& error, std::size_t tracks) override {
     salvaged_ = true;
@@ -85,10 +72,10 @@ class Report final : public split::SplitListener {
     total_ = chosen;
     if (found == 0) {
       log(texts::no_track_line, "error");
-      end("warning", texts::warning_title, texts::no_track_box, texts::no_track, "100");
+      end(Outcome(Outcome::Kind::no_track));
     } else if (found == 1) {
       log(texts::one_track_line, "warning");
-      end("info", texts::notice_title, texts::one_track_box, texts::one_track, "100");
+      end(Outcome(Outcome::Kind::one_track));
     } else {
       log(texts::tracks_found(found));
       copying_ = true;
@@ -131,28 +118,18 @@ class Report final : public split::SplitListener {
     if (!copying_) return;
     const char* tag = saved_ == total_ ? "success" : saved_ > 0 ? "warning" : "error";
     log(texts::run_done_line(saved_, total_), tag);
-    if (saved_ == total_) {
-      end("info", texts::done_title, texts::all_saved_box(saved_, total_), texts::finished(saved_, total_), "100");
-    } else if (saved_ > 0) {
-      end("warning", texts::done_title, texts::some_saved_box(saved_, total_), texts::finished(saved_, total_), "100");
-    } else {
-      end("error", texts::error_title, texts::none_saved_box(saved_, total_), texts::finished(saved_, total_), "100");
-    }
+    end(Outcome(Outcome::Kind::copied));
   }
   // A stop during the check has no tracks to count yet: it says so, not "전체: 0".
   void stopped() {
     log(texts::stopped_line, "warning");
-    if (copying_) {
-      end("warning", texts::stopped_title, texts::stopped_box(saved_, total_), texts::stopped(saved_, total_));
-    } else {
-      end("warning", texts::stopped_title, texts::stopped_while_checking_box, texts::stopped_while_checking);
-    }
+    end(Outcome(copying_ ? Outcome::Kind::stopped : Outcome::Kind::stopped_while_checking));
   }
   // Paths that are no good: the box alone, the log as it was.
-  void refuse(const std::string& refusal) { end("error", texts::error_title, refusal, "", "0"); }
+  void refuse(const std::string& refusal) { end(Outcome(Outcome::Kind::refused, refusal)); }
   void failed(const std::string& error) {
     log(texts::fatal_line(error), "error");
-    end("error", texts::error_title, texts::fatal_box(error), texts::failed);
+    end(Outcome(Outcome::Kind::failed, error));
   }
   // The source changed during the run, which removed every file it had named.
   void source_changed() {
@@ -164,9 +141,7 @@ class Report final : public split::SplitListener {
   // list is made anew.
   void listed_source_changed() {
     log(texts::changed_since_listed_line, "error");
-    Ended ended{"warning", texts::warning_title, texts::changed_since_listed_box, texts::not_split, "0"};
-    ended.list_again = true;
-    run_.post(std::move(ended));
+    end(Outcome(Outcome::Kind::changed_since_listed));
   }
 
  private:
@@ -182,29 +157,6 @@ class Report final : public split::SplitListener {
 };
 
 }  // namespace
-
-std::string meant_path(const std::string& typed) {
-  if (!typed.empty() && platform::exists(platform::path_from_utf8(typed))) return typed;
-  return pasted_path(typed);
-}
-
-CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given) {
-  auto meant = [as_given](const std::string& typed) { return as_given ? typed : meant_path(typed); };
-  CheckedPaths checked;
-  checked.source = meant(typed_source);
-  if (checked.source.empty()) {
-    checked.refusal = texts::no_source;
-  } else if (!platform::exists(platform::path_from_utf8(checked.source))) {
-    checked.refusal = texts::source_missing(checked.source);
-  } else if ((checked.folder = meant(typed_folder)).empty()) {
-    checked.refusal = texts::no_folder;
-  } else if (const auto folder = platform::path_from_utf8(checked.folder); !platform::exists(folder)) {
-    if (const std::error_code error = platform::create_folders(folder)) {
-      checked.refusal = texts::folder_not_made(platform::error_text(error));
-    }
-  }
-  return checked;
-}
 
 void run_split(SplitRequest request, const RunChannel& run) {
   Report report(run, std::move(request.between_chunks));

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "app/background_run.h"
 #include "split/split_source.h"
@@ -30,15 +29,3 @@ struct SplitRequest {
 };
 
 void run_split(SplitRequest request, const RunChannel& run);
-
-// The path a person means by an entry's text: the text as it stands where something is
-// there (a chosen or dropped name may end in a space), else the text trimmed, without the
-// double quotes Windows puts around a path it copies. It looks at the file system.
-std::string meant_path(const std::string& typed);
-
-// The paths that the entries' texts mean, or the refusal of the first that is no good.
-struct CheckedPaths {
-  std::string source, folder;
-  std::string refusal;  // empty for good paths
-};
-CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given = false);

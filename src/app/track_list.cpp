@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/split_run.h"
 #include "app/texts.h"
+#include "app/typed_paths.h"
 #include "platform/files.h"
+#include "split/file_names.h"
 #include "split/track_times.h"
 
 namespace {
@@ -192,7 +193,7 @@ void TrackList::fill_slice() {
       if (const auto local = split::local_start(*track.start_time)) start = split::date_and_time_text(*local);
     }
     const std::string position = std::to_string(rows_filled_ + 1);
-    const std::string name = track.name ? *track.name : "track_" + position;
+    const std::string name = track.name ? *track.name : split::unnamed_track_name(rows_filled_ + 1);
     const std::string values = tcl_.call({"list", "\u2714", position, name, start, std::to_string(track.points),
                                           kilometres(track.length)});
     tcl_.call({tree, "insert", "", "end", "-id", row_id(rows_filled_), "-values", values});

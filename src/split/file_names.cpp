@@ -147,6 +147,8 @@ std::string avoid_device_name(std::string stem) {
   return stem;
 }
 
+std::string unnamed_track_name(std::size_t position) { return "track_" + std::to_string(position); }
+
 std::string file_stem(std::string_view name) {
   std::string replaced = text::nfc(shown_characters(name));
   for (char& c : replaced) {

@@ -39,6 +39,10 @@ void cut_to_longest_stem(std::string& stem);
 //    (see avoid_device_name).
 std::string file_stem(std::string_view name);
 
+// The name of a track that has none, as its file and its row in the list call it: "track_"
+// and its position in the document, from 1.
+std::string unnamed_track_name(std::size_t position);
+
 // The stem of a file named after the date its track starts on, `date`, and the track's
 // usual stem: both with a space between, cut to longest_stem as file_stem cuts.
 std::string dated_stem(std::string_view date, std::string_view stem);

@@ -112,7 +112,7 @@ std::size_t tracks_to_choose_from(const SurveyedSource& surveyed) {
 std::string stem_of_track(const SourceSummary& summary, std::size_t i,
                           const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
   const TrackSummary& track = summary.tracks[i];
-  std::string stem = stem_of(track.name ? *track.name : "track_" + std::to_string(i + 1));
+  std::string stem = stem_of(track.name ? *track.name : unnamed_track_name(i + 1));
   if (!date_names || !track.start_time) return stem;
   const std::optional<platform::CivilTime> start = local_start(*track.start_time);
   return start ? dated_stem(date_text(*start), stem) : stem;

@@ -244,3 +244,22 @@ TEST_F(TrackListTest, TheWholeTracksOfABrokenSourceAreSavedWhenThePersonSaysYes)
             "<?xml version='1.0' encoding='utf-8'?>" + std::string(platform::native_line_break) +
                 "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\"><trk><name>B</name></trk></gpx>");
 }
+
+TEST_F(TrackListTest, ClosingTheWindowWhileItAsksToSaveTheWholeTracksSavesNothing) {
+  const std::string content = gpx("<trk><name>A</name></trk>\n<trk><name>B</name></trk>\n<trk><name>C</nam");
+  write_file(temp / "broken.gpx", content.substr(0, content.size() - 6));
+  // The close box is pressed while the question is open; then the question is answered yes.
+  tcl->eval(R"tcl(proc tk_messageBox {args} {
+    ::test::record tk_messageBox $args
+    if {[lsearch -exact $args yesno] < 0} { return ok }
+    {*}[wm protocol . WM_DELETE_WINDOW]
+    return yes
+  })tcl");
+  tcl->set_var(app->file_path_var, (temp / "broken.gpx").u8string());
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  EXPECT_TRUE(loop_ends_with_the_run(app->split_btn + " invoke"));
+  EXPECT_FALSE(app->run_in_progress());
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "경고");
+  EXPECT_EQ(files_in(temp / "out"), std::vector<std::string>{});
+}

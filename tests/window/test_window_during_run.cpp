@@ -27,6 +27,25 @@ class WindowDuringRunTest : public ThreeTracksTest {
     tcl->call({"uplevel", "#0", binding});
   }
   bool disabled(const std::string& widget) { return tcl->call({widget, "instate", "disabled"}) == "1"; }
+  // A read of a source on a share that stopped answering: the next run holds at its first
+  // buffer and hears no stop until it is let go.
+  struct Read {
+    std::atomic<bool> hanging{false}, let_go{false}, returned{false};
+  };
+  std::shared_ptr<Read> hang_next_run() {
+    auto read = std::make_shared<Read>();
+    app->between_chunks_of_run = [read, first = true, wake = tcl->main_thread_post()](const RunChannel&, bool) mutable {
+      if (!first) return;
+      first = false;
+      read->hanging = true;
+      wake([] {});  // the window's thread may be waiting for an event to look again
+      while (!read->let_go) std::this_thread::yield();
+      read->returned = true;
+    };
+    start_run(source().string(), out().string());
+    while (!read->hanging) tcl->handle_one_event();
+    return read;
+  }
   // Records every value the progress bar and its text are given.
   void record_progress() {
     tcl->eval("namespace eval ::test { variable progress {} }");
@@ -221,26 +240,6 @@ TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
 }
 
 TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
-  // A read of a source on a share that stopped answering: the run holds at its first
-  // buffer and hears no stop until it is let go.
-  struct Read {
-    std::atomic<bool> hanging{false}, let_go{false}, returned{false};
-  };
-  auto hang_next_run = [&] {
-    auto read = std::make_shared<Read>();
-    app->between_chunks_of_run = [read, first = true, wake = tcl->main_thread_post()](const RunChannel&, bool) mutable {
-      if (!first) return;
-      first = false;
-      read->hanging = true;
-      wake([] {});  // the window's thread may be waiting for an event to look again
-      while (!read->let_go) std::this_thread::yield();
-      read->returned = true;
-    };
-    start_run(source().string(), out().string());
-    while (!read->hanging) tcl->handle_one_event();
-    return read;
-  };
-
   const std::shared_ptr<Read> stopped = hang_next_run();
   tcl->call({app->split_btn, "invoke"});
   while (app->run_in_progress()) tcl->handle_one_event();
@@ -265,6 +264,49 @@ TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
   for (const auto& read : {stopped, closed}) read->let_go = true;
   ASSERT_TRUE(BackgroundRun::abandoned_works_end_within(std::chrono::seconds(60)));
   EXPECT_TRUE(stopped->returned && closed->returned);
+  EXPECT_EQ(files_in(out()), std::vector<std::string>{});
+}
+
+TEST_F(WindowDuringRunTest, ARunThatEndsUnderTheQuestionAboutClosingEndsAsItsAnswerSays) {
+  // The run hangs and is stopped, and the close box is pressed: its question stays open
+  // until the window has stopped waiting for the run, which ends the run under it.
+  const TclCommand wait_for_the_end = tcl->define_command("::test::wait_for_the_end", [&] {
+    while (log_texts().empty() || log_texts().back() != "사용자가 작업을 중지했습니다.") tcl->handle_one_event();
+  });
+  tcl->eval(R"tcl(proc tk_messageBox {args} {
+    set answer [::test::record tk_messageBox $args]
+    if {[lsearch -exact $args yesno] < 0} { return ok }
+    ::test::wait_for_the_end
+    return $answer
+  })tcl");
+  std::vector<std::shared_ptr<Read>> reads;
+  for (const char* answer : {"no", "yes"}) {
+    SCOPED_TRACE(answer);
+    tcl->eval("set ::test::calls [dict create]");
+    answer_dialog("tk_messageBox", answer);
+    app->progress_log.clear();  // so that the end waited for is this run's
+    reads.push_back(hang_next_run());
+    tcl->call({app->split_btn, "invoke"});
+    const std::string question = "작업이 진행 중입니다. 중지하고 닫을까요?";
+    if (answer == std::string("no")) {
+      // No: the run's end is told once the question is answered, and the window is as before the run.
+      tcl->call({app->exit_btn, "invoke"});
+      EXPECT_FALSE(app->run_in_progress());
+      ASSERT_EQ(boxes().size(), 2u);
+      EXPECT_EQ(boxes()[0].message, question);
+      EXPECT_EQ(boxes()[1].title, "중지됨");
+      EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+      EXPECT_FALSE(disabled(app->file_entry));
+    } else {
+      // Yes: the event loop ends with the run, and nothing more is told.
+      EXPECT_TRUE(loop_ends_with_the_run(app->exit_btn + " invoke"));
+      EXPECT_FALSE(app->run_in_progress());
+      ASSERT_EQ(boxes().size(), 1u);
+      EXPECT_EQ(boxes()[0].message, question);
+    }
+  }
+  for (const auto& read : reads) read->let_go = true;
+  ASSERT_TRUE(BackgroundRun::abandoned_works_end_within(std::chrono::seconds(60)));
   EXPECT_EQ(files_in(out()), std::vector<std::string>{});
 }
 
