@@ -31,9 +31,12 @@ class RunFile {
   RunFile(const RunFile&) = delete;
   RunFile& operator=(const RunFile&) = delete;
 
+  // Whether the run has its file: without one, nothing it leaves could be swept.
   bool made() const { return locked_ != nullptr; }
+  // Why it has none.
   std::error_code error() const { return error_; }
-  // While held, an ending of the process leaves the run file for a later run to sweep.
+  // Of a run file made: while held, an ending of the process leaves it for a later run to
+  // sweep.
   void hold(bool held) { listed_->hold(held); }
   // Records that the run made the claim `claim` (whose id is `claim_id`) and created `name`
   // (whose id is `id`) to fill it.
