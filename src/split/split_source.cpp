@@ -13,7 +13,7 @@
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
 #include "split/split_figures.h"
-#include "split/split_threads.h"
+#include "split/worker_pool.h"
 #include "split/source_survey.h"
 #include "split/file_names.h"
 #include "split/track_times.h"
@@ -194,7 +194,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
 
   OutputFolder output_folder(folder);
   SplitThreads threads = split_threads();
-  if (!threads.flusher) output_folder.flush_none_early();
+  output_folder.start_workers(threads);
   std::optional<PiecesRead> read_once;
   if (way != CopyWay::one_read && !choices.salvage && file.is_open()) {
     read_share = 0.95;

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "split/split_source.h"
-#include "split/split_threads.h"
+#include "split/worker_pool.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
 #include "whole_files.h"

@@ -1,0 +1,105 @@
+// The split's pool of workers: jobs handed over run on up to its number of threads side by
+// side, every one of them before the pool goes, and what a job throws reaches the caller
+// that waits for it.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "split/worker_pool.h"
+
+namespace {
+
+// A point that jobs wait at until it is opened, or until `count` of them have come.
+class Gate {
+ public:
+  void open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Whether the gate opened, or `count` came, before a limit that only a fault reaches.
+  bool pass(unsigned count = 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++came_;
+    changed_.notify_all();
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return open_ || (count > 0 && came_ >= count); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  unsigned came_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace
+
+TEST(WorkerPool, RunsAsManyJobsSideBySideAsItHasWorkers) {
+  split::WorkerPool pool(3);
+  split::WorkerPool::Jobs jobs(pool);
+  Gate all_three;
+  std::mutex mutex;
+  unsigned met = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(jobs.add([&] {
+      const bool passed = all_three.pass(3);  // only where three run at once
+      std::lock_guard<std::mutex> lock(mutex);
+      met += passed;
+    }));
+  }
+  jobs.wait();
+  EXPECT_EQ(met, 3u);
+}
+
+TEST(WorkerPool, EveryJobHandedOverRunsBeforeThePoolGoes) {
+  std::optional<split::WorkerPool> pool(std::in_place, 1);
+  // Outlives the pool, so that its own wait does not hold the pool's end up.
+  auto jobs = std::make_unique<split::WorkerPool::Jobs>(*pool);
+  Gate first_held;
+  std::mutex mutex;
+  int ran = 0;
+  ASSERT_TRUE(jobs->add([&] { ASSERT_TRUE(first_held.pass()); }));
+  for (int i = 0; i < 3; ++i) {  // behind the first, on the one worker
+    ASSERT_TRUE(jobs->add([&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++ran;
+    }));
+  }
+  first_held.open();
+  pool.reset();
+  if (ran != 3) {
+    jobs.release();  // its jobs that never ran would hold its end up for ever
+    FAIL() << ran << " of the 3 jobs behind the first ran before the pool went";
+  }
+  EXPECT_NO_THROW(jobs->wait());
+}
+
+TEST(WorkerPool, AJobsExceptionReachesTheCallerThatWaitsOnce) {
+  split::WorkerPool pool(2);
+  split::WorkerPool::Jobs jobs(pool);
+  bool other_ran = false;
+  ASSERT_TRUE(jobs.add([] { throw std::runtime_error("the job's own failure"); }));
+  ASSERT_TRUE(jobs.add([&] { other_ran = true; }));
+  try {
+    jobs.wait();
+    ADD_FAILURE() << "wait() returned";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "the job's own failure");
+  }
+  EXPECT_TRUE(other_ran);  // the group's other jobs ran to their end before it
+  EXPECT_NO_THROW(jobs.wait());
+}
+
+TEST(WorkerPool, APoolWithoutWorkersLeavesTheJobToTheCaller) {
+  split::WorkerPool pool(0);
+  split::WorkerPool::Jobs jobs(pool);
+  bool ran = false;
+  EXPECT_FALSE(jobs.add([&] { ran = true; }));
+  jobs.wait();
+  EXPECT_FALSE(ran);
+}
