@@ -3,30 +3,31 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/files.h"
 #include "split/batch_naming.h"
-#include "split/copy_passes.h"
+#include "split/exact_way.h"
+#include "split/file_names.h"
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
-#include "split/split_figures.h"
-#include "split/split_threads.h"
 #include "split/source_survey.h"
-#include "split/file_names.h"
+#include "split/split_threads.h"
 #include "split/track_times.h"
 #include "xml/reader.h"
 
 namespace split {
 namespace {
 
-// Reading tracks apart parses the bytes around the tracks again for each one, and keeps
-// them in memory meanwhile: they must be few.
+// Copying tracks again each alone parses the bytes around the tracks again for each one, and
+// keeps them in memory meanwhile: they must be few.
 constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
 
-bool can_copy_tracks_apart(const SourceSummary& summary, std::uint64_t source_size) {
+bool can_copy_tracks_alone(const SourceSummary& summary, std::uint64_t source_size) {
   const xml::DocumentBytes& document = summary.document;
   const std::uint64_t size = std::min(source_size, document.end) + document.closing.size();
   return summary.tracks_stand_alone && summary.root_start_tag_end <= most_bytes_around_tracks &&
@@ -63,18 +64,15 @@ std::optional<std::string> record_bindings(const SourceSummary& summary, std::si
   return summary.unrecorded_prefix;
 }
 
-// The survey the split goes by: `read`, that of its one read, where it read the source in
-// pieces, else one that `survey` makes into `made_here`; for a broken source that is to be
-// salvaged, the survey of the source cut after its last whole track. Nothing where the
-// source cannot be split, which the listener has been told. Declarations are recorded in
-// document order up to the break, or for a source being salvaged up to the cut, as a read
-// of the cut source records them.
-const SurveyedSource* settled_survey(const SurveyedSource* read, const SplitChoices& choices,
-                                     xml::PrefixRegistry& registry, SplitListener& listener,
-                                     const std::function<SurveyedSource(const xml::DocumentBytes&)>& survey,
-                                     std::optional<SurveyedSource>& made_here) {
-  if (!read) made_here = survey({});
-  const SurveyedSource* surveyed = read ? read : &*made_here;
+// The survey the split goes by: that of the whole source that `surveyed_of` reads; for a
+// broken source that is to be salvaged, that of the source cut after its last whole track.
+// Nothing where the source cannot be split, which the listener has been told. Declarations
+// are recorded in document order up to the break, or for a source being salvaged up to the
+// cut, as a read of the cut source records them.
+const SurveyedSource* settled_survey(const std::function<const SurveyedSource*(const xml::DocumentBytes&)>& surveyed_of,
+                                     const SplitChoices& choices, xml::PrefixRegistry& registry,
+                                     SplitListener& listener) {
+  const SurveyedSource* surveyed = surveyed_of({});
   if (const std::optional<xml::ReadError>& error = surveyed->error) {
     const Salvage& salvage = surveyed->salvage;
     const bool salvageable = salvage.tracks >= 2;
@@ -88,8 +86,7 @@ const SurveyedSource* settled_survey(const SurveyedSource* read, const SplitChoi
       return nullptr;
     }
     listener.salvaging(*error, salvage.tracks);
-    made_here = survey(salvage.document);
-    surveyed = &*made_here;
+    surveyed = surveyed_of(xml::DocumentBytes(salvage.document));
     if (surveyed->error) {  // the cut source is no document either
       listener.read_failed(*surveyed->error, 0);
       return nullptr;
@@ -118,11 +115,17 @@ std::string stem_of_track(const SourceSummary& summary, std::size_t i,
   return start ? dated_stem(date_text(*start), stem) : stem;
 }
 
-// Whether each chosen track that one read wrote must be copied again: the read could not
+// Whether each chosen track that the fast way wrote must be copied again: the read could not
 // write it, or wrote it with prefixes that the whole source's declarations choose otherwise.
+// `reasons` counts them by why they must.
 std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const SourceSummary& summary,
-                                const std::vector<bool>& chosen, const xml::PrefixRegistry& registry) {
+                                const std::vector<bool>& chosen, const xml::PrefixRegistry& registry,
+                                std::map<WayReason, std::size_t>& reasons) {
   std::vector<bool> wrong(chosen.size());
+  auto copy_again = [&](std::size_t track, WayReason reason) {
+    wrong[track] = true;
+    ++reasons[reason];
+  };
   // Most tracks in a row use the same namespaces and were written alike: one choice serves.
   const xml::NamespaceUsage* last_usage = nullptr;
   const std::vector<xml::PrefixBinding>* last_written = nullptr;
@@ -131,7 +134,7 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
     const WrittenTrack& track = written[i];
     if (!chosen[i]) continue;
     if (track.copy_again) {
-      wrong[i] = true;
+      copy_again(i, *track.copy_again);
       continue;
     }
     if (!track.output.file) continue;  // a track that failed is reported as it failed
@@ -143,18 +146,17 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
       last_usage = &usage;
       last_written = track.prefixes.get();
     }
-    wrong[i] = !last_right;
+    if (!last_right) copy_again(i, WayReason::prefixes_chosen_later);
   }
   return wrong;
 }
 
-}  // namespace
-
-void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
-                  xml::PrefixRegistry& registry,
-                  const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
-                  const SplitChoices& choices, CopyWay way, const SurveyedSource* listed) {
-  // Every pass reads this one handle: whatever becomes of the path meanwhile, the run reads
+// One split, as split_source says; its figures but for the record of the last one.
+SplitFigures split(const std::filesystem::path& source, const std::filesystem::path& folder,
+                   xml::PrefixRegistry& registry, const std::function<std::string(std::string_view name)>& stem_of,
+                   SplitListener& listener, const SplitChoices& choices, WayAsked asked,
+                   const SurveyedSource* listed) {
+  // Every read is of this one handle: whatever becomes of the path meanwhile, the run reads
   // one file. Whether that file itself changed is asked after each read and before each
   // file is named.
   const platform::SourceFile file(source);
@@ -185,34 +187,43 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     }
   };
   const bool details = choices.date_names || choices.details;
-  // What a read of a source that changed meanwhile found is of no version of it.
-  auto survey = [&](const xml::DocumentBytes& document) {
-    SurveyedSource surveyed = survey_source(file, details, survey_chunk, document);
-    check_unchanged();
-    return surveyed;
-  };
 
   OutputFolder output_folder(folder);
-  SplitThreads threads = split_threads();
+  const SplitThreads threads = split_threads();
   if (!threads.flusher) output_folder.flush_none_early();
-  std::optional<PiecesRead> read_once;
-  if (way != CopyWay::one_read && !choices.salvage && file.is_open()) {
+  SplitFigures figures;
+  // The fast way's read of `document`, where that way is chosen and does not give up; the
+  // choice is made before the read and again when it gives up.
+  auto read_fast = [&](const xml::DocumentBytes& document) -> std::optional<PiecesRead> {
+    figures.way = choose_way(asked, file.is_open());
+    if (figures.way.way != Way::fast) return std::nullopt;
+    std::variant<PiecesRead, WayReason> read = WayReason::memory;  // the exact way holds less
     read_share = 0.95;
     try {
-      read_once = read_in_pieces({file, details, choices.chosen, registry, output_folder,
-                                  way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, threads.readers,
-                                  survey_chunk, [&] { return listener.stop_requested(); }});
+      read = read_in_pieces({file, document, details, choices.chosen, registry, output_folder,
+                             asked == WayAsked::smallest_pieces ? 1 : default_piece_bytes, threads.readers,
+                             survey_chunk, [&] { return listener.stop_requested(); }});
     } catch (const std::bad_alloc&) {
-      // Two reads on one thread hold less: never more than a buffer of a track's bytes.
-      threads.readers = 1;
     }
+    read_share = 0.5;
     check_unchanged();
-  }
-  read_share = 0.5;
+    if (const WayReason* gave_up = std::get_if<WayReason>(&read)) {
+      figures.way = choose_way(asked, true, *gave_up);
+      return std::nullopt;
+    }
+    return std::move(std::get<PiecesRead>(read));
+  };
+  std::optional<PiecesRead> read_once;
   std::optional<SurveyedSource> made_here;
-  const SurveyedSource* surveyed =
-      settled_survey(read_once ? &read_once->surveyed : nullptr, choices, registry, listener, survey, made_here);
-  if (!surveyed) return;
+  // What a read of a source that changed meanwhile found is of no version of it.
+  auto surveyed_of = [&](const xml::DocumentBytes& document) -> const SurveyedSource* {
+    if ((read_once = read_fast(document))) return &read_once->surveyed;
+    made_here = survey_source(file, details, survey_chunk, document);
+    check_unchanged();
+    return &*made_here;
+  };
+  const SurveyedSource* surveyed = settled_survey(surveyed_of, choices, registry, listener);
+  if (!surveyed) return figures;
   const SourceSummary& summary = surveyed->summary;
   const std::size_t found = summary.tracks.size();
   if (listed && tracks_to_choose_from(*listed) != found) throw ListedSourceChanged();
@@ -232,7 +243,7 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       if (read_once && surveyed == &read_once->surveyed) listener.surveyed(std::move(read_once->surveyed));
     }
   } hand_over{surveyed, made_here, read_once, listener};
-  if (found < 2 || chosen_count == 0) return;
+  if (found < 2 || chosen_count == 0) return figures;
   if (listener.stop_requested()) throw Stopped();  // no file named: the source was all that was read
 
   auto stem = [&](std::size_t track) { return stem_of_track(summary, track, stem_of, choices.date_names); };
@@ -243,15 +254,19 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   progress = {true, progress.share, 0, chosen_count};
   listener.progress(progress);
   const double copy_start = progress.share;  // the copy takes the rest, by the bytes of its tracks
-  // The tracks the one read wrote with prefixes that the whole source chooses otherwise are
+  // The tracks the fast way wrote with prefixes that the whole source chooses otherwise are
   // copied again; the others' files are named as they are.
-  const std::vector<bool> copied = read_once ? written_wrong(read_once->written, summary, chosen, registry) : chosen;
-  const bool named_as_read = read_once && std::find(copied.begin(), copied.end(), true) == copied.end();
+  const std::vector<bool> copied =
+      read_once ? written_wrong(read_once->written, summary, chosen, registry, figures.copied_again_for) : chosen;
+  const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
+  (read_once ? figures.copied_again : figures.copied_exactly) = copied_count;
+  figures.named_as_read = read_once ? chosen_count - copied_count : 0;
+  const bool named_as_read = read_once && copied_count == 0;
   // The copy asks whether the source changed as it ends each track's read, so every output
   // it hands on was read whole from the source as listed, and is named without asking
   // again: asked at naming, a change found in the middle of the copy would end it at a
   // moment no read chose, and which tracks kept their files would hang on when batches
-  // happened to be named. The files of the read in pieces are asked for before each batch.
+  // happened to be named. The files of the fast way are asked for before each batch.
   auto check_before_naming = [&] {
     if (named_as_read) check_unchanged();
   };
@@ -264,17 +279,12 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                                                         static_cast<double>(track_bytes));
   });
 
-  SplitFigures figures;
-  const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
-  (read_once ? figures.copied_again : figures.copied_later) = copied_count;
-  figures.named_as_read = chosen_count - (read_once ? copied_count : chosen_count);
   auto copied_at = std::chrono::steady_clock::now();
   const CopyJob job{file,
                     summary,
                     copied,
                     output_folder,
                     registry,
-                    threads.readers,
                     [&](std::size_t track, TrackOutput output) {
                       if (!chosen[track]) return;
                       if (!copied[track]) output = std::move(read_once->written[track].output);
@@ -284,7 +294,6 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
                       listener.between_chunks();
                       naming.buffer_read();
                     },
-                    [&] { naming.name_waiting(); },
                     [&] { return listener.stop_requested(); },
                     [&](std::size_t track) {
                       check_unchanged();
@@ -300,11 +309,8 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
           listener.between_chunks();
           naming.add_after_copy(track, std::move(read_once->written[track].output), stem(track));
         }
-      } else if (way != CopyWay::one_read && can_copy_tracks_apart(summary, source_size)) {
-        copy_tracks_apart(job);
-        copied_at = std::chrono::steady_clock::now();
       } else {
-        copy_in_one_read(job);
+        (read_once && can_copy_tracks_alone(summary, source_size) ? copy_tracks_again : copy_in_one_read)(job);
         copied_at = std::chrono::steady_clock::now();
       }
     } catch (const Stopped&) {
@@ -322,7 +328,18 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
   }
   figures.naming = std::chrono::duration<double>(std::chrono::steady_clock::now() - copied_at).count();
   figures.flushing_early = output_folder.seconds_flushing_early();
+  return figures;
+}
+
+}  // namespace
+
+SplitFigures split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
+                          xml::PrefixRegistry& registry,
+                          const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
+                          const SplitChoices& choices, WayAsked asked, const SurveyedSource* listed) {
+  const SplitFigures figures = split(source, folder, registry, stem_of, listener, choices, asked, listed);
   record_split_figures(figures);
+  return figures;
 }
 
 }  // namespace split
