@@ -1,4 +1,4 @@
-// One piece of a source, read once: surveyed as the first pass surveys a whole source, and
+// One piece of a source, read once: surveyed as the survey surveys a whole source, and
 // each chosen track written at once into a temporary file of its own, before the rest of
 // the source is known. What the rest could still change is guessed: the metadata and the
 // prefix registry are taken as the source's first piece has them at its first track, and

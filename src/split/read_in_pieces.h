@@ -1,4 +1,4 @@
-// A split's one read of its source. The source is cut into pieces that each hold whole
+// The fast way's one read of a source. The source is cut into pieces that each hold whole
 // children of its root, found from the bytes alone; the pieces are parsed side by side,
 // each surveying its part and writing its tracks as it meets them, the first piece before
 // the others (they take its metadata and declarations). Nothing is named here: the files

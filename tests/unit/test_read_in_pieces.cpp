@@ -296,7 +296,7 @@ TEST_F(ReadInPiecesTest, MemoryThatRunsOutDuringTheReadLeavesTheSplitToTwoReadsO
   EXPECT_EQ(figures.way, (split::WayChoice{split::Way::exact, split::WayReason::memory}));
   EXPECT_EQ(figures.copied_exactly, 40u);  // none of the fast way's
   EXPECT_EQ(listener.copying_threads.size(), 1u);
-  // The files of two reads, and nothing else.
+  // The files of the exact way, and nothing else.
   fs::create_directories(temp / "two_reads");
   SplitRecorder recorder;
   split::split_source(source, temp / "two_reads", registry, split::file_stem, recorder, {}, split::WayAsked::exact);
