@@ -1,7 +1,6 @@
 #include "split/exact_way.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "split/result_order.h"
@@ -47,7 +46,6 @@ void copy_tracks_again(const CopyJob& job) {
       continue;
     }
     bool file_taken = false;
-    std::optional<TrackOutput> done;
     TrackCopier copier(
         summary, track,
         [&](std::size_t) {
@@ -56,16 +54,16 @@ void copy_tracks_again(const CopyJob& job) {
           return job.folder.create_temporary();
         },
         job.registry,
+        // Handed on at once: a stop that comes before the read's end leaves the track its file.
         [&](std::size_t, TrackOutput output) {
           job.track_read(track);
-          done = std::move(output);
+          job.on_output(track, std::move(output));
         });
     xml::read_framed_range(before, job.source, summary.tracks[track].bytes, after, copier, [&] {
       if (job.stop_requested()) throw Stopped();
       job.between_chunks();
     });
-    if (!done) throw SourceChanged();  // no track in its bytes: not the source surveyed
-    job.on_output(track, std::move(*done));
+    if (!file_taken) throw SourceChanged();  // no track in its bytes: not the source surveyed
   }
 }
 

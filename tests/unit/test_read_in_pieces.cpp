@@ -245,6 +245,33 @@ TEST_F(ReadInPiecesTest, ASourceBrokenInALaterPieceIsReportedAsTwoReadsReportItA
   EXPECT_TRUE(fs::is_empty(temp / "pieces"));
 }
 
+TEST_F(ReadInPiecesTest, AStopWhileTracksAreCopiedAgainKeepsTheFilesOfTheTracksReadBeforeIt) {
+  // A waypoint after the tracks declares their namespace anew: every track is copied again,
+  // each alone. The stop comes once two of them have been read again.
+  std::string tracks;
+  for (int i = 0; i < 5; ++i) tracks += track("T" + std::to_string(i), "<x:hr>1</x:hr>");
+  const fs::path source = temp / "source.gpx", out = temp / "out", exact = temp / "exact";
+  write_file(source, gpx_start + tracks + "<wpt lat='1' lon='2' xmlns:y='urn:x'/></gpx>");
+  fs::create_directories(out);
+  fs::create_directories(exact);
+  struct Listener final : QuietListener {
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void track_read(std::size_t) override { ++read; }
+    bool stop_requested() const override { return read >= 2; }
+    std::atomic<int> read{0};
+    std::vector<std::string> done;
+  } listener;
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, split::file_stem, listener), split::Stopped);
+  EXPECT_EQ(listener.read, 2);
+  EXPECT_EQ(files_in(out), (std::vector<std::string>{"T0.gpx", "T1.gpx"}));
+  EXPECT_EQ(listener.done, files_in(out));
+  SplitRecorder recorder;
+  xml::PrefixRegistry exact_registry;
+  split::split_source(source, exact, exact_registry, split::file_stem, recorder, {}, split::WayAsked::exact);
+  for (const std::string& file : files_in(out)) EXPECT_EQ(read_file(out / file), read_file(exact / file)) << file;
+}
+
 TEST_F(ReadInPiecesTest, AStopDuringTheReadLeavesNoFile) {
   std::string tracks;
   for (int i = 0; i < 200; ++i) tracks += track("T" + std::to_string(i), std::string(2000, ' '));
