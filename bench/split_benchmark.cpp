@@ -9,7 +9,7 @@
 // machine's load, so the minimum of each is taken. Prints: source size, tracks, the split's
 // and the floor's seconds and their ratio, the same in CPU seconds, the peak resident memory
 // of the process at the end of the first split, how late at most a 50 ms timer of the window fired during a split, and
-// for a split how its tracks were written and what its flushes cost.
+// for a split the way it took and why, how its tracks were written and what its flushes cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -150,10 +150,15 @@ int main(int argc, char** argv) {
               split.cpu / floor.cpu, first_peak, largest_delay * 1000);
   if (!listing) {
     const split::SplitFigures figures = split::last_split_figures();
-    std::printf("%22s tracks named as read %zu, copied again %zu, copied after a survey %zu; "
+    std::string again;
+    for (const auto& [reason, tracks] : figures.copied_again_for) {
+      again += (again.empty() ? " (" : ", ") + std::string(split::reason_name(reason)) + " " + std::to_string(tracks);
+    }
+    if (!again.empty()) again += ")";
+    std::printf("%22s way %s (%s); tracks named as read %zu, copied again %zu%s, copied exactly %zu; "
                 "flushes beside the read %.2f s, naming after the copy %.3f s\n",
-                "", figures.named_as_read, figures.copied_again, figures.copied_later, figures.flushing_early,
-                figures.naming);
+                "", split::way_name(figures.way.way), split::reason_name(figures.way.reason), figures.named_as_read,
+                figures.copied_again, again.c_str(), figures.copied_exactly, figures.flushing_early, figures.naming);
   }
   return 0;
 }

@@ -167,7 +167,7 @@ void run_split(SplitRequest request, const RunChannel& run) {
   if (request.survey_for_list) report.hand_survey_over();
   try {
     split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder),
-                        request.registry, split::file_stem, report, request.choices, split::CopyWay::fastest,
+                        request.registry, split::file_stem, report, request.choices, split::WayAsked::chosen,
                         request.listed.get());
     report.summarise();
   } catch (const split::Stopped&) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "split/file_head.h"
 #include "split/writer_form.h"
 #include "xml/writer.h"
 
@@ -202,18 +203,16 @@ void PieceReader::copy_track(std::uint64_t begin, std::uint64_t end) {
   }
   if (copying_works_) return finish_writing();
   writing_.reset();  // with what it wrote
-  written.emplace_back().copy_again = true;
+  written.emplace_back().copy_again = WayReason::not_in_writers_form;
 }
 
 void PieceReader::write_head(const SourceSummary& source) {
   Writing& w = *writing_;
-  const xml::Element& root = source.head.elements.at(0);
-  w.writer.declaration();
-  w.writer.start_element(root.name.view());
-  w.writer.flush();
-  w.declarations_at = w.held.size();
-  for (const xml::Attribute& a : root.attributes) w.writer.attribute(a.name.view(), a.value);
-  if (source.has_metadata) xml::write_subtree(w.writer, source.head, 1);
+  // The declarations are put in once the track's namespaces are known.
+  write_file_head(w.writer, source, [&] {
+    w.writer.flush();
+    w.declarations_at = w.held.size();
+  });
 }
 
 void PieceReader::finish_writing() {
@@ -232,7 +231,7 @@ void PieceReader::finish_writing() {
   const std::vector<xml::PrefixBinding>& prefixes = w->prefixes.bindings();
   if (!last_prefixes_ || *last_prefixes_ != prefixes) last_prefixes_ = std::make_shared<const std::vector<xml::PrefixBinding>>(prefixes);
   done.prefixes = last_prefixes_;
-  done.copy_again = w->declared != prefixes.size();
+  if (w->declared != prefixes.size()) done.copy_again = WayReason::namespace_after_written_out;
   done.output = {std::move(w->file), std::move(w->error)};
 }
 

@@ -1,4 +1,4 @@
-// One piece of a source, read once: surveyed as the first pass surveys a whole source, and
+// One piece of a source, read once: surveyed as the survey surveys a whole source, and
 // each chosen track written at once into a temporary file of its own, before the rest of
 // the source is known. What the rest could still change is guessed: the metadata and the
 // prefix registry are taken as the source's first piece has them at its first track, and
@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "split/output_files.h"
 #include "split/source_survey.h"
+#include "split/split_way.h"
 #include "xml/namespace_prefixes.h"
 #include "xml/prefix_registry.h"
 
@@ -36,10 +37,10 @@ struct WrittenTrack {
   // The prefixes it was written with, in order of first use; tracks in a row that use the
   // same share them.
   std::shared_ptr<const std::vector<xml::PrefixBinding>> prefixes;
-  // The file is not the track's: a long track was written out before its end and met a
-  // namespace after that, which its root does not declare; or its bytes, to be copied as
-  // they stand, turned out not to be in the writer's form.
-  bool copy_again = false;
+  // Why the file is not the track's, where it is not: a long track was written out before
+  // its end and met a namespace after that, which its root does not declare; or its bytes,
+  // to be copied as they stand, turned out not to be in the writer's form.
+  std::optional<WayReason> copy_again;
 };
 
 // Where a piece's read lies in its source.
@@ -68,6 +69,12 @@ class PieceReader final : public SourceSurvey {
   void text(std::string_view data) override;
   bool wants_text() const override { return SourceSurvey::wants_text() || writing_; }
   void namespace_declaration(std::string_view prefix, std::string_view uri) override;
+  void document_type_declaration() override {
+    SourceSurvey::document_type_declaration();
+    document_type_seen_ = true;
+  }
+  // Whether the piece held a document type declaration, after which no track stands alone.
+  bool document_type_seen() const { return document_type_seen_; }
 
   // By the piece's tracks; tracks not chosen have neither file nor error.
   std::vector<WrittenTrack> written;
@@ -116,6 +123,7 @@ class PieceReader final : public SourceSurvey {
   std::optional<std::uint64_t> copied_from_;  // where the track being copied starts in the file
   bool track_ended_ = false;  // the track written or copied has ended; its trailing text goes on
   bool copying_works_;        // the tracks copied so far were all in the writer's form
+  bool document_type_seen_ = false;
   std::vector<Binding> root_declarations_;  // in the first piece
   std::shared_ptr<const std::vector<xml::PrefixBinding>> last_prefixes_;
   std::optional<xml::DocumentPrefixes> head_prefixes_;  // of the root and metadata, which every track's file has

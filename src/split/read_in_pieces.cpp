@@ -29,7 +29,7 @@ struct Abandoned {};
 // A piece taken to be read.
 struct Taken {
   std::size_t index;
-  xml::ByteRange bytes;       // to the end of the file in the last piece
+  xml::ByteRange bytes;       // to the end of the document in the last piece
   std::size_t tracks_before;  // as the scan counted them
 };
 
@@ -37,7 +37,9 @@ struct Taken {
 class Pieces final : public RootChildScan {
  public:
   // With `only_first_cut`, the scan ends at the first cut; later ones are made otherwise.
-  Pieces(std::uint64_t piece_bytes, bool only_first_cut) : piece_bytes_(piece_bytes), only_first_cut_(only_first_cut) {}
+  // The last piece ends where the document does.
+  Pieces(std::uint64_t piece_bytes, bool only_first_cut, std::uint64_t document_end)
+      : piece_bytes_(piece_bytes), only_first_cut_(only_first_cut), document_end_(document_end) {}
 
   // The first piece holds the source's start and its first track: it ends at the next
   // child of the root. Every other piece holds children of the root for piece_bytes.
@@ -79,7 +81,7 @@ class Pieces final : public RootChildScan {
     }
     const std::size_t index = next_++;
     readers.resize(next_);
-    const std::uint64_t end = index + 1 < cuts_.size() ? cuts_[index + 1].at : UINT64_MAX;
+    const std::uint64_t end = index + 1 < cuts_.size() ? cuts_[index + 1].at : document_end_;
     const Taken taken{index, {cuts_[index].at, end}, cuts_[index].tracks_before};
     readers[index].taken = taken;
     return taken;
@@ -107,6 +109,7 @@ class Pieces final : public RootChildScan {
   };
   const std::uint64_t piece_bytes_;
   const bool only_first_cut_;
+  const std::uint64_t document_end_;
   std::vector<Cut> cuts_{{0, 0}};
   std::size_t tracks_seen_ = 0;
   std::string first_track_name_;
@@ -117,7 +120,9 @@ class Pieces final : public RootChildScan {
 class PieceReading {
  public:
   explicit PieceReading(const PieceJob& job)
-      : job_(job), pieces_(job.piece_bytes, job.chosen.empty()), size_(job.source.stamp().size) {}
+      : job_(job),
+        pieces_(job.piece_bytes, job.chosen.empty(), job.document.end),
+        size_(std::min(job.source.stamp().size, job.document.end)) {}
 
   // Cuts the source into pieces, then reads pieces until none is left. Where tracks are
   // chosen by position, each piece must know how many come before it, and the whole source
@@ -126,9 +131,10 @@ class PieceReading {
   void read_on_calling_thread() {
     std::vector<char> buffer(scan_buffer_size);
     std::error_code error;
-    for (std::uint64_t at = 0;;) {
+    for (std::uint64_t at = 0; at < size_;) {
       keep_up();
-      const std::int64_t length = job_.source.read_at(buffer.data(), buffer.size(), at, error);
+      const std::int64_t length =
+          job_.source.read_at(buffer.data(), std::min<std::uint64_t>(buffer.size(), size_ - at), at, error);
       if (length <= 0 || !pieces_.feed({buffer.data(), static_cast<std::size_t>(length)})) break;
       at += static_cast<std::uint64_t>(length);
     }
@@ -167,7 +173,7 @@ class PieceReading {
     for (std::uint64_t from = pieces_.last_cut() + job_.piece_bytes; from < size_;) {
       keep_up();
       const std::optional<std::uint64_t> start = find_start_tag(start_tag, from);
-      if (!start) return;
+      if (!start || *start >= size_) return;
       pieces_.cut_at(*start);
       from = *start + job_.piece_bytes;
     }
@@ -201,7 +207,7 @@ class PieceReading {
   }
 
   // After every thread is done.
-  std::optional<PiecesRead> result(const platform::SourceFile::Stamp& stamp);
+  std::variant<PiecesRead, WayReason> result(const platform::SourceFile::Stamp& stamp);
 
  private:
   void keep_up() {
@@ -221,7 +227,8 @@ class PieceReading {
                                                 taken.tracks_before, job_.folder, held);
     try {
       const std::string before = first ? xml::read_bytes(job_.source, 0, frame_start) : std::string();
-      const std::string after = taken.bytes.end == UINT64_MAX ? std::string() : "</" + pieces_.root_name() + ">";
+      const bool last = taken.bytes.end == job_.document.end;
+      const std::string after = last ? job_.document.closing : "</" + pieces_.root_name() + ">";
       xml::read_framed_range(before, job_.source, taken.bytes, after, *reader, [&] {
         ++buffers_read_;
         if (job_.stop_requested()) throw Stopped();
@@ -248,16 +255,20 @@ class PieceReading {
   std::atomic<std::uint64_t> buffers_read_{0};
 };
 
-std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp& stamp) {
+std::variant<PiecesRead, WayReason> PieceReading::result(const platform::SourceFile::Stamp& stamp) {
   if (pieces_.failure) std::rethrow_exception(pieces_.failure);
   std::vector<Pieces::Read>& readers = pieces_.readers;
-  if (pieces_.failed || readers.empty()) return std::nullopt;
+  if (pieces_.failed || readers.empty()) return WayReason::piece_did_not_read;
   PieceReader& first = *readers[0].reader;
-  if (!first.metadata_guessed_right()) return std::nullopt;
-  if (readers.size() > 1 && first.summary.root_start_tag_end != pieces_.frame_start) return std::nullopt;
+  if (!first.metadata_guessed_right()) return WayReason::metadata_after_track;
+  if (readers.size() > 1 && first.summary.root_start_tag_end != pieces_.frame_start) return WayReason::cut_misplaced;
+  // Only the first piece can hold a document type declaration: no cut is made after one.
+  const WayReason not_alone =
+      first.document_type_seen() ? WayReason::document_type_declaration : WayReason::nested_track;
 
   PiecesRead read{{stamp, std::move(first.summary), std::nullopt, {}}, std::move(first.written)};
   SourceSummary& summary = read.surveyed.summary;
+  summary.document = job_.document;
   // Each piece left out the declarations that earlier ones made no-ops, as far as it knew
   // them; the record of all of them in document order leaves out the rest.
   const std::vector<Binding> first_bindings = std::move(summary.bindings);
@@ -277,9 +288,10 @@ std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp
   for (std::size_t i = 1; i < readers.size(); ++i) {
     SourceSummary& piece = readers[i].reader->summary;
     const Taken& taken = readers[i].taken;
-    if (!piece.tracks_stand_alone || (piece.has_metadata && !summary.has_metadata)) return std::nullopt;
+    if (!piece.tracks_stand_alone) return WayReason::nested_track;
+    if (piece.has_metadata && !summary.has_metadata) return WayReason::metadata_after_track;
     // The piece chose its tracks by the scan's count of the tracks before it.
-    if (!job_.chosen.empty() && taken.tracks_before != summary.tracks.size()) return std::nullopt;
+    if (!job_.chosen.empty() && taken.tracks_before != summary.tracks.size()) return WayReason::cut_misplaced;
     add_declarations(piece.bindings, piece.unrecorded_prefix);
     // Where the piece's bytes lie in the source, not in its read that began with the frame.
     auto in_source = [&](std::uint64_t at) { return at - pieces_.frame_start + taken.bytes.begin; };
@@ -291,13 +303,14 @@ std::optional<PiecesRead> PieceReading::result(const platform::SourceFile::Stamp
     if (i + 1 == readers.size()) summary.root_end_tag_begin = in_source(piece.root_end_tag_begin);
     readers[i].reader.reset();  // what is left of it is no longer needed
   }
-  if (!summary.tracks_stand_alone || read.written.size() != summary.tracks.size()) return std::nullopt;
+  if (!summary.tracks_stand_alone) return not_alone;
+  if (read.written.size() != summary.tracks.size()) return WayReason::cut_misplaced;
   return read;
 }
 
 }  // namespace
 
-std::optional<PiecesRead> read_in_pieces(const PieceJob& job) {
+std::variant<PiecesRead, WayReason> read_in_pieces(const PieceJob& job) {
   const platform::SourceFile::Stamp stamp = job.source.stamp();
   PieceReading reading(job);
   std::vector<std::thread> helpers;

@@ -1,4 +1,4 @@
-// A split's one read of its source. The source is cut into pieces that each hold whole
+// The fast way's one read of a source. The source is cut into pieces that each hold whole
 // children of its root, found from the bytes alone; the pieces are parsed side by side,
 // each surveying its part and writing its tracks as it meets them, the first piece before
 // the others (they take its metadata and declarations). Nothing is named here: the files
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/files.h"
@@ -15,7 +15,9 @@
 #include "split/piece_reader.h"
 #include "split/source_survey.h"
 #include "split/split_source.h"
+#include "split/split_way.h"
 #include "xml/prefix_registry.h"
+#include "xml/reader.h"
 
 namespace split {
 
@@ -25,6 +27,7 @@ constexpr std::uint64_t default_piece_bytes = 4 << 20;
 
 struct PieceJob {
   const platform::SourceFile& source;
+  const xml::DocumentBytes& document;  // of the source: all of it, or what a salvage keeps
   bool details;                      // whether the tracks' details are learned
   const std::vector<bool>& chosen;   // the tracks written, by position; empty: all
   const xml::PrefixRegistry& registry;
@@ -43,10 +46,10 @@ struct PiecesRead {
   std::vector<WrittenTrack> written;  // by track
 };
 
-// Nothing where the source cannot be read this way or does not read as a whole document;
-// no file of this read is then left, and the split goes the way of two reads, which
-// finds what is wrong where something is. Where memory ran out, that is thrown, and no
-// file of this read is left either.
-std::optional<PiecesRead> read_in_pieces(const PieceJob& job);
+// Why the fast way gives up, where the source cannot be read this way or does not read as
+// a whole document; no file of this read is then left, and the split goes the exact way,
+// which finds what is wrong where something is. Where memory ran out, that is thrown, and
+// no file of this read is left either.
+std::variant<PiecesRead, WayReason> read_in_pieces(const PieceJob& job);
 
 }  // namespace split

@@ -1,6 +1,7 @@
-// The first pass over a source: checks that the whole document is well-formed and learns
-// what must be known before the first output byte is written, in memory that does not
-// grow with the size of the tracks.
+// The survey of a source: checks that the whole document is well-formed and learns what
+// the list of its tracks shows and what must be known before the first output byte is
+// written (the tracks' names among it), in memory that does not grow with the size of the
+// tracks. It copies nothing.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@
 namespace split {
 
 // Whether an element at `depth` (the root's is 0) is a track: a trk element of the root's
-// namespace `root_ns` anywhere below the root. Both passes ask this, so that they find the
+// namespace `root_ns` anywhere below the root. Every read asks this, so that all find the
 // same tracks.
 inline bool is_track(xml::NameView name, std::size_t depth, std::string_view root_ns) {
   return depth > 0 && name.local == "trk" && name.ns == root_ns;

@@ -1,14 +1,20 @@
-// What the last split of this process took, for the benchmark to print beside its times.
+// What a split took: the way it went and why, how its tracks were written, and what its
+// flushes cost. The split hands them back, and keeps the last for the benchmark to print.
 #pragma once
 
 #include <cstddef>
+#include <map>
+
+#include "split/split_way.h"
 
 namespace split {
 
 struct SplitFigures {
-  std::size_t named_as_read = 0;   // tracks whose files the one read wrote were named as they were
-  std::size_t copied_again = 0;    // tracks copied again: the one read guessed their prefixes wrong
-  std::size_t copied_later = 0;    // tracks copied after a survey, the one read not being possible
+  WayChoice way;                  // the way of the split's copy (of a salvage's cut document)
+  std::size_t named_as_read = 0;  // tracks whose files the fast way wrote were named as they were
+  std::size_t copied_again = 0;   // tracks of the fast way's read that the exact way copied again
+  std::map<WayReason, std::size_t> copied_again_for;  // how many of them for each reason
+  std::size_t copied_exactly = 0;  // tracks the exact way copied, the fast way not taken
   double flushing_early = 0;       // seconds of flushes beside the read
   double naming = 0;               // seconds from the end of the copy to the last name, flushes included
 };

@@ -3,30 +3,31 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/files.h"
 #include "split/batch_naming.h"
-#include "split/copy_passes.h"
+#include "split/exact_way.h"
+#include "split/file_names.h"
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
-#include "split/split_figures.h"
-#include "split/worker_pool.h"
 #include "split/source_survey.h"
-#include "split/file_names.h"
 #include "split/track_times.h"
+#include "split/worker_pool.h"
 #include "xml/reader.h"
 
 namespace split {
 namespace {
 
-// Reading tracks apart parses the bytes around the tracks again for each one, and keeps
-// them in memory meanwhile: they must be few.
+// Copying tracks again each alone parses the bytes around the tracks again for each one, and
+// keeps them in memory meanwhile: they must be few.
 constexpr std::uint64_t most_bytes_around_tracks = 1 << 16;
 
-bool can_copy_tracks_apart(const SourceSummary& summary, std::uint64_t source_size) {
+bool can_copy_tracks_alone(const SourceSummary& summary, std::uint64_t source_size) {
   const xml::DocumentBytes& document = summary.document;
   const std::uint64_t size = std::min(source_size, document.end) + document.closing.size();
   return summary.tracks_stand_alone && summary.root_start_tag_end <= most_bytes_around_tracks &&
@@ -63,18 +64,15 @@ std::optional<std::string> record_bindings(const SourceSummary& summary, std::si
   return summary.unrecorded_prefix;
 }
 
-// The survey the split goes by: `read`, that of its one read, where it read the source in
-// pieces, else one that `survey` makes into `made_here`; for a broken source that is to be
-// salvaged, the survey of the source cut after its last whole track. Nothing where the
-// source cannot be split, which the listener has been told. Declarations are recorded in
-// document order up to the break, or for a source being salvaged up to the cut, as a read
-// of the cut source records them.
-const SurveyedSource* settled_survey(const SurveyedSource* read, const SplitChoices& choices,
-                                     xml::PrefixRegistry& registry, SplitListener& listener,
-                                     const std::function<SurveyedSource(const xml::DocumentBytes&)>& survey,
-                                     std::optional<SurveyedSource>& made_here) {
-  if (!read) made_here = survey({});
-  const SurveyedSource* surveyed = read ? read : &*made_here;
+// The survey the split goes by: that of the whole source that `surveyed_of` reads; for a
+// broken source that is to be salvaged, that of the source cut after its last whole track.
+// Nothing where the source cannot be split, which the listener has been told. Declarations
+// are recorded in document order up to the break, or for a source being salvaged up to the
+// cut, as a read of the cut source records them.
+const SurveyedSource* settled_survey(const std::function<const SurveyedSource*(const xml::DocumentBytes&)>& surveyed_of,
+                                     const SplitChoices& choices, xml::PrefixRegistry& registry,
+                                     SplitListener& listener) {
+  const SurveyedSource* surveyed = surveyed_of({});
   if (const std::optional<xml::ReadError>& error = surveyed->error) {
     const Salvage& salvage = surveyed->salvage;
     const bool salvageable = salvage.tracks >= 2;
@@ -88,8 +86,7 @@ const SurveyedSource* settled_survey(const SurveyedSource* read, const SplitChoi
       return nullptr;
     }
     listener.salvaging(*error, salvage.tracks);
-    made_here = survey(salvage.document);
-    surveyed = &*made_here;
+    surveyed = surveyed_of(xml::DocumentBytes(salvage.document));
     if (surveyed->error) {  // the cut source is no document either
       listener.read_failed(*surveyed->error, 0);
       return nullptr;
@@ -118,11 +115,17 @@ std::string stem_of_track(const SourceSummary& summary, std::size_t i,
   return start ? dated_stem(date_text(*start), stem) : stem;
 }
 
-// Whether each chosen track that one read wrote must be copied again: the read could not
+// Whether each chosen track that the fast way wrote must be copied again: the read could not
 // write it, or wrote it with prefixes that the whole source's declarations choose otherwise.
+// `reasons` counts them by why they must.
 std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const SourceSummary& summary,
-                                const std::vector<bool>& chosen, const xml::PrefixRegistry& registry) {
+                                const std::vector<bool>& chosen, const xml::PrefixRegistry& registry,
+                                std::map<WayReason, std::size_t>& reasons) {
   std::vector<bool> wrong(chosen.size());
+  auto copy_again = [&](std::size_t track, WayReason reason) {
+    wrong[track] = true;
+    ++reasons[reason];
+  };
   // Most tracks in a row use the same namespaces and were written alike: one choice serves.
   const xml::NamespaceUsage* last_usage = nullptr;
   const std::vector<xml::PrefixBinding>* last_written = nullptr;
@@ -131,7 +134,7 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
     const WrittenTrack& track = written[i];
     if (!chosen[i]) continue;
     if (track.copy_again) {
-      wrong[i] = true;
+      copy_again(i, *track.copy_again);
       continue;
     }
     if (!track.output.file) continue;  // a track that failed is reported as it failed
@@ -143,83 +146,122 @@ std::vector<bool> written_wrong(const std::vector<WrittenTrack>& written, const 
       last_usage = &usage;
       last_written = track.prefixes.get();
     }
-    wrong[i] = !last_right;
+    if (!last_right) copy_again(i, WayReason::prefixes_chosen_later);
   }
   return wrong;
 }
 
-}  // namespace
-
-void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
-                  xml::PrefixRegistry& registry,
-                  const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
-                  const SplitChoices& choices, CopyWay way, const SurveyedSource* listed) {
-  // Every pass reads this one handle: whatever becomes of the path meanwhile, the run reads
+// One split, as split_source says.
+class SourceSplit {
+ public:
+  // Every read is of `file`: whatever becomes of the source's path meanwhile, the run reads
   // one file. Whether that file itself changed is asked after each read and before each
   // file is named.
-  const platform::SourceFile file(source);
-  const platform::SourceFile::Stamp at_start = file.stamp();
-  auto check_unchanged = [&] {
-    if (file.stamp() != at_start) throw SourceChanged();
-  };
-  // The tracks were chosen from the list of one file: another one in its place, or the same
-  // one rewritten, is not split, however alike it looks.
-  if (listed && file.is_open() && listed->stamp != at_start) throw ListedSourceChanged();
-  // Until the survey knows the tracks' bytes, the copy is reckoned as large as the source.
-  const std::uint64_t source_size = at_start.size;
-  Progress progress;
-  auto report_progress = [&](double share) {
-    progress.share = std::clamp(share, progress.share, 1.0);
-    listener.progress(progress);
-  };
+  SourceSplit(const platform::SourceFile& file, const std::filesystem::path& folder, xml::PrefixRegistry& registry,
+              const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
+              const SplitChoices& choices, WayAsked asked)
+      : file_(file),
+        at_start_(file.stamp()),
+        registry_(registry),
+        stem_of_(stem_of),
+        listener_(listener),
+        choices_(choices),
+        asked_(asked),
+        details_(choices.date_names || choices.details),
+        output_folder_(folder) {}
+
+  // Its figures but for the record of the last split.
+  SplitFigures run(const SurveyedSource* listed);
+
+ private:
+  void check_unchanged() const {
+    if (file_.stamp() != at_start_) throw SourceChanged();
+  }
+  void report_progress(double share) {
+    progress_.share = std::clamp(share, progress_.share, 1.0);
+    listener_.progress(progress_);
+  }
+  // After each buffer of a read, with the bytes read so far.
+  void buffer_read(std::uint64_t bytes_read);
+  // The fast way's read of `document`, where that way is chosen and does not give up; the
+  // choice is made before the read and again when it gives up.
+  std::optional<PiecesRead> read_fast(const xml::DocumentBytes& document);
+  // The survey of `document` that its fast read made, or else one made here.
+  const SurveyedSource* surveyed_of(const xml::DocumentBytes& document);
+  // Copies the `chosen` tracks of `summary` and names their files.
+  void copy(const SourceSummary& summary, const std::vector<bool>& chosen, std::size_t chosen_count);
+
+  const platform::SourceFile& file_;
+  const platform::SourceFile::Stamp at_start_;
+  xml::PrefixRegistry& registry_;
+  const std::function<std::string(std::string_view name)>& stem_of_;
+  SplitListener& listener_;
+  const SplitChoices& choices_;
+  const WayAsked asked_;
+  const bool details_;
+  OutputFolder output_folder_;
+  const SplitThreads threads_ = split_threads();
+  Progress progress_;
   // A read of the source is this share of the split: half where a copy follows, nearly all
   // where it writes the files itself.
-  double read_share = 0.5;
-  auto survey_chunk = [&](std::uint64_t bytes_read) {
-    if (listener.stop_requested()) throw Stopped();
-    listener.between_chunks();
-    progress.done = bytes_read;
-    progress.total = source_size;
-    if (source_size > 0) {
-      report_progress(read_share * static_cast<double>(bytes_read) / static_cast<double>(source_size));
-    }
-  };
-  const bool details = choices.date_names || choices.details;
-  // What a read of a source that changed meanwhile found is of no version of it.
-  auto survey = [&](const xml::DocumentBytes& document) {
-    SurveyedSource surveyed = survey_source(file, details, survey_chunk, document);
-    check_unchanged();
-    return surveyed;
-  };
+  double read_share_ = 0.5;
+  SplitFigures figures_;
+  std::optional<PiecesRead> read_once_;
+  std::optional<SurveyedSource> made_here_;
+};
 
-  OutputFolder output_folder(folder);
-  SplitThreads threads = split_threads();
-  output_folder.start_workers(threads);
-  std::optional<PiecesRead> read_once;
-  if (way != CopyWay::one_read && !choices.salvage && file.is_open()) {
-    read_share = 0.95;
-    try {
-      read_once = read_in_pieces({file, details, choices.chosen, registry, output_folder,
-                                  way == CopyWay::smallest_pieces ? 1 : default_piece_bytes, threads.readers,
-                                  survey_chunk, [&] { return listener.stop_requested(); }});
-    } catch (const std::bad_alloc&) {
-      // Two reads on one thread hold less: never more than a buffer of a track's bytes.
-      threads.readers = 1;
-    }
-    check_unchanged();
+void SourceSplit::buffer_read(std::uint64_t bytes_read) {
+  if (listener_.stop_requested()) throw Stopped();
+  listener_.between_chunks();
+  // Until the survey knows the tracks' bytes, the copy is reckoned as large as the source.
+  progress_.done = bytes_read;
+  progress_.total = at_start_.size;
+  if (at_start_.size > 0) {
+    report_progress(read_share_ * static_cast<double>(bytes_read) / static_cast<double>(at_start_.size));
   }
-  read_share = 0.5;
-  std::optional<SurveyedSource> made_here;
-  const SurveyedSource* surveyed =
-      settled_survey(read_once ? &read_once->surveyed : nullptr, choices, registry, listener, survey, made_here);
-  if (!surveyed) return;
+}
+
+std::optional<PiecesRead> SourceSplit::read_fast(const xml::DocumentBytes& document) {
+  figures_.way = choose_way(asked_, file_.is_open());
+  if (figures_.way.way != Way::fast) return std::nullopt;
+  std::variant<PiecesRead, WayReason> read = WayReason::memory;  // the exact way holds less
+  read_share_ = 0.95;
+  try {
+    read = read_in_pieces({file_, document, details_, choices_.chosen, registry_, output_folder_,
+                           asked_ == WayAsked::smallest_pieces ? 1 : default_piece_bytes, threads_.readers,
+                           [this](std::uint64_t bytes_read) { buffer_read(bytes_read); },
+                           [this] { return listener_.stop_requested(); }});
+  } catch (const std::bad_alloc&) {
+  }
+  read_share_ = 0.5;
+  check_unchanged();
+  if (const WayReason* gave_up = std::get_if<WayReason>(&read)) {
+    figures_.way = choose_way(asked_, true, *gave_up);
+    return std::nullopt;
+  }
+  return std::move(std::get<PiecesRead>(read));
+}
+
+const SurveyedSource* SourceSplit::surveyed_of(const xml::DocumentBytes& document) {
+  if ((read_once_ = read_fast(document))) return &read_once_->surveyed;
+  made_here_ = survey_source(
+      file_, details_, [this](std::uint64_t bytes_read) { buffer_read(bytes_read); }, document);
+  check_unchanged();  // what a read of a source that changed meanwhile found is of no version of it
+  return &*made_here_;
+}
+
+SplitFigures SourceSplit::run(const SurveyedSource* listed) {
+  output_folder_.start_workers(threads_);
+  const SurveyedSource* surveyed = settled_survey(
+      [this](const xml::DocumentBytes& document) { return surveyed_of(document); }, choices_, registry_, listener_);
+  if (!surveyed) return figures_;
   const SourceSummary& summary = surveyed->summary;
   const std::size_t found = summary.tracks.size();
   if (listed && tracks_to_choose_from(*listed) != found) throw ListedSourceChanged();
-  if (!choices.chosen.empty() && choices.chosen.size() != found) throw SourceChanged();  // chosen from another version
-  const std::vector<bool> chosen = choices.chosen.empty() ? std::vector<bool>(found, true) : choices.chosen;
+  if (!choices_.chosen.empty() && choices_.chosen.size() != found) throw SourceChanged();  // chosen from another version
+  const std::vector<bool> chosen = choices_.chosen.empty() ? std::vector<bool>(found, true) : choices_.chosen;
   const auto chosen_count = static_cast<std::size_t>(std::count(chosen.begin(), chosen.end(), true));
-  listener.tracks_counted(found, chosen_count);
+  listener_.tracks_counted(found, chosen_count);
   // Whatever else happens, the survey goes to the listener at the end where this split made it.
   struct HandOver {
     const SurveyedSource* surveyed;
@@ -231,64 +273,68 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
       if (made_here && surveyed == &*made_here) listener.surveyed(std::move(*made_here));
       if (read_once && surveyed == &read_once->surveyed) listener.surveyed(std::move(read_once->surveyed));
     }
-  } hand_over{surveyed, made_here, read_once, listener};
-  if (found < 2 || chosen_count == 0) return;
-  if (listener.stop_requested()) throw Stopped();  // no file named: the source was all that was read
+  } hand_over{surveyed, made_here_, read_once_, listener_};
+  if (found < 2 || chosen_count == 0) return figures_;
+  if (listener_.stop_requested()) throw Stopped();  // no file named: the source was all that was read
+  copy(summary, chosen, chosen_count);
+  figures_.flushing_early = output_folder_.seconds_flushing_early();
+  return figures_;
+}
 
-  auto stem = [&](std::size_t track) { return stem_of_track(summary, track, stem_of, choices.date_names); };
+void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& chosen, std::size_t chosen_count) {
+  const std::size_t found = summary.tracks.size();
+  auto stem = [&](std::size_t track) { return stem_of_track(summary, track, stem_of_, choices_.date_names); };
   std::uint64_t track_bytes = 0, bytes_done = 0;
   for (std::size_t i = 0; i < found; ++i) {
     if (chosen[i]) track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
   }
-  progress = {true, progress.share, 0, chosen_count};
-  listener.progress(progress);
-  const double copy_start = progress.share;  // the copy takes the rest, by the bytes of its tracks
-  // The tracks the one read wrote with prefixes that the whole source chooses otherwise are
+  progress_ = {true, progress_.share, 0, chosen_count};
+  listener_.progress(progress_);
+  const double copy_start = progress_.share;  // the copy takes the rest, by the bytes of its tracks
+  // The tracks the fast way wrote with prefixes that the whole source chooses otherwise are
   // copied again; the others' files are named as they are.
-  const std::vector<bool> copied = read_once ? written_wrong(read_once->written, summary, chosen, registry) : chosen;
-  const bool named_as_read = read_once && std::find(copied.begin(), copied.end(), true) == copied.end();
+  const std::vector<bool> copied =
+      read_once_ ? written_wrong(read_once_->written, summary, chosen, registry_, figures_.copied_again_for) : chosen;
+  const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
+  (read_once_ ? figures_.copied_again : figures_.copied_exactly) = copied_count;
+  figures_.named_as_read = read_once_ ? chosen_count - copied_count : 0;
+  const bool named_as_read = read_once_ && copied_count == 0;
   // The copy asks whether the source changed as it ends each track's read, so every output
   // it hands on was read whole from the source as listed, and is named without asking
   // again: asked at naming, a change found in the middle of the copy would end it at a
   // moment no read chose, and which tracks kept their files would hang on when batches
-  // happened to be named. The files of the read in pieces are asked for before each batch.
+  // happened to be named. The files of the fast way are asked for before each batch.
   auto check_before_naming = [&] {
     if (named_as_read) check_unchanged();
   };
-  BatchNaming naming(output_folder, check_before_naming, [&](std::size_t track, const TrackResult& result) {
+  BatchNaming naming(output_folder_, check_before_naming, [&](std::size_t track, const TrackResult& result) {
     bytes_done += summary.tracks[track].bytes.end - summary.tracks[track].bytes.begin;
-    ++progress.done;
-    listener.track_done(result);
+    ++progress_.done;
+    listener_.track_done(result);
     report_progress(track_bytes == 0 ? 1.0
                                      : copy_start + (1 - copy_start) * static_cast<double>(bytes_done) /
                                                         static_cast<double>(track_bytes));
   });
 
-  SplitFigures figures;
-  const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
-  (read_once ? figures.copied_again : figures.copied_later) = copied_count;
-  figures.named_as_read = chosen_count - (read_once ? copied_count : chosen_count);
   auto copied_at = std::chrono::steady_clock::now();
-  const CopyJob job{file,
+  const CopyJob job{file_,
                     summary,
                     copied,
-                    output_folder,
-                    registry,
-                    threads.readers,
+                    output_folder_,
+                    registry_,
                     [&](std::size_t track, TrackOutput output) {
                       if (!chosen[track]) return;
-                      if (!copied[track]) output = std::move(read_once->written[track].output);
+                      if (!copied[track]) output = std::move(read_once_->written[track].output);
                       naming.add(track, std::move(output), stem(track));
                     },
                     [&] {
-                      listener.between_chunks();
+                      listener_.between_chunks();
                       naming.buffer_read();
                     },
-                    [&] { naming.name_waiting(); },
-                    [&] { return listener.stop_requested(); },
+                    [&] { return listener_.stop_requested(); },
                     [&](std::size_t track) {
                       check_unchanged();
-                      listener.track_read(track);
+                      listener_.track_read(track);
                     }};
   try {
     try {
@@ -296,15 +342,12 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
         copied_at = std::chrono::steady_clock::now();
         for (std::size_t track = 0; track < found; ++track) {
           if (!chosen[track]) continue;
-          if (listener.stop_requested()) throw Stopped();
-          listener.between_chunks();
-          naming.add_after_copy(track, std::move(read_once->written[track].output), stem(track));
+          if (listener_.stop_requested()) throw Stopped();
+          listener_.between_chunks();
+          naming.add_after_copy(track, std::move(read_once_->written[track].output), stem(track));
         }
-      } else if (way != CopyWay::one_read && can_copy_tracks_apart(summary, source_size)) {
-        copy_tracks_apart(job);
-        copied_at = std::chrono::steady_clock::now();
       } else {
-        copy_in_one_read(job);
+        (read_once_ && can_copy_tracks_alone(summary, at_start_.size) ? copy_tracks_again : copy_in_one_read)(job);
         copied_at = std::chrono::steady_clock::now();
       }
     } catch (const Stopped&) {
@@ -320,9 +363,22 @@ void split_source(const std::filesystem::path& source, const std::filesystem::pa
     naming.remove_named();  // files named before the change was seen may hold either version
     throw;
   }
-  figures.naming = std::chrono::duration<double>(std::chrono::steady_clock::now() - copied_at).count();
-  figures.flushing_early = output_folder.seconds_flushing_early();
+  figures_.naming = std::chrono::duration<double>(std::chrono::steady_clock::now() - copied_at).count();
+}
+
+}  // namespace
+
+SplitFigures split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
+                          xml::PrefixRegistry& registry,
+                          const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
+                          const SplitChoices& choices, WayAsked asked, const SurveyedSource* listed) {
+  const platform::SourceFile file(source);
+  // The tracks were chosen from the list of one file: another one in its place, or the same
+  // one rewritten, is not split, however alike it looks.
+  if (listed && file.is_open() && listed->stamp != file.stamp()) throw ListedSourceChanged();
+  const SplitFigures figures = SourceSplit(file, folder, registry, stem_of, listener, choices, asked).run(listed);
   record_split_figures(figures);
+  return figures;
 }
 
 }  // namespace split

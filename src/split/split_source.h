@@ -1,5 +1,5 @@
-// One split of a source into a folder, free of any window: the survey, then, when the
-// source holds two or more tracks, the copy. What happens is told to a listener as it
+// One split of a source into a folder, free of any window: what the tracks are, then, when
+// the source holds two or more, their copy, the fast way or the exact way (split_way.h). What happens is told to a listener as it
 // happens, in the order a person reading the progress log expects.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "split/progress.h"
 #include "split/source_survey.h"
+#include "split/split_figures.h"
+#include "split/split_way.h"
 #include "split/track_copier.h"
 #include "xml/prefix_registry.h"
 #include "xml/reader.h"
@@ -51,7 +53,7 @@ class SplitListener {
   virtual void tracks_counted(std::size_t found, std::size_t chosen) = 0;
   // Each chosen track in document order, once its file is complete or has failed.
   virtual void track_done(const TrackResult& result) = 0;
-  // Runs after each buffer of the source, during both passes.
+  // Runs after each buffer of the source, during every read.
   virtual void between_chunks() {}
   virtual void progress(const Progress&) {}
   // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
@@ -66,12 +68,6 @@ class SplitListener {
  protected:
   ~SplitListener() = default;
 };
-
-// How the tracks are copied: the fastest way the source allows; the same in pieces of one
-// child of the root each, which puts every guess of that way to the test; or always in two
-// reads, the second in one go. All write the same files; the last is there to check the
-// others against.
-enum class CopyWay { fastest, smallest_pieces, one_read };
 
 // Thrown out of split_source when the source changed during the split: its stamp is not
 // what it was at the start as the copy ends a track's read, after the read, or before the
@@ -112,14 +108,15 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document = {});
 
-// `stem_of` turns a track's name into a file-name stem. A failure of the copy pass that
-// is not one file's (the source changing in between, say) is thrown. The split reads the
-// source itself, through a handle of its own; `listed`, the survey that the tracks were
-// chosen from, only tells which file that must be (ListedSourceChanged where it is not).
-void split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
-                  xml::PrefixRegistry& registry,
-                  const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
-                  const SplitChoices& choices = {}, CopyWay way = CopyWay::fastest,
-                  const SurveyedSource* listed = nullptr);
+// `stem_of` turns a track's name into a file-name stem. A failure of the copy that is not
+// one file's (the source changing in between, say) is thrown. The split reads the source
+// itself, through a handle of its own; `listed`, the survey that the tracks were chosen
+// from, only tells which file that must be (ListedSourceChanged where it is not). Its way
+// is chosen by choose_way unless `asked` says otherwise; which it took is handed back.
+SplitFigures split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
+                          xml::PrefixRegistry& registry,
+                          const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
+                          const SplitChoices& choices = {}, WayAsked asked = WayAsked::chosen,
+                          const SurveyedSource* listed = nullptr);
 
 }  // namespace split

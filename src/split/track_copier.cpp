@@ -1,6 +1,7 @@
 #include "split/track_copier.h"
 
 #include "platform/files.h"
+#include "split/file_head.h"
 
 namespace split {
 
@@ -65,12 +66,7 @@ void TrackCopier::open_output(std::size_t track, std::size_t depth) {
   usage.append(*source_.tracks.at(track).usage);
   auto output = std::make_unique<Output>(track, depth, std::move(created.file), xml::choose_prefixes(usage, registry_));
   xml::XmlWriter& writer = output->writer;
-  const xml::Element& root = source_.head.elements[0];
-  writer.declaration();
-  writer.start_element(root.name.view());
-  writer.namespace_declarations();
-  for (const xml::Attribute& a : root.attributes) writer.attribute(a.name.view(), a.value);
-  if (source_.has_metadata) xml::write_subtree(writer, source_.head, 1);
+  write_file_head(writer, source_, [&] { writer.namespace_declarations(); });
   inside_.push_back(std::move(output));
 }
 

@@ -1,5 +1,5 @@
-// The second pass over a source: streams every track into a file of its own, preceded by
-// the root and metadata that the survey kept. A track nested in another feeds both files.
+// The exact way's read of a source: streams every track into a file of its own, preceded
+// by the root and metadata that the survey kept. A track nested in another feeds both files.
 #pragma once
 
 #include <cstddef>

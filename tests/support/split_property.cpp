@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether the split the other way `way` writes what `split` wrote into `out`.
-std::string compare_with(split::CopyWay way, const fs::path& source, const fs::path& out, const SplitRecorder& split) {
-  const std::string way_name = way == split::CopyWay::one_read ? "two reads" : "smallest pieces";
+// Whether the split asked to go `way` writes what `split` wrote into `out`.
+std::string compare_with(split::WayAsked way, const fs::path& source, const fs::path& out, const SplitRecorder& split) {
+  const std::string way_name = way == split::WayAsked::exact ? "the exact way" : "the fast way's smallest pieces";
   fs::path other = out;
   other += "-other-way";
   fs::remove_all(other);
@@ -49,7 +49,7 @@ std::string check_split_property(const fs::path& source, const fs::path& out) {
   xml::PrefixRegistry registry;
   try {
     split::split_source(source, out, registry, split::file_stem, recorder);
-    for (split::CopyWay way : {split::CopyWay::one_read, split::CopyWay::smallest_pieces}) {
+    for (split::WayAsked way : {split::WayAsked::exact, split::WayAsked::smallest_pieces}) {
       if (std::string difference = compare_with(way, source, out, recorder); !difference.empty()) return difference;
     }
   } catch (const std::exception& e) {

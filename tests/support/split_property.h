@@ -1,7 +1,7 @@
 // The property every split must have, whatever the source's bytes: either the source is
 // reported unreadable and nothing is written, or every written file holds exactly the
-// root, metadata and track of its source, and a copy in one read writes the very same
-// bytes under the same names. Shared by the fuzzer and the regression tests.
+// root, metadata and track of its source, and the fast way (as the split chooses, and in
+// its smallest pieces) and the exact way write the very same bytes under the same names. Shared by the fuzzer and the regression tests.
 #pragma once
 
 #include <filesystem>

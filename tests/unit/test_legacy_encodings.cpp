@@ -99,7 +99,7 @@ std::string encode(const std::string& utf8, const Encoding& e) {
 }
 
 // The files that splitting `source` writes into the new folder `out`, by name, once the
-// split has been checked against its source and against a copy in one read.
+// split has been checked against its source and against the exact way.
 std::map<std::string, std::string> split_files(const fs::path& source, const fs::path& out) {
   fs::create_directory(out);
   EXPECT_EQ(check_split_property(source, out), "") << source;

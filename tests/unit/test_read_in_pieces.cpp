@@ -1,9 +1,11 @@
-// The split in one read, its source cut into pieces read side by side: where the root's
-// children are found from the bytes alone, and what happens when a guess of the read turns
-// out wrong: the files are always those of two reads, and the wrong guess costs time only.
+// The fast way, its source cut into pieces read side by side: where the root's children are
+// found from the bytes alone, which way each kind of source takes and why, and what happens
+// when a guess of the read turns out wrong: the files are always those of the exact way,
+// and the wrong guess costs time only.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
@@ -16,7 +18,6 @@
 #include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/root_children.h"
-#include "split/split_figures.h"
 #include "split/split_source.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
@@ -53,9 +54,10 @@ class ReadInPiecesTest : public ::testing::Test {
   void SetUp() override { temp = new_temporary_folder("quillmere-pieces-"); }
   void TearDown() override { fs::remove_all(temp); }
 
-  // Splits `content` in pieces of one child each and in two reads, and expects the same
-  // results and files of both.
-  split::SplitFigures split_both_ways(const std::string& content) {
+  // Splits `content` as `asked` (by default the fast way in pieces of one child each) and
+  // the exact way, and expects the same results and files of both; the figures of the first.
+  split::SplitFigures split_both_ways(const std::string& content, const split::SplitChoices& choices = {},
+                                      split::WayAsked asked = split::WayAsked::smallest_pieces) {
     const fs::path source = temp / "source.gpx";
     write_file(source, content);
     std::vector<SplitRecorder> recorders(2);
@@ -64,9 +66,9 @@ class ReadInPiecesTest : public ::testing::Test {
       const fs::path out = temp / (i == 0 ? "pieces" : "two_reads");
       fs::create_directories(out);
       xml::PrefixRegistry registry;
-      split::split_source(source, out, registry, split::file_stem, recorders[i], {},
-                          i == 0 ? split::CopyWay::smallest_pieces : split::CopyWay::one_read);
-      if (i == 0) figures = split::last_split_figures();
+      const split::SplitFigures split = split::split_source(source, out, registry, split::file_stem, recorders[i],
+                                                            choices, i == 0 ? asked : split::WayAsked::exact);
+      if (i == 0) figures = split;
     }
     EXPECT_EQ(recorders[0].read_error, recorders[1].read_error);
     EXPECT_EQ(recorders[0].salvageable, recorders[1].salvageable);
@@ -121,6 +123,10 @@ TEST_F(ReadInPiecesTest, TracksWrittenWithPrefixesThatALaterDeclarationChangesAr
   EXPECT_EQ(figures.named_as_read, 1u);  // B does not use urn:x
   EXPECT_EQ(figures.copied_again, 2u);
   EXPECT_NE(read_file(temp / "pieces" / "A.gpx").find("<y:hr>1</y:hr>"), std::string::npos);
+  // A, in single quotes, is not in the writer's form; C, written event by event after it, is
+  // written with the prefix of its time.
+  EXPECT_EQ(figures.copied_again_for, (std::map<split::WayReason, std::size_t>{{split::WayReason::not_in_writers_form, 1},
+                                                                              {split::WayReason::prefixes_chosen_later, 1}}));
 }
 
 TEST_F(ReadInPiecesTest, TracksWrittenBeforeTheDefaultNamespaceIsUndeclaredAreCopiedAgain) {
@@ -130,6 +136,8 @@ TEST_F(ReadInPiecesTest, TracksWrittenBeforeTheDefaultNamespaceIsUndeclaredAreCo
       split_both_ways(gpx_start + track("A") + track("B", "<e xmlns=''/>") + track("C") + "</gpx>\n");
   EXPECT_EQ(figures.named_as_read, 0u);
   EXPECT_EQ(figures.copied_again, 3u);
+  EXPECT_EQ(figures.copied_again_for, (std::map<split::WayReason, std::size_t>{{split::WayReason::not_in_writers_form, 1},
+                                                                              {split::WayReason::prefixes_chosen_later, 2}}));
   EXPECT_NE(read_file(temp / "pieces" / "A.gpx").find("<ns0:trk>"), std::string::npos);
 }
 
@@ -145,6 +153,15 @@ TEST_F(ReadInPiecesTest, TracksInTheWritersFormAreCopiedAsTheyStandAndOthersAgai
       "<trk><name>C</name><extensions><x:e x:a=\"&quot;&#10;\">t</x:e></extensions></trk>\n</gpx>\n");
   EXPECT_EQ(figures.named_as_read, 2u);
   EXPECT_EQ(figures.copied_again, 1u);
+  EXPECT_EQ(figures.copied_again_for, (std::map<split::WayReason, std::size_t>{{split::WayReason::not_in_writers_form, 1}}));
+  EXPECT_EQ(figures.way, (split::WayChoice{split::Way::fast, split::WayReason::none}));
+  // A later declaration that chooses another prefix for a namespace that tracks in the
+  // writer's form use.
+  fs::remove_all(temp / "pieces");
+  fs::remove_all(temp / "two_reads");
+  const split::SplitFigures later = split_both_ways(start + "<trk><name>A</name><x:e>1</x:e></trk>\n" +
+                                                    "<trk><name>B</name></trk>\n<wpt xmlns:y=\"urn:x\" />\n</gpx>\n");
+  EXPECT_EQ(later.copied_again_for, (std::map<split::WayReason, std::size_t>{{split::WayReason::prefixes_chosen_later, 1}}));
 }
 
 TEST_F(ReadInPiecesTest, ALongTrackThatMeetsANamespaceAfterItIsWrittenOutIsCopiedAgain) {
@@ -157,35 +174,102 @@ TEST_F(ReadInPiecesTest, ALongTrackThatMeetsANamespaceAfterItIsWrittenOutIsCopie
       "</trkpt></trkseg></trk>\n" + track("C") + "</gpx>\n");
   EXPECT_EQ(figures.named_as_read, 1u);
   EXPECT_EQ(figures.copied_again, 2u);
+  EXPECT_EQ(figures.copied_again_for, (std::map<split::WayReason, std::size_t>{{split::WayReason::not_in_writers_form, 1},
+                                                                              {split::WayReason::namespace_after_written_out, 1}}));
 }
 
-TEST_F(ReadInPiecesTest, SourcesThatCannotBeReadInPiecesAreReadTwice) {
+TEST_F(ReadInPiecesTest, EachSourceTakesTheWayItsReasonGivesAndBothWaysWriteTheSame) {
+  using split::Way;
+  using split::WayReason;
   struct Case {
     const char* what;
     std::string content;
+    split::WayChoice expected;
+    split::WayAsked asked = split::WayAsked::smallest_pieces;
+    std::vector<bool> chosen = {};
   };
+  const std::string three = gpx_start + track("A") + track("B") + track("C") + "</gpx>";
   const std::vector<Case> cases = {
-      {"metadata after the first track", gpx_start + track("A") + "<metadata><name>m</name></metadata>" +
-                                             track("B") + "</gpx>"},
-      {"a track inside another child of the root",
-       gpx_start + track("A") + "<extensions>" + track("B") + "</extensions>" + track("C") + "</gpx>"},
+      {"tracks that are children of the root", three, {Way::fast, WayReason::none}},
+      {"the same in the pieces a split takes", three, {Way::fast, WayReason::none}, split::WayAsked::chosen},
+      {"a legacy encoding, read in one piece",
+       "<?xml version='1.0' encoding='EUC-KR'?><gpx xmlns='http://www.topografix.com/GPX/1/1'>" + track("A") +
+           track("B") + "</gpx>",
+       {Way::fast, WayReason::none}},
+      {"the exact way asked for", three, {Way::exact, WayReason::exact_asked}, split::WayAsked::exact},
+      {"a document type declaration", "<!DOCTYPE gpx>\n" + three.substr(three.find('\n') + 1),
+       {Way::exact, WayReason::document_type_declaration}},
+      {"a track inside another child of the root, read in one piece",
+       gpx_start + track("A") + "<extensions>" + track("B") + "</extensions>" + track("C") + "</gpx>",
+       {Way::exact, WayReason::nested_track}, split::WayAsked::chosen},
+      {"the same in pieces of one child each: a cut falls inside the other child",
+       gpx_start + track("A") + "<extensions>" + track("B") + "</extensions>" + track("C") + "</gpx>",
+       {Way::exact, WayReason::piece_did_not_read}},
+      {"metadata after the first track",
+       gpx_start + track("A") + "<metadata><name>m</name></metadata>" + track("B") + "</gpx>",
+       {Way::exact, WayReason::metadata_after_track}},
+      {"the same, read in one piece", gpx_start + track("A") + "<metadata><name>m</name></metadata>" + track("B") +
+                                          "</gpx>",
+       {Way::exact, WayReason::metadata_after_track}, split::WayAsked::chosen},
       {"a track's start tag in a comment, where a piece is cut",
-       gpx_start + track("A") + track("B") + "<!--\n" + track("C") + "-->" + track("D") + "</gpx>"},
+       gpx_start + track("A") + track("B") + "<!--\n" + track("C") + "-->" + track("D") + "</gpx>",
+       {Way::exact, WayReason::piece_did_not_read}},
+      {"a source that breaks", gpx_start + track("A") + track("B") + "<trk></oops></gpx>",
+       {Way::exact, WayReason::piece_did_not_read}},
+      {"a child of the root named trk in another namespace, tracks chosen",
+       gpx_start + track("A") + "<x:trk/>" + track("B") + track("C") + "</gpx>",
+       {Way::exact, WayReason::cut_misplaced}, split::WayAsked::smallest_pieces, {true, false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const split::SplitFigures figures = split_both_ways(c.content);
-    EXPECT_EQ(figures.named_as_read, 0u);
-    EXPECT_GT(figures.copied_later, 0u);
+    split::SplitChoices choices;
+    choices.chosen = c.chosen;
+    const split::SplitFigures figures = split_both_ways(c.content, choices, c.asked);
+    EXPECT_EQ(split::way_name(figures.way.way), std::string(split::way_name(c.expected.way)));
+    EXPECT_EQ(split::reason_name(figures.way.reason), std::string(split::reason_name(c.expected.reason)));
     fs::remove_all(temp / "pieces");
     fs::remove_all(temp / "two_reads");
   }
+  // A source that cannot be opened: the exact way's read says why.
+  SplitRecorder recorder;
+  xml::PrefixRegistry registry;
+  const split::SplitFigures figures =
+      split::split_source(temp / "missing.gpx", temp, registry, split::file_stem, recorder);
+  EXPECT_EQ(figures.way, (split::WayChoice{Way::exact, WayReason::source_not_open}));
+  EXPECT_TRUE(recorder.read_error);
 }
 
 TEST_F(ReadInPiecesTest, ASourceBrokenInALaterPieceIsReportedAsTwoReadsReportItAndLeavesNoFile) {
   const std::string broken = gpx_start + track("A") + track("B") + track("C") + "<trk><name>D</oops></trk></gpx>";
   split_both_ways(broken);
   EXPECT_TRUE(fs::is_empty(temp / "pieces"));
+}
+
+TEST_F(ReadInPiecesTest, AStopWhileTracksAreCopiedAgainKeepsTheFilesOfTheTracksReadBeforeIt) {
+  // A waypoint after the tracks declares their namespace anew: every track is copied again,
+  // each alone. The stop comes once two of them have been read again.
+  std::string tracks;
+  for (int i = 0; i < 5; ++i) tracks += track("T" + std::to_string(i), "<x:hr>1</x:hr>");
+  const fs::path source = temp / "source.gpx", out = temp / "out", exact = temp / "exact";
+  write_file(source, gpx_start + tracks + "<wpt lat='1' lon='2' xmlns:y='urn:x'/></gpx>");
+  fs::create_directories(out);
+  fs::create_directories(exact);
+  struct Listener final : QuietListener {
+    void track_done(const split::TrackResult& result) override { done.push_back(result.filename); }
+    void track_read(std::size_t) override { ++read; }
+    bool stop_requested() const override { return read >= 2; }
+    std::atomic<int> read{0};
+    std::vector<std::string> done;
+  } listener;
+  xml::PrefixRegistry registry;
+  EXPECT_THROW(split::split_source(source, out, registry, split::file_stem, listener), split::Stopped);
+  EXPECT_EQ(listener.read, 2);
+  EXPECT_EQ(files_in(out), (std::vector<std::string>{"T0.gpx", "T1.gpx"}));
+  EXPECT_EQ(listener.done, files_in(out));
+  SplitRecorder recorder;
+  xml::PrefixRegistry exact_registry;
+  split::split_source(source, exact, exact_registry, split::file_stem, recorder, {}, split::WayAsked::exact);
+  for (const std::string& file : files_in(out)) EXPECT_EQ(read_file(out / file), read_file(exact / file)) << file;
 }
 
 TEST_F(ReadInPiecesTest, AStopDuringTheReadLeavesNoFile) {
@@ -202,7 +286,7 @@ TEST_F(ReadInPiecesTest, AStopDuringTheReadLeavesNoFile) {
   } listener;
   xml::PrefixRegistry registry;
   EXPECT_THROW(split::split_source(source, out, registry, split::file_stem, listener, {},
-                                   split::CopyWay::smallest_pieces),
+                                   split::WayAsked::smallest_pieces),
                split::Stopped);
   EXPECT_FALSE(listener.counted);
   EXPECT_TRUE(fs::is_empty(out));
@@ -233,14 +317,16 @@ TEST_F(ReadInPiecesTest, MemoryThatRunsOutDuringTheReadLeavesTheSplitToTwoReadsO
     int saved = 0;
   } listener;
   xml::PrefixRegistry registry;
-  split::split_source(source, out, registry, split::file_stem, listener, {}, split::CopyWay::smallest_pieces);
+  const split::SplitFigures figures =
+      split::split_source(source, out, registry, split::file_stem, listener, {}, split::WayAsked::smallest_pieces);
   EXPECT_EQ(listener.saved, 40);
-  EXPECT_EQ(split::last_split_figures().copied_later, 40u);  // none of the read in pieces
+  EXPECT_EQ(figures.way, (split::WayChoice{split::Way::exact, split::WayReason::memory}));
+  EXPECT_EQ(figures.copied_exactly, 40u);  // none of the fast way's
   EXPECT_EQ(listener.copying_threads.size(), 1u);
-  // The files of two reads, and nothing else.
+  // The files of the exact way, and nothing else.
   fs::create_directories(temp / "two_reads");
   SplitRecorder recorder;
-  split::split_source(source, temp / "two_reads", registry, split::file_stem, recorder, {}, split::CopyWay::one_read);
+  split::split_source(source, temp / "two_reads", registry, split::file_stem, recorder, {}, split::WayAsked::exact);
   const std::vector<std::string> files = files_in(out);
   EXPECT_EQ(files, files_in(temp / "two_reads"));
   for (const std::string& file : files) {

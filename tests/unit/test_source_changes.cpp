@@ -58,17 +58,17 @@ struct Rewriter final : QuietListener {
 TEST(SourceChanges, ARewriteInPlaceWithItsTimesPutBackEndsTheSplitAndLeavesNoFile) {
   struct Case {
     const char* moment;
-    split::CopyWay way;
+    split::WayAsked way;
     bool salvage, while_copying;
     int buffer;
     bool files_named_before;  // files were reported written before the rewrite was seen, and are taken back
   };
   const Case cases[] = {
-      {"during the one read in pieces", split::CopyWay::fastest, false, false, 3, false},
-      {"after the one read, before its files are named", split::CopyWay::fastest, false, true, 1, false},
-      {"during the survey of two reads", split::CopyWay::one_read, false, false, 3, false},
-      {"during the copy of two reads, after files were named", split::CopyWay::one_read, false, true, 40, true},
-      {"while tracks are read apart", split::CopyWay::fastest, true, true, 40, false},
+      {"during the fast way's read", split::WayAsked::chosen, false, false, 3, false},
+      {"after the fast way's read, before its files are named", split::WayAsked::chosen, false, true, 1, false},
+      {"during the exact way's survey", split::WayAsked::exact, false, false, 3, false},
+      {"during the exact way's copy, after files were named", split::WayAsked::exact, false, true, 40, true},
+      {"in a run that may salvage, while a track is copied again", split::WayAsked::chosen, true, true, 2, false},
   };
   const fs::path temp = new_temporary_folder("quillmere-changes-");
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ class SplitChoicesTest : public ::testing::Test {
 
   // Splits `content` into the new folder `folder` as the window does, with `choices`.
   SplitRecorder split(const std::string& content, const std::string& folder, const split::SplitChoices& choices = {},
-                      split::CopyWay way = split::CopyWay::fastest) {
+                      split::WayAsked way = split::WayAsked::chosen) {
     const fs::path source = temp / (folder + ".gpx");
     write_file(source, content);
     fs::create_directories(temp / folder);
@@ -47,10 +47,10 @@ class SplitChoicesTest : public ::testing::Test {
 
 TEST_F(SplitChoicesTest, OnlyTheChosenTracksAreWrittenWithNamesUniqueAmongThem) {
   const std::string source = season(track("A") + track("") + track("A") + track("B"));
-  for (split::CopyWay way : {split::CopyWay::fastest, split::CopyWay::smallest_pieces, split::CopyWay::one_read}) {
-    const std::string folder = way == split::CopyWay::fastest           ? "fastest"
-                               : way == split::CopyWay::smallest_pieces ? "pieces"
-                                                                        : "one_read";
+  for (split::WayAsked way : {split::WayAsked::chosen, split::WayAsked::smallest_pieces, split::WayAsked::exact}) {
+    const std::string folder = way == split::WayAsked::chosen            ? "chosen"
+                               : way == split::WayAsked::smallest_pieces ? "pieces"
+                                                                         : "exact";
     split::SplitChoices choices;
     choices.chosen = {false, true, true, false};
     const SplitRecorder recorder = split(source, folder, choices, way);

@@ -262,7 +262,7 @@ TEST_F(SplitRunTest, ATrackNamedLikeTheSourceInItsFolderLeavesTheSourceAlone) {
 
 TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn) {
   // A file system of 64 KiB fills up inside the second track. The document type
-  // declaration makes the copy one read, so the tracks are written one after the other:
+  // declaration makes the split go the exact way, so the tracks are written one after the other:
   // the first fits, the second does not and is removed, and the third fits in its place.
   if (const std::string why = mount_tmpfs(out(), "size=64k"); !why.empty()) {
     GTEST_SKIP() << why;
