@@ -22,9 +22,10 @@ OutputFolder::OutputFolder(const std::filesystem::path& folder)
       claims_(folder_, run_file_), names_(folder_, claims_) {}
 
 void OutputFolder::start_workers(const SplitThreads& threads) {
-  // The readers have threads of their own: the workers are the flusher alone.
-  workers_ = std::make_unique<WorkerPool>(threads.flusher ? 1 : 0);
-  flusher_ = std::make_unique<EarlyFlusher>(folder_, *workers_);
+  // The readers beside the calling thread, and one more for the flushes where they may be
+  // early: a flush never waits for a reader to end.
+  workers_ = std::make_unique<WorkerPool>(threads.readers - 1 + (threads.flusher ? 1 : 0));
+  if (threads.flusher) flusher_ = std::make_unique<EarlyFlusher>(folder_, *workers_);
 }
 
 void OutputFolder::flush_early(const OutputFile& file) {

@@ -53,10 +53,13 @@ class OutputFolder {
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
-  // Starts the split's workers as `threads` allows, which flush files early; without them
-  // each file is flushed as it is named. Once, before the first flush_early. The workers
-  // live as long as the folder whose files they work on.
+  // Starts the split's workers as `threads` allows: the readers beside the calling thread,
+  // and the flusher; without a flusher each file is flushed as it is named. Once, before
+  // the first read or flush_early. The workers live as long as the folder whose files they
+  // work on.
   void start_workers(const SplitThreads& threads);
+  // The split's workers, which read beside the calling thread and flush; once started.
+  WorkerPool& workers() { return *workers_; }
   // A new temporary file, open for writing; on any thread.
   TrackOutput create_temporary();
   // Writes a complete temporary through to the disk soon, beside whatever the calling

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "split/root_children.h"
+#include "split/worker_pool.h"
 #include "xml/reader.h"
 
 namespace split {
@@ -313,26 +313,19 @@ std::variant<PiecesRead, WayReason> PieceReading::result(const platform::SourceF
 std::variant<PiecesRead, WayReason> read_in_pieces(const PieceJob& job) {
   const platform::SourceFile::Stamp stamp = job.source.stamp();
   PieceReading reading(job);
-  std::vector<std::thread> helpers;
-  // Whatever ends this call, the helpers are told to end and joined first.
-  struct Joiner {
+  WorkerPool::Jobs helpers(job.folder.workers());
+  // Whatever ends this call, the helpers are told to end before they are waited for.
+  struct Ender {
     PieceReading& reading;
-    std::vector<std::thread>& threads;
-    ~Joiner() {
+    ~Ender() {
       if (std::uncaught_exceptions() > 0) reading.fail(nullptr);
-      for (std::thread& thread : threads) thread.join();
     }
-  } joiner{reading, helpers};
+  } ender{reading};
   for (unsigned i = 1; i < job.threads; ++i) {
-    try {
-      helpers.emplace_back([&reading] { reading.read_on_helper_thread(); });
-    } catch (const std::system_error&) {
-      break;  // fewer threads do the same work
-    }
+    if (!helpers.add([&reading] { reading.read_on_helper_thread(); })) break;  // fewer threads do the same work
   }
   reading.read_on_calling_thread();
-  for (std::thread& thread : helpers) thread.join();
-  helpers.clear();
+  helpers.wait();
   return reading.result(stamp);
 }
 
