@@ -58,7 +58,20 @@ class WindowDuringRunTest : public ThreeTracksTest {
   }
 };
 
-TEST_F(WindowDuringRunTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
+// What a run shows and does while it works, is stopped or is closed, on either way the split
+// takes: the exact way (the source's document type declaration sends it there) and the fast.
+class RunOnEitherWayTest : public WindowDuringRunTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    WindowDuringRunTest::SetUp();
+    if (fast()) write_file(source(), three_long_tracks(false));
+  }
+  bool fast() const { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Ways, RunOnEitherWayTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "fast" : "exact"; });
+
+TEST_P(RunOnEitherWayTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
   EXPECT_TRUE(disabled(app->open_folder_btn));  // nothing written yet
   for (bool copying : {false, true}) {
     SCOPED_TRACE(copying ? "while copying" : "while checking");
@@ -127,13 +140,19 @@ TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndAndItsTextSaysWhatTheBarShows) 
   EXPECT_EQ(shown.back(), "완료 (성공: 3 / 전체: 3)");
 }
 
-TEST_F(WindowDuringRunTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
-  struct Case { const char* moment; bool copying; std::size_t written; };
-  for (const Case& c : {Case{"while checking", false, 0}, Case{"inside the second track", true, 1}}) {
+TEST_P(RunOnEitherWayTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
+  struct Case { const char* moment; bool copying; int buffer; std::size_t written; };
+  // The exact way copies track by track; the fast way reads every track before it names
+  // the first file, and names them one after another, the file in hand when the stop came
+  // included.
+  const std::vector<Case> cases =
+      fast() ? std::vector<Case>{{"inside the second track", false, 30, 0}, {"as the second file is named", true, 2, 2}}
+             : std::vector<Case>{{"while checking", false, 30, 0}, {"inside the second track", true, 30, 1}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
     tcl->eval("set ::test::calls [dict create]");
     fs::remove_all(out());
-    pause_run(c.copying, 30);
+    pause_run(c.copying, c.buffer);
     start_run(source().string(), out().string());
     wait_until_paused();
     tcl->call({app->split_btn, "invoke"});
@@ -208,7 +227,7 @@ TEST_F(WindowDuringRunTest, AFolderThatNoFileManagerCouldOpenIsToldInABox) {
   EXPECT_EQ(boxes()[0].message, "파일 관리자로 폴더를 열 수 없습니다. 저장한 파일은 이 폴더에 있습니다:\n" + out().string());
 }
 
-TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
+TEST_P(RunOnEitherWayTest, ClosingDuringARunAsksFirst) {
   // No: the question goes away and the run goes on to its end.
   answer_dialog("tk_messageBox", "no");
   pause_run(true);
@@ -234,12 +253,13 @@ TEST_F(WindowDuringRunTest, ClosingDuringARunAsksFirst) {
   wait_until_paused();
   EXPECT_TRUE(loop_ends_with_the_run(tcl->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})));
   EXPECT_FALSE(app->run_in_progress());
+  wait_for_log();  // the lines the run told as the loop ended
   const std::vector<std::string> written = files_logged_written();
   EXPECT_EQ(files_in(out()), written);
   EXPECT_LT(written.size(), 3u);
 }
 
-TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
+TEST_P(RunOnEitherWayTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
   const std::shared_ptr<Read> stopped = hang_next_run();
   tcl->call({app->split_btn, "invoke"});
   while (app->run_in_progress()) tcl->handle_one_event();
@@ -267,7 +287,7 @@ TEST_F(WindowDuringRunTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
   EXPECT_EQ(files_in(out()), std::vector<std::string>{});
 }
 
-TEST_F(WindowDuringRunTest, ARunThatEndsUnderTheQuestionAboutClosingEndsAsItsAnswerSays) {
+TEST_P(RunOnEitherWayTest, ARunThatEndsUnderTheQuestionAboutClosingEndsAsItsAnswerSays) {
   // The run hangs and is stopped, and the close box is pressed: its question stays open
   // until the window has stopped waiting for the run, which ends the run under it.
   const TclCommand wait_for_the_end = tcl->define_command("::test::wait_for_the_end", [&] {
