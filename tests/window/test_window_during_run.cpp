@@ -142,11 +142,12 @@ TEST_F(WindowDuringRunTest, ProgressGrowsToTheEndAndItsTextSaysWhatTheBarShows) 
 
 TEST_P(RunOnEitherWayTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
   struct Case { const char* moment; bool copying; int buffer; std::size_t written; };
-  // The exact way copies track by track; the fast way reads every track before it names
-  // the first file, and names them one after another, the file in hand when the stop came
-  // included.
+  // The exact way copies track by track. The fast way reads every track before it names
+  // the first file (and which of its threads reads which buffer is the machine's choice, so
+  // it is held at its first), then names them one after another, the file in hand when the
+  // stop came included.
   const std::vector<Case> cases =
-      fast() ? std::vector<Case>{{"inside the second track", false, 30, 0}, {"as the second file is named", true, 2, 2}}
+      fast() ? std::vector<Case>{{"as the source is read", false, 1, 0}, {"as the second file is named", true, 2, 2}}
              : std::vector<Case>{{"while checking", false, 30, 0}, {"inside the second track", true, 30, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moment);
