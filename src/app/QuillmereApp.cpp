@@ -128,6 +128,7 @@ void QuillmereApp::define_commands() {
   TclInterp& t = tcl_;
   auto define = [&](const char* name, auto action) { commands_.push_back(t.define_command(name, std::move(action))); };
   define("::quillmere::start_split", [this] { start_split(); });
+  define("::quillmere::save_whole_tracks", [this] { save_whole_tracks(); });
   define("::quillmere::browse_file", [this] { browse_file(); });
   define("::quillmere::browse_directory", [this] { browse_directory(); });
   define("::quillmere::stop_split", [this] { stop_split(); });
@@ -331,11 +332,25 @@ void QuillmereApp::show_error(std::string_view text) { show_message("error", tex
 void QuillmereApp::start_split() {
   const std::string typed_source = tcl_.get_var(file_path_var);
   // Return in an entry while a run works, or with nothing chosen.
-  if (state_ != RunState::idle || track_list.none_chosen(typed_source)) return;
+  if (state_ != RunState::idle || track_list.none_chosen(typed_source) || track_list.cannot_split(typed_source)) return;
+  start_run(typed_source, tcl_.get_var(output_dir_var), chosen_choices(typed_source));
+}
+
+void QuillmereApp::save_whole_tracks() {
+  const std::string typed_source = tcl_.get_var(file_path_var);
+  if (state_ != RunState::idle || !track_list.offers_salvage(typed_source) || track_list.none_chosen(typed_source)) {
+    return;
+  }
+  split::SplitChoices choices = chosen_choices(typed_source);
+  choices.salvage = true;
+  start_run(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
+}
+
+split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
   split::SplitChoices choices;
   choices.date_names = tcl_.get_var(date_names_var) == "1";
   if (track_list.lists(typed_source) && !track_list.all_chosen()) choices.chosen = track_list.chosen();
-  start_run(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
+  return choices;
 }
 
 void QuillmereApp::start_run(const std::string& typed_source, const std::string& typed_folder,
@@ -480,7 +495,7 @@ void QuillmereApp::set_running(bool running) {
   tcl_.call({split_btn, "configure", "-text", running ? texts::stop : texts::split, "-command",
              running ? "::quillmere::stop_split" : "::quillmere::start_split"});
   if (running) tcl_.call({split_btn, "state", "!disabled"});
-  else enable_split();
+  enable_split();
   if (running) show_progress(split::Progress{});
 }
 
@@ -498,9 +513,12 @@ void QuillmereApp::make_room() {
 }
 
 void QuillmereApp::enable_split() {
-  if (run_holds_window()) return;
-  const bool none_chosen = track_list.none_chosen(tcl_.get_var(file_path_var));
-  tcl_.call({split_btn, "state", none_chosen ? "disabled" : "!disabled"});
+  const std::string typed = tcl_.get_var(file_path_var);
+  const bool idle = !run_holds_window(), none_chosen = track_list.none_chosen(typed);
+  tcl_.call({track_list.salvage_btn, "state",
+             idle && !none_chosen && track_list.offers_salvage(typed) ? "!disabled" : "disabled"});
+  if (!idle) return;
+  tcl_.call({split_btn, "state", none_chosen || track_list.cannot_split(typed) ? "disabled" : "!disabled"});
 }
 
 void QuillmereApp::show_progress(const split::Progress& progress) {
@@ -577,6 +595,7 @@ void QuillmereApp::choose_file(const std::string& chosen) {
   tcl_.set_var(file_path_var, shown);
   tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
   progress_log.append(texts::file_chosen(shown));
+  show_progress(0, "");  // how the last run ended is of another source
   track_list.list(shown, true);
 }
 

@@ -32,6 +32,9 @@ class QuillmereApp {
   // The split button, and Return in either entry: starts perform_split with the entries'
   // texts, the tracks chosen in the list and the choice of dated names.
   void start_split();
+  // The list's offer for a source broken after whole tracks: starts a run that saves the
+  // tracks chosen among them, as a yes to the question after a run of it does.
+  void save_whole_tracks();
   // Starts a run beside the event loop that checks the two paths as typed and, with good
   // ones, writes one GPX file per chosen track of the source into the folder; every step
   // reaches the log, and the run's end a message box. A source that breaks after whole
@@ -124,7 +127,11 @@ class QuillmereApp {
   void set_running(bool running);
   // Starts perform_split with the window locked; a failure to start is told.
   void start_run(const std::string& typed_source, const std::string& typed_folder, split::SplitChoices choices);
-  // The split button is there to press unless the list has no track chosen.
+  // The choices of a run of the source `typed_source`: the tracks chosen in its list, and
+  // whether the files' names are dated.
+  split::SplitChoices chosen_choices(const std::string& typed_source);
+  // The split button is there to press unless the list has no track chosen or says that the
+  // source cannot be split; the list's offer to save whole tracks, while the window is idle.
   void enable_split();
   // Grows the window to the height its widgets ask, as far as the screen lets it.
   void make_room();

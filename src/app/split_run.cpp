@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/read_failure_text.h"
 #include "app/texts.h"
 #include "app/typed_paths.h"
 #include "platform/files.h"
@@ -11,25 +12,6 @@
 namespace {
 
 using namespace run_events;
-
-// What the source's character encoding has to do with a read failure; empty where nothing.
-std::string encoding_sentence(const xml::ReadError& error) {
-  switch (error.cause()) {
-    case xml::ReadError::Cause::unknown_encoding: return texts::unknown_encoding(error.encoding());
-    case xml::ReadError::Cause::not_utf8: return texts::maybe_not_utf8;
-    case xml::ReadError::Cause::other:
-    case xml::ReadError::Cause::not_regular_file: break;
-  }
-  return {};
-}
-
-// A read failure as the person is told it: the reader's message and where the document
-// breaks, the platform's description, or this program's where they have none.
-std::string read_error_text(const xml::ReadError& error) {
-  if (error.cause() == xml::ReadError::Cause::not_regular_file) return texts::not_regular_file;
-  if (error.position().line == 0) return error.what();
-  return texts::broken_at(error.what(), error.position().line, error.position().column);
-}
 
 constexpr auto shortest_progress_interval = std::chrono::milliseconds(25);
 
@@ -54,7 +36,7 @@ class Report final : public split::SplitListener {
         "warning");
   }
   void read_failed(const xml::ReadError& error, std::size_t salvageable) override {
-    const std::string sentence = encoding_sentence(error);
+    const std::string sentence = cause_sentence(error);
     const std::string reason = read_error_text(error);
     log(texts::read_failed_line(reason, sentence), "error");
     Outcome outcome(salvageable > 0 ? Outcome::Kind::broken_after_tracks : Outcome::Kind::unreadable, reason);

@@ -41,7 +41,16 @@ inline std::string rows_filled(std::size_t filled, std::size_t total) {
 inline std::string listed(std::size_t chosen, std::size_t total) {
   return "선택한 트랙: " + std::to_string(chosen) + " / " + std::to_string(total);
 }
-inline constexpr const char* not_listed = "트랙 목록을 읽을 수 없습니다";
+// Why the list has nothing to split: the source's read failure as read_failed_line words
+// it, or too few tracks.
+inline std::string not_listed(const std::string& reason) { return "트랙 목록을 읽을 수 없습니다: " + reason; }
+inline constexpr const char* no_track_listed = "트랙이 없어 분리할 수 없습니다.";
+inline constexpr const char* one_track_listed = "트랙이 1개뿐이어서 분리할 필요가 없습니다.";
+// A source broken after whole tracks, which are listed and can be saved at once.
+inline std::string salvage_offer(const std::string& reason, std::size_t tracks) {
+  return not_listed(reason) + "\n그 앞의 온전한 트랙 " + std::to_string(tracks) + "개는 저장할 수 있습니다.";
+}
+inline constexpr const char* save_whole_tracks = "온전한 트랙 저장";
 
 // The choosers and what they log.
 inline constexpr const char* file_chooser_title = "GPX 파일 선택";
@@ -73,10 +82,23 @@ inline std::string prefix_not_recorded(const std::string& prefix) {
 inline std::string break_position(unsigned long long line, unsigned long long column) {
   return std::to_string(line) + "번째 줄 " + std::to_string(column) + "번째 글자";
 }
-// Where a document breaks, after the reader's message.
-inline std::string broken_at(const std::string& error, unsigned long long line, unsigned long long column) {
-  return error + ": " + break_position(line, column);
+// What broke in a document, in plain words.
+inline constexpr const char* ends_early = "파일이 중간에 끝납니다";
+inline constexpr const char* tag_mismatch = "여는 태그와 닫는 태그가 맞지 않습니다";
+inline constexpr const char* unknown_prefix = "선언되지 않은 네임스페이스 접두사가 있습니다";
+inline constexpr const char* bad_character = "XML에 쓸 수 없는 문자가 있습니다";
+inline constexpr const char* duplicate_attribute = "한 태그에 같은 속성이 두 번 있습니다";
+inline constexpr const char* undefined_entity = "정의되지 않은 엔티티를 참조합니다";
+inline constexpr const char* after_end = "문서가 끝난 뒤에 내용이 더 있습니다";
+inline constexpr const char* unreadable_encoding = "문자 인코딩을 읽을 수 없습니다";
+inline constexpr const char* malformed = "XML 문서가 아니거나 형식이 맞지 않습니다";
+// Where a document breaks and what broke there, with the reader's own message.
+inline std::string broken_at(const char* what_broke, const std::string& error, unsigned long long line,
+                             unsigned long long column) {
+  return std::string(what_broke) + ": " + break_position(line, column) + " (" + error + ")";
 }
+inline constexpr const char* still_being_written =
+    "파일을 읽는 동안 파일이 바뀌었습니다. 아직 복사하거나 저장하는 중일 수 있습니다.";
 // A read failure: the reader's or the platform's description, and what the encoding has to
 // do with it where it has something (`sentence`, else empty).
 inline std::string read_failed_line(const std::string& error, const std::string& sentence) {
@@ -133,7 +155,7 @@ inline constexpr const char* changed_since_listed_box =
 // A source that breaks after whole tracks.
 inline std::string salvage_question(const std::string& where, std::size_t tracks, const std::string& error) {
   return "GPX 파일이 " + where + "에서 손상되었습니다.\n그 앞의 온전한 트랙 " + std::to_string(tracks) +
-         "개를 저장할까요?\n(" + error + ")";
+         "개를 저장할까요?\n" + error;
 }
 inline std::string salvaging_line(const std::string& where, std::size_t tracks) {
   return "파일이 " + where + "에서 손상되어, 그 앞의 온전한 트랙 " + std::to_string(tracks) + "개만 분리합니다.";

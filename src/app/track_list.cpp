@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/read_failure_text.h"
 #include "app/texts.h"
 #include "app/typed_paths.h"
 #include "platform/files.h"
@@ -33,6 +34,8 @@ TrackList::TrackList(TclInterp& tcl, const std::string& frame)
       status_label(frame + ".bar.status"),
       all_btn(frame + ".bar.all"),
       none_btn(frame + ".bar.none"),
+      salvage_btn(frame + ".bar.salvage"),
+      reason_label(frame + ".reason"),
       tcl_(tcl) {}
 
 void TrackList::build(std::function<void(bool shown)> shown, std::function<void()> changed) {
@@ -89,11 +92,19 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({"grid", status_label, "-row", "0", "-column", "0", "-sticky", "w"});
   t.call({"grid", all_btn, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "0 10"});
   t.call({"grid", none_btn, "-row", "0", "-column", "2", "-sticky", "e"});
+  t.call({"ttk::button", salvage_btn, "-text", texts::save_whole_tracks, "-command", "::quillmere::save_whole_tracks"});
+  t.call({"grid", salvage_btn, "-row", "0", "-column", "3", "-sticky", "e", "-padx", "10 0"});
+  t.call({"grid", "remove", salvage_btn});
+  // The reason wraps at the rows' width, whatever the window's.
+  t.call({"ttk::label", reason_label, "-font", "{Malgun Gothic} 9", "-justify", "left"});
+  t.call({"bind", tree, "<Configure>", reason_label + " configure -wraplength %w"});
   t.call({"grid", "columnconfigure", bar, "0", "-weight", "1"});
 
   t.call({"grid", tree, "-row", "0", "-column", "0", "-sticky", "nsew"});
   t.call({"grid", scroll, "-row", "0", "-column", "1", "-sticky", "ns"});
   t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", reason_label, "-row", "2", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", "remove", reason_label});
   t.call({"grid", "columnconfigure", frame, "0", "-weight", "1"});
   t.call({"grid", "rowconfigure", frame, "0", "-weight", "1"});
 }
@@ -109,6 +120,8 @@ void TrackList::list(const std::string& typed, bool again) {
   typed_ = typed;
   tcl_.call({tree, "delete", tcl_.call({tree, "children", ""})});
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "disabled"});
+  show_reason("");
+  tcl_.call({"grid", "remove", salvage_btn});
   if (changed_) changed_();
   show(false);
   if (typed.empty()) return;
@@ -146,19 +159,38 @@ void TrackList::list(const std::string& typed, bool again) {
 }
 
 void TrackList::show_survey() {
-  // No list for a text that names no file; one that cannot be read says so.
-  if (!surveyed_ || surveyed_->error) {
-    if (surveyed_ && surveyed_->error->position().line > 0) show_status(texts::not_listed);
-    else show(false);
+  // No list for a text that names no file, nor for a file that cannot be read at all: the
+  // run tells why.
+  if (!surveyed_ || (surveyed_->error && surveyed_->error->position().line == 0)) {
     surveyed_.reset();
+    return show(false);
+  }
+  std::size_t rows = surveyed_->summary.tracks.size();
+  if (const std::optional<xml::ReadError>& error = surveyed_->error) {
+    const std::string sentence = cause_sentence(*error);
+    const std::string reason = read_error_text(*error) + (sentence.empty() ? "" : "\n" + sentence);
+    rows = surveyed_->salvage.tracks >= 2 ? surveyed_->salvage.tracks : 0;
+    if (rows > 0) {
+      show_reason(texts::salvage_offer(reason, rows));
+      tcl_.call({"grid", "configure", salvage_btn});
+    } else {
+      show_reason(texts::not_listed(reason));
+      show_status("");
+    }
+  } else if (rows < 2) {
+    show_reason(rows == 0 ? texts::no_track_listed : texts::one_track_listed);
+  }
+  chosen_.assign(rows, true);
+  if (rows == 0 && surveyed_->error) {
+    if (changed_) changed_();
     return;
   }
-  chosen_.assign(surveyed_->summary.tracks.size(), true);
   fill_slice();
 }
 
 void TrackList::leave_to_run() {
   give_up_listing();
+  show_status("");  // the run's progress is the one shown
   waiting_for_run_ = true;
 }
 
@@ -180,12 +212,20 @@ bool TrackList::none_chosen(const std::string& typed) const {
   return lists(typed) && !chosen_.empty() && std::find(chosen_.begin(), chosen_.end(), true) == chosen_.end();
 }
 
+bool TrackList::cannot_split(const std::string& typed) const {
+  return lists(typed) && (surveyed_->error || surveyed_->summary.tracks.size() < 2);
+}
+
+bool TrackList::offers_salvage(const std::string& typed) const {
+  return lists(typed) && surveyed_->error && surveyed_->salvage.tracks >= 2;
+}
+
 bool TrackList::all_chosen() const { return std::find(chosen_.begin(), chosen_.end(), false) == chosen_.end(); }
 
 void TrackList::fill_slice() {
   fill_timer_.reset();
-  const std::vector<split::TrackSummary>& tracks = surveyed_->summary.tracks;
-  const std::size_t end = std::min(tracks.size(), rows_filled_ + rows_per_slice);
+  const std::vector<split::TrackSummary>& tracks = surveyed_->summary.tracks;  // a broken source's whole ones first
+  const std::size_t end = std::min(chosen_.size(), rows_filled_ + rows_per_slice);
   for (; rows_filled_ < end; ++rows_filled_) {
     const split::TrackSummary& track = tracks[rows_filled_];
     std::string start;
@@ -198,8 +238,8 @@ void TrackList::fill_slice() {
                                           kilometres(track.length)});
     tcl_.call({tree, "insert", "", "end", "-id", row_id(rows_filled_), "-values", values});
   }
-  if (rows_filled_ < tracks.size()) {
-    show_status(texts::rows_filled(rows_filled_, tracks.size()));
+  if (rows_filled_ < chosen_.size()) {
+    show_status(texts::rows_filled(rows_filled_, chosen_.size()));
     fill_timer_ = tcl_.after(std::chrono::milliseconds(0), [this] { fill_slice(); });
     return;
   }
@@ -256,3 +296,8 @@ void TrackList::give_up_listing() {
 }
 
 void TrackList::show_status(const std::string& text) { tcl_.call({status_label, "configure", "-text", text}); }
+
+void TrackList::show_reason(const std::string& text) {
+  tcl_.call({reason_label, "configure", "-text", text});
+  tcl_.call({"grid", text.empty() ? "remove" : "configure", reason_label});
+}

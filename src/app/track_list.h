@@ -45,19 +45,27 @@ class TrackList {
   // Whether the rows of `typed` have tracks, none of them chosen.
   bool none_chosen(const std::string& typed) const;
   bool all_chosen() const;
+  // Whether the rows of `typed` say that the source cannot be split (it cannot be read, it
+  // has no track or one), and whether they are the whole tracks before a break that a
+  // salvage saves.
+  bool cannot_split(const std::string& typed) const;
+  bool offers_salvage(const std::string& typed) const;
 
   // What the mouse and the keys do: a click on a row, and Space, change its choice.
   void toggle_row_at(const std::string& x, const std::string& y);
   void toggle_focused_row();
   void choose_all(bool chosen);
 
-  const std::string frame, tree, status_label, all_btn, none_btn;
+  // The button that saves the whole tracks of a broken source runs ::quillmere::save_whole_tracks.
+  const std::string frame, tree, status_label, all_btn, none_btn, salvage_btn, reason_label;
 
  private:
   // Stops waiting for the listing under way: it ends at its next buffer, or whenever a
   // source that stopped answering lets it, and what it finds is dropped.
   void give_up_listing();
   void show_status(const std::string& text);
+  // Why the source cannot be split, beneath the rows; nothing hides it.
+  void show_reason(const std::string& text);
   // Fills the rows from surveyed_, or says why there are none.
   void show_survey();
   // Shows the frame where it was gridded, or hides it.

@@ -44,7 +44,8 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
   try {
     xml::read_file(file, survey, between_chunks, document);
   } catch (const xml::ReadError& e) {
-    surveyed.error = e;
+    // A file that changed while it was read, most often one still being copied, is told so.
+    surveyed.error = file.stamp() != surveyed.stamp ? e.with_cause(xml::ReadError::Cause::still_being_written) : e;
     // Only a document that breaks can be cut; a file that cannot be read cannot.
     if (e.position().line > 0) surveyed.salvage = survey.salvage(file);
   }

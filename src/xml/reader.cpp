@@ -117,19 +117,40 @@ bool utf8_where_stopped(XML_Parser parser) {
          text::first_character({buffer + offset, static_cast<std::size_t>(size - offset)}).code >= 0;
 }
 
+ReadError::Break what_broke(XML_Error error) {
+  using Break = ReadError::Break;
+  switch (error) {
+    case XML_ERROR_NO_ELEMENTS:
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_PARTIAL_CHAR:
+    case XML_ERROR_UNCLOSED_CDATA_SECTION: return Break::ends_early;
+    case XML_ERROR_TAG_MISMATCH: return Break::tag_mismatch;
+    case XML_ERROR_UNBOUND_PREFIX: return Break::unknown_prefix;
+    case XML_ERROR_INVALID_TOKEN:
+    case XML_ERROR_BAD_CHAR_REF: return Break::bad_character;
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: return Break::duplicate_attribute;
+    case XML_ERROR_UNDEFINED_ENTITY: return Break::undefined_entity;
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return Break::after_end;
+    case XML_ERROR_UNKNOWN_ENCODING:
+    case XML_ERROR_INCORRECT_ENCODING: return Break::encoding;
+    default: return Break::malformed;
+  }
+}
+
 [[noreturn]] void throw_parse_error(const ParseState& state) {
   const XML_Parser parser = state.parser;
   const XML_Error error = XML_GetErrorCode(parser);
   const ReadError::Position position{static_cast<std::uint64_t>(XML_GetCurrentLineNumber(parser)),
                                      static_cast<std::uint64_t>(XML_GetCurrentColumnNumber(parser)) + 1};
   const std::string message = XML_ErrorString(error);
+  ReadError::Cause cause = ReadError::Cause::other;
   if (error == XML_ERROR_UNKNOWN_ENCODING) {
-    throw ReadError(message, ReadError::Cause::unknown_encoding, state.declared_encoding, position);
+    cause = ReadError::Cause::unknown_encoding;
+  } else if (error == XML_ERROR_INVALID_TOKEN && state.declared_encoding.empty() && !utf8_where_stopped(parser)) {
+    cause = ReadError::Cause::not_utf8;
   }
-  if (error == XML_ERROR_INVALID_TOKEN && state.declared_encoding.empty() && !utf8_where_stopped(parser)) {
-    throw ReadError(message, ReadError::Cause::not_utf8, {}, position);
-  }
-  throw ReadError(message, ReadError::Cause::other, {}, position);
+  throw ReadError(message, cause, cause == ReadError::Cause::unknown_encoding ? state.declared_encoding : "", position,
+                  what_broke(error));
 }
 
 // Reads up to `size` bytes at `offset`: the number read, 0 at the end.

@@ -95,22 +95,42 @@ class ReadError : public std::runtime_error {
   // What the person is to be told beyond the reader's message, or in its place.
   enum class Cause {
     other,
-    unknown_encoding,  // the document declares an encoding that cannot be read: encoding()
-    not_utf8,          // the document declares none, and where reading stopped it is not UTF-8
-    not_regular_file,  // the source is no regular file (a pipe, a device): no message
+    unknown_encoding,     // the document declares an encoding that cannot be read: encoding()
+    not_utf8,             // the document declares none, and where reading stopped it is not UTF-8
+    not_regular_file,     // the source is no regular file (a pipe, a device): no message
+    still_being_written,  // the file changed while it was read: it is likely still being copied
+  };
+  // What broke in the document, in fewer and plainer kinds than the parser's own errors;
+  // none where the failure is not the document's.
+  enum class Break {
+    none,
+    ends_early,           // the file ends inside a tag, a character or an element
+    tag_mismatch,         // an end tag that is not that of the open element
+    unknown_prefix,       // a prefix that no declaration binds
+    bad_character,        // a character or reference that XML does not allow there
+    duplicate_attribute,  // the same attribute twice in a tag
+    undefined_entity,     // a reference to an entity that is not defined
+    after_end,            // more than space after the root element's end
+    encoding,             // the declared encoding cannot be read
+    malformed,            // anything else that is not XML
   };
 
   explicit ReadError(const std::string& message, Cause cause = Cause::other, std::string encoding = {},
-                     Position position = {})
-      : std::runtime_error(message), cause_(cause), encoding_(std::move(encoding)), position_(position) {}
+                     Position position = {}, Break broken = Break::none)
+      : std::runtime_error(message), cause_(cause), encoding_(std::move(encoding)), position_(position),
+        break_(broken) {}
+  // The same failure, told with another cause.
+  ReadError with_cause(Cause cause) const { return ReadError(what(), cause, encoding_, position_, break_); }
   Cause cause() const { return cause_; }
   const std::string& encoding() const { return encoding_; }
   Position position() const { return position_; }
+  Break what_broke() const { return break_; }
 
  private:
   Cause cause_;
   std::string encoding_;
   Position position_;
+  Break break_;
 };
 
 // A document made of a file's bytes up to `end`, then the bytes `closing`: a whole file, or

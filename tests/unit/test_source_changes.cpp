@@ -4,6 +4,7 @@
 // nor of the other.
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -92,6 +93,31 @@ TEST(SourceChanges, ARewriteInPlaceWithItsTimesPutBackEndsTheSplitAndLeavesNoFil
       EXPECT_GT(listener.reported, 0u);
     }
     EXPECT_TRUE(fs::is_empty(out));
+  }
+  fs::remove_all(temp);
+}
+
+// A file still being copied breaks where the copy has got to; that it grew while it was read
+// is what tells the person to wait, not the break alone.
+TEST(SourceChanges, ABrokenSourceThatGrowsWhileItIsReadIsToldItIsStillBeingWritten) {
+  const fs::path temp = new_temporary_folder("quillmere-growing-");
+  const fs::path source = temp / "source.gpx";
+  // Cut after a point, far enough in for many buffers; what the copy adds is cut too.
+  const std::string whole = source_of('L');
+  const std::string cut = whole.substr(0, whole.find("</trkpt>\n", 2'000'000) + 9);
+  for (const bool grows : {false, true}) {
+    SCOPED_TRACE(grows ? "grows" : "stays");
+    write_file(source, cut);
+    const platform::SourceFile file(source);
+    bool appended = false;
+    const split::SurveyedSource surveyed = split::survey_source(file, false, [&](std::uint64_t) {
+      if (!grows || appended) return;
+      std::ofstream(source, std::ios::binary | std::ios::app) << "<trkpt lat='37.5'";
+      appended = true;
+    });
+    ASSERT_TRUE(surveyed.error);
+    EXPECT_EQ(surveyed.error->what_broke(), xml::ReadError::Break::ends_early);
+    EXPECT_EQ(surveyed.error->cause() == xml::ReadError::Cause::still_being_written, grows);
   }
   fs::remove_all(temp);
 }

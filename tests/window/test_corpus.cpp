@@ -57,8 +57,11 @@ TEST_F(CorpusTest, SplitsEveryRealFileExactly) {
       tree = parse_tree_file(source);
     } catch (const xml::ReadError& e) {
       ++broken;
-      EXPECT_EQ(log.back(), std::string("XML 파싱 실패: ") + e.what() + ": " + std::to_string(e.position().line) +
-                                "번째 줄 " + std::to_string(e.position().column) + "번째 글자");
+      // What broke, in Korean, then where, then the reader's own words.
+      const std::string where = ": " + std::to_string(e.position().line) + "번째 줄 " +
+                                std::to_string(e.position().column) + "번째 글자 (" + e.what() + ")";
+      EXPECT_EQ(log.back().rfind("XML 파싱 실패: ", 0), 0u) << log.back();
+      EXPECT_NE(log.back().find(where), std::string::npos) << log.back();
       EXPECT_EQ(boxes()[0].title, "오류");
       EXPECT_TRUE(files_in(out).empty());
       continue;

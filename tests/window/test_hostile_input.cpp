@@ -65,8 +65,8 @@ TEST_F(HostileInputTest, UnreadableSourcesWriteNothing) {
                                "<!-- note --><trk><name a='v'>&e;&#233;<![CDATA[c]]></name><?pi data?></trk></gpx>";
   struct Case { std::string label, content, error; };
   std::vector<Case> cases = {
-      {"empty file", "", "no element found: 1번째 줄 1번째 글자"},
-      {"binary garbage", random_bytes(4096), "not well-formed (invalid token): 1번째 줄 1번째 글자"},
+      {"empty file", "", "파일이 중간에 끝납니다: 1번째 줄 1번째 글자 (no element found)"},
+      {"binary garbage", random_bytes(4096), "XML에 쓸 수 없는 문자가 있습니다: 1번째 줄 1번째 글자 (not well-formed (invalid token))"},
       {"broken only at its very end", gpx_open + tracks_named({"A", "B", "C", "D", "E"}) + "</gpx", "unclosed token"},
       {"unknown encoding", "<?xml version='1.0' encoding='x-klingon'?>" + gpx_open + "</gpx>", "unknown encoding"},
       {"entity expansion attack", billion_laughs(), "amplification"},

@@ -164,12 +164,12 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
   // "ok", which is no.
   struct Case { std::string content, error, icon, title, message; };
   const Case cases[] = {
-      {"not xml at all", "syntax error: 1번째 줄 1번째 글자", "error", "오류",
-       "GPX 파일을 읽을 수 없습니다.\nsyntax error: 1번째 줄 1번째 글자"},
-      {gpx_of(bare_track("A") + bare_track("B") + bare_track("C")) + "<", "unclosed token: 2번째 줄 185번째 글자",
-       "warning", "경고",
+      {"not xml at all", "XML 문서가 아니거나 형식이 맞지 않습니다: 1번째 줄 1번째 글자 (syntax error)", "error", "오류",
+       "GPX 파일을 읽을 수 없습니다.\nXML 문서가 아니거나 형식이 맞지 않습니다: 1번째 줄 1번째 글자 (syntax error)"},
+      {gpx_of(bare_track("A") + bare_track("B") + bare_track("C")) + "<",
+       "파일이 중간에 끝납니다: 2번째 줄 185번째 글자 (unclosed token)", "warning", "경고",
        "GPX 파일이 2번째 줄 185번째 글자에서 손상되었습니다.\n그 앞의 온전한 트랙 3개를 저장할까요?\n"
-       "(unclosed token: 2번째 줄 185번째 글자)"},
+       "파일이 중간에 끝납니다: 2번째 줄 185번째 글자 (unclosed token)"},
   };
   for (const Case& c : cases) {
     tcl->eval("set ::test::calls [dict create]");
@@ -204,11 +204,12 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
 TEST_F(SplitRunTest, ReadFailuresSayWhatTheEncodingHasToDoWithThem) {
   struct Case { std::string content, error, sentence; };
   const Case cases[] = {
-      {"<?xml version='1.0' encoding='x-mac-klingon'?>\n<gpx/>", "unknown encoding: 1번째 줄 31번째 글자",
+      {"<?xml version='1.0' encoding='x-mac-klingon'?>\n<gpx/>",
+       "문자 인코딩을 읽을 수 없습니다: 1번째 줄 31번째 글자 (unknown encoding)",
        "지원하지 않는 문자 인코딩입니다: x-mac-klingon"},
       // "한강" in EUC-KR, no encoding declared.
       {"<gpx xmlns='http://www.topografix.com/GPX/1/1'>\n<trk><name>\xC7\xD1\xB0\xAD</name></trk></gpx>",
-       "not well-formed (invalid token): 2번째 줄 12번째 글자",
+       "XML에 쓸 수 없는 문자가 있습니다: 2번째 줄 12번째 글자 (not well-formed (invalid token))",
        "파일이 UTF-8이 아닌 다른 문자 인코딩(예: EUC-KR)으로 저장되었을 수 있습니다."},
   };
   for (const Case& c : cases) {

@@ -118,15 +118,15 @@ TEST_F(TrackListTest, NothingChosenHoldsTheSplitButtonOnlyForTheListedSource) {
   const std::string empty = (temp / "empty.gpx").u8string(), two = (temp / "two.gpx").u8string();
   write_file(empty, gpx("<rte/>"));
   write_file(two, gpx("<trk><name>A</name></trk><trk><name>B</name></trk>"));
-  // A source without tracks is split as ever: the run says it has none.
+  // A source without tracks: the list says why there is nothing to split, and nothing starts.
   answer_dialog("tk_getOpenFile", empty);
   tcl->call({app->browse_file_btn, "invoke"});
   wait_for_list(empty);
-  EXPECT_TRUE(split_enabled());
-  tcl->call({app->split_btn, "invoke"});
-  wait_for_run();
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].message, "해당 GPX 파일에 트랙 정보가 없습니다.");
+  EXPECT_FALSE(split_enabled());
+  EXPECT_EQ(tcl->call({app->track_list.reason_label, "cget", "-text"}), "트랙이 없어 분리할 수 없습니다.");
+  tcl->call({"::quillmere::start_split"});  // as Return in an entry
+  EXPECT_FALSE(app->run_in_progress());
+  EXPECT_TRUE(boxes().empty());
 
   answer_dialog("tk_getOpenFile", two);
   tcl->call({app->browse_file_btn, "invoke"});
@@ -233,7 +233,7 @@ TEST_F(TrackListTest, TheWholeTracksOfABrokenSourceAreSavedWhenThePersonSaysYes)
   EXPECT_EQ(shown[0].title, "경고");
   EXPECT_EQ(shown[0].message,
             "GPX 파일이 4번째 줄 13번째 글자에서 손상되었습니다.\n그 앞의 온전한 트랙 2개를 저장할까요?\n"
-            "(unclosed token: 4번째 줄 13번째 글자)");
+            "파일이 중간에 끝납니다: 4번째 줄 13번째 글자 (unclosed token)");
   EXPECT_EQ(dialog_calls("tk_messageBox")[0].back(), "no");  // no is the default
   EXPECT_EQ(shown[1].title, "완료");
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A.gpx", "B.gpx"}));
