@@ -42,6 +42,11 @@ inline std::string listed(std::size_t chosen, std::size_t total) {
   return "선택한 트랙: " + std::to_string(chosen) + " / " + std::to_string(total);
 }
 inline constexpr const char* not_listed = "트랙 목록을 읽을 수 없습니다";
+// The label of the picture's scale bar, whose length is a whole number of metres.
+inline std::string scale_distance(double metres) {
+  const long long whole = static_cast<long long>(metres);
+  return whole >= 1000 && whole % 1000 == 0 ? std::to_string(whole / 1000) + " km" : std::to_string(whole) + " m";
+}
 
 // The choosers and what they log.
 inline constexpr const char* file_chooser_title = "GPX 파일 선택";
