@@ -99,7 +99,8 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({"grid", scroll, "-row", "0", "-column", "1", "-sticky", "ns"});
   t.call({"grid", picture.canvas, "-row", "0", "-column", "2", "-sticky", "nsew", "-padx", "10 0"});
   t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
-  t.call({"grid", "columnconfigure", frame, "0", "-weight", "1"});
+  // The rows keep the width of their figures; the picture has what is left.
+  t.call({"grid", "columnconfigure", frame, "2", "-weight", "1"});
   t.call({"grid", "rowconfigure", frame, "0", "-weight", "1"});
 }
 

@@ -44,8 +44,8 @@ void TrackPicture::draw() {
   const int line = std::stoi(tcl_.call({"font", "metrics", "TkDefaultFont", "-linespace"}));
   const std::optional<TrackDrawing> drawing = draw_track(points_, width, height, line);
   if (!drawing) return;
-  const double r = std::max(3, line / 4);  // of the start's and end's dots
-  auto mark = [&](const CanvasPoint& at, const char* tag, const char* colour) {
+  // The start's dot is the larger, so that a loop's end, drawn over it, leaves it a ring.
+  auto mark = [&](const CanvasPoint& at, const char* tag, const char* colour, double r) {
     tcl_.call({canvas, "create", "oval", pixel(at.x - r), pixel(at.y - r), pixel(at.x + r), pixel(at.y + r), "-fill",
                colour, "-outline", "", "-tags", tag});
   };
@@ -53,8 +53,9 @@ void TrackPicture::draw() {
     tcl_.call({canvas, "create", "line", coordinates(drawing->shape), "-fill", "#1f5fbf", "-width", "2", "-tags",
                "shape"});
   }
-  mark(drawing->start, "start", "#2e8b3d");
-  mark(drawing->end, "end", "#c62828");
+  const double dot = std::max(3, line / 4);
+  mark(drawing->start, "start", "#2e8b3d", std::round(1.6 * dot));
+  mark(drawing->end, "end", "#c62828", dot);
   tcl_.call({canvas, "create", "line", coordinates({drawing->scale_left, drawing->scale_right}), "-width", "2",
              "-tags", "scale"});
   tcl_.call({canvas, "create", "text", pixel(drawing->scale_right.x + line / 3), pixel(drawing->scale_right.y), "-text", drawing->scale_label, "-anchor", "w", "-font",
