@@ -170,6 +170,7 @@ void SourceSurvey::end_element() {
       last_usage_ = std::make_shared<const xml::NamespaceUsage>(std::move(ended.usage));
     }
     summary.tracks[ended.index].usage = last_usage_;
+    summary.tracks[ended.index].outline.end();
     tracks_ending_.push_back(ended.index);
     open_tracks_.pop_back();
     if (open_tracks_.empty()) {

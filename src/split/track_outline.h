@@ -24,6 +24,8 @@ class TrackOutline {
   // Takes the next point of the track. The points kept are every `stride_`-th one, first
   // included, and the last one given; when they would be too many, every other one goes.
   void add(const TrackPoint& point);
+  // The track has ended: it gives back the room kept for more points.
+  void end() { kept_.shrink_to_fit(); }
   const std::vector<TrackPoint>& points() const { return kept_; }
 
  private:

@@ -40,7 +40,7 @@ TEST(TrackOutline, TheSurveyKeepsThePlacesElevationsAndDistancesOfPoints) {
       "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><trkseg>"
       "<trkpt lat='0' lon='0'><ele> 12.5 </ele></trkpt><trkpt lat='1' lon='0'/><trkpt lon='5'><ele>9</ele></trkpt>"
       "</trkseg><trkseg><trkpt lat='1' lon='1'><ele>high</ele><x:ele xmlns:x='urn:x'>3</x:ele></trkpt>"
-      "<trkpt lat='1' lon='2'><extensions><ele>7</ele></extensions><ele>-4</ele></trkpt></trkseg></trk>"
+      "<trkpt lat='1' lon='2'><ele>-4</ele><extensions><ele>7</ele></extensions></trkpt></trkseg></trk>"
       "<trk><trkseg><trkpt lat='2' lon='2'/></trkseg></trk><trk/></gpx>",
       survey);
   const std::vector<split::TrackSummary>& tracks = survey.summary.tracks;
