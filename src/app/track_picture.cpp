@@ -42,28 +42,31 @@ void TrackPicture::draw() {
   };
   const int width = size("width", "reqwidth"), height = size("height", "reqheight");
   const int line = std::stoi(tcl_.call({"font", "metrics", "TkDefaultFont", "-linespace"}));
-  const std::optional<TrackDrawing> drawing = draw_track(points_, width, height, line);
+  const std::optional<TrackDrawing> drawing = draw_track(points_, width, height, line / 2);
   if (!drawing) return;
+  // Lines and dots grow with the scaling, as the font does.
+  const std::string thick = std::to_string(std::max(2, line / 8)), thin = std::to_string(std::max(1, line / 15));
   // The start's dot is the larger, so that a loop's end, drawn over it, leaves it a ring.
   auto mark = [&](const CanvasPoint& at, const char* tag, const char* colour, double r) {
     tcl_.call({canvas, "create", "oval", pixel(at.x - r), pixel(at.y - r), pixel(at.x + r), pixel(at.y + r), "-fill",
                colour, "-outline", "", "-tags", tag});
   };
   if (drawing->shape.size() > 1) {
-    tcl_.call({canvas, "create", "line", coordinates(drawing->shape), "-fill", "#1f5fbf", "-width", "2", "-tags",
+    tcl_.call({canvas, "create", "line", coordinates(drawing->shape), "-fill", "#1f5fbf", "-width", thick, "-tags",
                "shape"});
   }
-  const double dot = std::max(3, line / 4);
+  const double dot = std::max(3, line / 5);
   mark(drawing->start, "start", "#2e8b3d", std::round(1.6 * dot));
   mark(drawing->end, "end", "#c62828", dot);
-  tcl_.call({canvas, "create", "line", coordinates({drawing->scale_left, drawing->scale_right}), "-width", "2",
+  tcl_.call({canvas, "create", "line", coordinates({drawing->scale_left, drawing->scale_right}), "-width", thick,
              "-tags", "scale"});
-  tcl_.call({canvas, "create", "text", pixel(drawing->scale_right.x + line / 3), pixel(drawing->scale_right.y), "-text", drawing->scale_label, "-anchor", "w", "-font",
-             "TkSmallCaptionFont", "-tags", "scale"});
+  tcl_.call({canvas, "create", "text", pixel(drawing->scale_right.x + line / 3), pixel(drawing->scale_right.y),
+             "-text", drawing->scale_label, "-anchor", "w", "-font", "TkSmallCaptionFont", "-tags", "scale"});
   if (drawing->profile.size() > 1) {
     const CanvasBox& box = drawing->profile_box;
     tcl_.call({canvas, "create", "rectangle", pixel(box.left), pixel(box.top), pixel(box.right), pixel(box.bottom),
                "-outline", "gray75", "-tags", "profile"});
-    tcl_.call({canvas, "create", "line", coordinates(drawing->profile), "-fill", "#6d4c41", "-tags", "profile"});
+    tcl_.call({canvas, "create", "line", coordinates(drawing->profile), "-fill", "#6d4c41", "-width", thin,
+               "-tags", "profile"});
   }
 }

@@ -61,8 +61,8 @@ TEST(TrackOutline, TheSurveyKeepsThePlacesElevationsAndDistancesOfPoints) {
   EXPECT_TRUE(tracks[2].outline.points().empty());
 
   split::SourceSurvey plain;  // a survey without details keeps none
-  xml::read_text("<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><trkseg><trkpt lat='2' lon='2'/></trkseg></trk></gpx>",
-                 plain);
+  xml::read_text(
+      "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><trkseg><trkpt lat='2' lon='2'/></trkseg></trk></gpx>", plain);
   EXPECT_TRUE(plain.summary.tracks.at(0).outline.points().empty());
 }
 

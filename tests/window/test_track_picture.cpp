@@ -32,7 +32,9 @@ class TrackPictureTest : public AppTest {
     for (const std::string& item : items(tag)) {
       if (tcl->call({canvas, "type", item}) != type) continue;
       std::vector<double> numbers;
-      for (const std::string& n : tcl->list_elements(tcl->call({canvas, "coords", item}))) numbers.push_back(std::stod(n));
+      for (const std::string& n : tcl->list_elements(tcl->call({canvas, "coords", item}))) {
+        numbers.push_back(std::stod(n));
+      }
       return numbers;
     }
     return {};
@@ -45,10 +47,12 @@ TEST_F(TrackPictureTest, TheSelectedTrackIsDrawnWithItsEndsScaleAndProfile) {
   const std::string source = (temp / "rides.gpx").u8string();
   // A square walked east, north, west and south from its south-west corner, rising to
   // the north-east corner; a track of no points; one whose points have no elevation.
-  write_file(source, gpx("<trk><name>square</name><trkseg>"
-                         "<trkpt lat='37.5' lon='127'><ele>100</ele></trkpt><trkpt lat='37.5' lon='127.01'><ele>150</ele></trkpt>"
-                         "<trkpt lat='37.51' lon='127.01'><ele>300</ele></trkpt><trkpt lat='37.51' lon='127'><ele>250</ele></trkpt>"
-                         "<trkpt lat='37.5' lon='127'><ele>100</ele></trkpt></trkseg></trk>"
+  auto point = [](const char* lat, const char* lon, const char* ele) {
+    return std::string("<trkpt lat='") + lat + "' lon='" + lon + "'><ele>" + ele + "</ele></trkpt>";
+  };
+  write_file(source, gpx("<trk><name>square</name><trkseg>" + point("37.5", "127", "100") +
+                         point("37.5", "127.01", "150") + point("37.51", "127.01", "300") +
+                         point("37.51", "127", "250") + point("37.5", "127", "100") + "</trkseg></trk>" +
                          "<trk><name>empty</name><trkseg/></trk>"
                          "<trk><name>flat</name><trkseg><trkpt lat='1' lon='1'/><trkpt lat='1.1' lon='1'/></trkseg></trk>"));
   answer_dialog("tk_getOpenFile", source);
