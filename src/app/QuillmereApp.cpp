@@ -500,15 +500,19 @@ void QuillmereApp::set_running(bool running) {
 }
 
 void QuillmereApp::make_room() {
-  // The list takes its rows' room from the window, not from the log: the window grows as far
-  // as the screen lets it, and never shrinks for it.
+  // The list takes its rows' room, and its picture's, from the window, not from the log: the
+  // window grows as far as the screen lets it, and never shrinks for it.
   TclInterp& t = tcl_;
   t.call({"update", "idletasks"});
-  const int wanted = std::stoi(t.call({"winfo", "reqheight", root}));
-  const int most = std::stoi(t.list_elements(t.call({"wm", "maxsize", root}))[1]);
+  const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
   const std::vector<std::string> size = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
-  if (std::stoi(size[1]) < std::min(wanted, most)) {
-    t.call({"wm", "geometry", root, size[0] + "x" + std::to_string(std::min(wanted, most))});
+  auto grown = [&](std::size_t i, const char* requested) {
+    const int now = std::stoi(size[i]), wanted = std::stoi(t.call({"winfo", requested, root}));
+    return std::max(now, std::min(wanted, std::stoi(largest[i])));
+  };
+  const int width = grown(0, "reqwidth"), height = grown(1, "reqheight");
+  if (width != std::stoi(size[0]) || height != std::stoi(size[1])) {
+    t.call({"wm", "geometry", root, std::to_string(width) + "x" + std::to_string(height)});
   }
 }
 

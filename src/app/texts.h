@@ -51,6 +51,11 @@ inline std::string salvage_offer(const std::string& reason, std::size_t tracks) 
   return not_listed(reason) + "\n그 앞의 온전한 트랙 " + std::to_string(tracks) + "개는 저장할 수 있습니다.";
 }
 inline constexpr const char* save_whole_tracks = "온전한 트랙 저장";
+// The label of the picture's scale bar, whose length is a whole number of metres.
+inline std::string scale_distance(double metres) {
+  const long long whole = static_cast<long long>(metres);
+  return whole >= 1000 && whole % 1000 == 0 ? std::to_string(whole / 1000) + " km" : std::to_string(whole) + " m";
+}
 
 // The choosers and what they log.
 inline constexpr const char* file_chooser_title = "GPX 파일 선택";

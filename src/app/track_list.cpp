@@ -36,6 +36,7 @@ TrackList::TrackList(TclInterp& tcl, const std::string& frame)
       none_btn(frame + ".bar.none"),
       salvage_btn(frame + ".bar.salvage"),
       reason_label(frame + ".reason"),
+      picture(tcl, frame + ".picture"),
       tcl_(tcl) {}
 
 void TrackList::build(std::function<void(bool shown)> shown, std::function<void()> changed) {
@@ -83,6 +84,9 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({tree, "tag", "configure", "unchosen", "-foreground", "gray50"});
   t.call({"bind", tree, "<ButtonRelease-1>", "::quillmere::toggle_track %x %y"});
   t.call({"bind", tree, "<space>", "::quillmere::toggle_focused_track; break"});
+  commands_.push_back(t.define_command("::quillmere::picture_selected_track", [this] { picture_selected_row(); }));
+  t.call({"bind", tree, "<<TreeviewSelect>>", "::quillmere::picture_selected_track"});
+  picture.build();
 
   const std::string bar = frame + ".bar";
   t.call({"ttk::frame", bar});
@@ -102,10 +106,12 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
 
   t.call({"grid", tree, "-row", "0", "-column", "0", "-sticky", "nsew"});
   t.call({"grid", scroll, "-row", "0", "-column", "1", "-sticky", "ns"});
-  t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "10 0"});
-  t.call({"grid", reason_label, "-row", "2", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", picture.canvas, "-row", "0", "-column", "2", "-sticky", "nsew", "-padx", "10 0"});
+  t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", reason_label, "-row", "2", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
   t.call({"grid", "remove", reason_label});
-  t.call({"grid", "columnconfigure", frame, "0", "-weight", "1"});
+  // The rows keep the width of their figures; the picture has what is left.
+  t.call({"grid", "columnconfigure", frame, "2", "-weight", "1"});
   t.call({"grid", "rowconfigure", frame, "0", "-weight", "1"});
 }
 
@@ -119,6 +125,7 @@ void TrackList::list(const std::string& typed, bool again) {
   rows_filled_ = 0;
   typed_ = typed;
   tcl_.call({tree, "delete", tcl_.call({tree, "children", ""})});
+  picture.show({});
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "disabled"});
   show_reason("");
   tcl_.call({"grid", "remove", salvage_btn});
@@ -261,6 +268,12 @@ void TrackList::toggle(const std::string& item) {
   chosen_[row] = !chosen_[row];
   show_row_choice(row);
   show_count();
+}
+
+void TrackList::picture_selected_row() {
+  const std::string item = tcl_.call({tree, "focus"});
+  const std::size_t row = item.size() < 2 ? rows_filled_ : std::stoul(item.substr(1)) - 1;
+  picture.show(row < rows_filled_ ? surveyed_->summary.tracks[row].outline.points() : std::vector<split::TrackPoint>());
 }
 
 void TrackList::show(bool shown) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/background_run.h"
+#include "app/track_picture.h"
 #include "split/split_source.h"
 #include "tcl/tcl_interp.h"
 
@@ -58,6 +59,8 @@ class TrackList {
 
   // The button that saves the whole tracks of a broken source runs ::quillmere::save_whole_tracks.
   const std::string frame, tree, status_label, all_btn, none_btn, salvage_btn, reason_label;
+  // Beside the rows: the selected track drawn.
+  TrackPicture picture;
 
  private:
   // Stops waiting for the listing under way: it ends at its next buffer, or whenever a
@@ -75,6 +78,7 @@ class TrackList {
   void fill_slice();
   void show_row_choice(std::size_t row);
   void show_count();
+  void picture_selected_row();
 
   TclInterp& tcl_;
   std::function<void(bool shown)> shown_;

@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t longest_uncut_name = 4 * longest_stem;
 // No time that can be read is longer; a longer text is kept this long, which reads as none.
 constexpr std::size_t longest_time = 64;
+// Nor any elevation that can be read.
+constexpr std::size_t longest_elevation = 64;
 
 // A copy of the element's name and attributes, whose namespaces are added to `usage`.
 xml::Element copy_element(xml::NameView name, xml::Attributes attributes, std::size_t depth,
@@ -51,6 +53,7 @@ double distance(std::pair<double, double> a, std::pair<double, double> b) {
 }  // namespace
 
 void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes) {
+  elevation_capture_.reset();
   name_capture_.reset();
   time_capture_.clear();
   head_text_element_.reset();
@@ -96,6 +99,8 @@ void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attr
       summary.tracks[open.index].start_time.emplace();
       time_capture_.push_back(open.index);
     }
+  } else if (name.local == "ele") {
+    if (open_point_ && depth_ == open_point_depth_ + 1) elevation_capture_.emplace();
   } else if (name.local == "trkseg") {
     for (OpenTrack& open : open_tracks_) open.last_point.reset();
   } else if (name.local == "trkpt") {
@@ -113,6 +118,12 @@ void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attr
       if (open.last_point) track.length += distance(*open.last_point, point);
       open.last_point = point;
     }
+    open_point_.reset();
+    if (latitude && longitude) {
+      open_point_ = TrackPoint{static_cast<float>(*latitude / radians_per_degree),
+                               static_cast<float>(*longitude / radians_per_degree)};
+      open_point_depth_ = depth_;
+    }
   }
 }
 
@@ -124,6 +135,15 @@ void SourceSurvey::record_metadata_element(xml::NameView name, xml::Attributes a
 }
 
 void SourceSurvey::end_element() {
+  if (elevation_capture_ && open_point_) {
+    const std::string_view value = text::trim_white_space(*elevation_capture_);
+    float elevation = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), elevation);
+    if (error == std::errc() && end == value.data() + value.size() && std::isfinite(elevation)) {
+      open_point_->elevation = elevation;
+    }
+  }
+  elevation_capture_.reset();
   name_capture_.reset();
   time_capture_.clear();
   head_text_element_.reset();
@@ -131,6 +151,14 @@ void SourceSurvey::end_element() {
   open_starts_.pop_back();
   --depth_;
   if (depth_ == 0) summary.root_end_tag_begin = current_tag().begin;
+  if (open_point_ && depth_ == open_point_depth_) {
+    for (const OpenTrack& open : open_tracks_) {
+      TrackSummary& track = summary.tracks[open.index];
+      open_point_->distance = static_cast<float>(track.length);
+      track.outline.add(*open_point_);
+    }
+    open_point_.reset();
+  }
   if (!open_metadata_.empty()) {
     head_text_element_ = open_metadata_.back();
     head_text_trailing_ = true;
@@ -142,6 +170,7 @@ void SourceSurvey::end_element() {
       last_usage_ = std::make_shared<const xml::NamespaceUsage>(std::move(ended.usage));
     }
     summary.tracks[ended.index].usage = last_usage_;
+    summary.tracks[ended.index].outline.end();
     tracks_ending_.push_back(ended.index);
     open_tracks_.pop_back();
     if (open_tracks_.empty()) {
@@ -164,6 +193,9 @@ void SourceSurvey::text(std::string_view data) {
     if (!name) name.emplace();
     name->append(data);
     if (name->size() > longest_uncut_name) *name = name_part_for_stem(*name);
+  }
+  if (elevation_capture_ && elevation_capture_->size() < longest_elevation) {
+    elevation_capture_->append(data.substr(0, longest_elevation - elevation_capture_->size()));
   }
   for (std::size_t track : time_capture_) {
     std::string& time = *summary.tracks[track].start_time;

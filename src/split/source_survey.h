@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "split/track_outline.h"
 #include "xml/namespace_prefixes.h"
 #include "xml/prefix_registry.h"
 #include "xml/reader.h"
@@ -42,6 +43,8 @@ struct TrackSummary {
   // through the points of each trkseg, in metres on a sphere of radius 6,371 km.
   std::uint64_t points = 0;
   double length = 0;
+  // The points that have a place, thinned: what a picture of the track is drawn from.
+  TrackOutline outline;
 };
 
 // A namespace declaration of the source, to be recorded in the prefix registry.
@@ -109,7 +112,9 @@ class SourceSurvey : public xml::ReadHandler {
   void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
   void text(std::string_view data) override;
-  bool wants_text() const override { return name_capture_ || !time_capture_.empty() || head_text_element_; }
+  bool wants_text() const override {
+    return name_capture_ || !time_capture_.empty() || head_text_element_ || elevation_capture_;
+  }
   void namespace_declaration(std::string_view prefix, std::string_view uri) override;
   void document_type_declaration() override { summary.tracks_stand_alone = false; }
 
@@ -148,6 +153,11 @@ class SourceSurvey : public xml::ReadHandler {
   std::vector<OpenTrack> open_tracks_;
   std::optional<std::size_t> name_capture_;  // track whose name text is being read
   std::vector<std::size_t> time_capture_;     // tracks whose start time is being read
+  // The trkpt being read, with its place, and the depth of its element; it joins the
+  // outlines of the open tracks at its end tag, when its elevation is known.
+  std::optional<TrackPoint> open_point_;
+  std::size_t open_point_depth_ = 0;
+  std::optional<std::string> elevation_capture_;  // the text of its ele element, being read
   // The last place where a split could be cut, with the open elements' start tags there.
   std::uint64_t cut_ = 0;
   std::vector<std::uint64_t> open_at_cut_;
