@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,25 @@ class TrackList {
   bool none_chosen(const std::string& typed) const;
   bool all_chosen() const;
 
-  // What the mouse and the keys do: a click on a row, and Space, change its choice.
-  void toggle_row_at(const std::string& x, const std::string& y);
+  // What the mouse and the keys do. A press on a row's mark changes its choice; elsewhere
+  // on a row it selects it (`how`: "only", "range" from the anchor, "add" or take away).
+  // Whether the press fell on a row.
+  bool press_row_at(const std::string& x, const std::string& y, const std::string& how);
+  // Moves the focus by a key (Up, Down, Home, End, Prior, Next), selecting the range from
+  // the anchor to it when `extend`.
+  void move_focus(const std::string& key, bool extend);
+  // Changes the choice of the rows selected, or else of the focused row: all chosen, unless
+  // they were all chosen already.
   void toggle_focused_row();
+  void select_all_rows();
+  // Chooses or unchooses every row shown.
   void choose_all(bool chosen);
+  // Orders the rows by `column`, reversed when they were ordered by it already.
+  void sort_by(const std::string& column);
+  // Shows only the rows whose name or start holds `text` (any case); all when it is empty.
+  void find(const std::string& text);
 
-  const std::string frame, tree, status_label, all_btn, none_btn;
+  const std::string frame, tree, find_entry, status_label, all_btn, none_btn;
 
  private:
   // Stops waiting for the listing under way: it ends at its next buffer, or whenever a
@@ -62,9 +76,18 @@ class TrackList {
   void show_survey();
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
-  // Changes the choice of the row with the tree item `item`, if it is one.
-  void toggle(const std::string& item);
+  // The row of the tree item `item`, if it is a row filled in.
+  std::optional<std::size_t> row_of(const std::string& item) const;
+  void toggle(const std::vector<std::size_t>& rows);
   void fill_slice();
+  // Puts the rows that match the find into the tree, in the order chosen.
+  void show_rows();
+  bool matches(std::size_t row) const;
+  void show_sort_order();
+  // Moves the focus to `row` and shows that it is there while the list has the keyboard.
+  void focus_row(std::size_t row);
+  void show_focus(bool shown);
+  void select(const std::vector<std::size_t>& rows);
   void show_row_choice(std::size_t row);
   void show_count();
 
@@ -76,6 +99,16 @@ class TrackList {
   std::shared_ptr<const split::SurveyedSource> surveyed_;
   bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
+  struct RowTexts {
+    std::string name, start;
+  };
+  std::vector<RowTexts> row_texts_;      // of the rows filled in, by position
+  std::vector<std::size_t> shown_rows_;  // the rows in the tree, as they stand in it
+  std::string found_;                    // what the find holds, lower case
+  std::string sort_column_;              // none: by position
+  bool sort_descending_ = false;
+  bool has_keyboard_ = false;
+  std::size_t anchor_ = 0;  // where a range selected from the keys or a Shift click starts
   std::size_t rows_filled_ = 0;
   std::unique_ptr<TclTimer> fill_timer_;
   std::vector<TclCommand> commands_;

@@ -22,16 +22,17 @@ class TrackListTest : public AppTest {
   std::vector<std::string> row(int position) {
     return tcl->list_elements(tcl->call({app->track_list.tree, "item", "t" + std::to_string(position), "-values"}));
   }
-  // A click on the row at `position`, where the person sees it (the window is shown).
-  void click_row(int position) {
+  // A click on the row at `position` in `column`, where the person sees it (the window is
+  // shown), with `modifier` ("Shift-", "Control-") held; on the mark it changes the choice.
+  void click_row(int position, const char* column = "chosen", const std::string& modifier = "") {
     tcl->call({app->track_list.tree, "see", "t" + std::to_string(position)});
     tcl->call({"update", "idletasks"});
     const std::vector<std::string> box =
-        tcl->list_elements(tcl->call({app->track_list.tree, "bbox", "t" + std::to_string(position), "name"}));
+        tcl->list_elements(tcl->call({app->track_list.tree, "bbox", "t" + std::to_string(position), column}));
     ASSERT_EQ(box.size(), 4u);
     const std::string x = std::to_string(std::stoi(box[0]) + 2), y = std::to_string(std::stoi(box[1]) + 2);
-    tcl->call({"event", "generate", app->track_list.tree, "<ButtonPress-1>", "-x", x, "-y", y});
-    tcl->call({"event", "generate", app->track_list.tree, "<ButtonRelease-1>", "-x", x, "-y", y});
+    tcl->call({"event", "generate", app->track_list.tree, "<" + modifier + "ButtonPress-1>", "-x", x, "-y", y});
+    tcl->call({"event", "generate", app->track_list.tree, "<" + modifier + "ButtonRelease-1>", "-x", x, "-y", y});
   }
   bool split_enabled() { return tcl->call({app->split_btn, "instate", "disabled"}) == "0"; }
 };
@@ -57,7 +58,8 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   EXPECT_GT(std::stoi(tcl->call({"ttk::style", "lookup", "Treeview", "-rowheight"})),
             std::stoi(tcl->call({"font", "metrics", "TkDefaultFont", "-linespace"})));
 
-  // A click unchooses a row and chooses it again; Space does the same for the focused row.
+  // A click on the mark unchooses a row and chooses it again; Space does the same for the
+  // focused row.
   click_row(2);
   EXPECT_EQ(row(2)[0], "");
   click_row(2);
