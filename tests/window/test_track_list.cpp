@@ -35,6 +35,46 @@ class TrackListTest : public AppTest {
     tcl->call({"event", "generate", app->track_list.tree, "<" + modifier + "ButtonRelease-1>", "-x", x, "-y", y});
   }
   bool split_enabled() { return tcl->call({app->split_btn, "instate", "disabled"}) == "0"; }
+  // Key events go to the window that has the X focus, which tests running side by side on
+  // one display take from each other; so the binding of `event` is run as Tk runs it.
+  void press(const std::string& widget, const std::string& event) {
+    std::string binding = tcl->call({"bind", widget, event});
+    ASSERT_FALSE(binding.empty()) << event;
+    for (std::size_t at; (at = binding.find("%W")) != std::string::npos;) binding.replace(at, 2, widget);
+    tcl->call({"uplevel", "#0", "catch {" + binding + "}"});  // a binding's break ends it
+  }
+  // Lists `source` as chosen in the file dialog.
+  void choose_source(const std::string& source) {
+    answer_dialog("tk_getOpenFile", source);
+    tcl->call({app->browse_file_btn, "invoke"});
+    wait_for_list(source);
+    tcl->call({"update"});  // shown, where rows can be clicked
+  }
+  std::string rows_shown() { return tcl->call({app->track_list.tree, "children", ""}); }
+  // The rows without the mark, among all (those the find hides too).
+  std::string unchosen() {
+    std::string rows;
+    for (std::size_t i = 0; i < app->track_list.chosen().size(); ++i) {
+      const std::string id = "t" + std::to_string(i + 1);
+      if (tcl->call({app->track_list.tree, "set", id, "chosen"}).empty()) rows += (rows.empty() ? "" : " ") + id;
+    }
+    return rows;
+  }
+  // A click on the heading of `column`, where the person sees it.
+  void click_heading(const std::string& column) {
+    const std::string& tree = app->track_list.tree;
+    int x = 0;
+    for (const std::string& c : tcl->list_elements(tcl->call({tree, "cget", "-columns"}))) {
+      const int width = std::stoi(tcl->call({tree, "column", c, "-width"}));
+      if (c == column) break;
+      x += width;
+    }
+    x += 10;
+    const std::string y = "5";
+    ASSERT_EQ(tcl->call({tree, "identify", "region", std::to_string(x), y}), "heading");
+    tcl->call({"event", "generate", tree, "<ButtonPress-1>", "-x", std::to_string(x), "-y", y});
+    tcl->call({"event", "generate", tree, "<ButtonRelease-1>", "-x", std::to_string(x), "-y", y});
+  }
 };
 
 }  // namespace
@@ -264,4 +304,73 @@ TEST_F(TrackListTest, ClosingTheWindowWhileItAsksToSaveTheWholeTracksSavesNothin
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "경고");
   EXPECT_EQ(files_in(temp / "out"), std::vector<std::string>{});
+}
+
+TEST_F(TrackListTest, TheKeysAndClicksMoveTheFocusSelectAndChoose) {
+  std::string tracks;
+  for (int i = 1; i <= 40; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
+  const std::string source = (temp / "forty.gpx").u8string();
+  write_file(source, gpx(tracks));
+  choose_source(source);
+  const std::string& tree = app->track_list.tree;
+  std::string all = "t1";
+  for (int i = 2; i <= 40; ++i) all += " t" + std::to_string(i);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string focus, selection, unchosen;
+  };
+  const Step steps[] = {
+      {"the list takes the keyboard", [&] { press(tree, "<FocusIn>"); }, "t1", "", ""},
+      {"Down", [&] { press(tree, "<Key-Down>"); }, "t2", "t2", ""},
+      {"Shift+Down", [&] { press(tree, "<Shift-Key-Down>"); }, "t3", "t2 t3", ""},
+      {"Shift+Down again", [&] { press(tree, "<Shift-Key-Down>"); }, "t4", "t2 t3 t4", ""},
+      {"Shift+Up", [&] { press(tree, "<Shift-Key-Up>"); }, "t3", "t2 t3", ""},
+      {"Space: the rows selected", [&] { press(tree, "<space>"); }, "t3", "t2 t3", "t2 t3"},
+      {"Up", [&] { press(tree, "<Key-Up>"); }, "t2", "t2", "t2 t3"},
+      {"Space again", [&] { press(tree, "<space>"); }, "t2", "t2", "t3"},
+      {"End", [&] { press(tree, "<Key-End>"); }, "t40", "t40", "t3"},
+      {"Down at the end", [&] { press(tree, "<Key-Down>"); }, "t40", "t40", "t3"},
+      {"Home", [&] { press(tree, "<Key-Home>"); }, "t1", "t1", "t3"},
+      {"Page down: the last row seen whole, Page up: back",
+       [&] {
+         tcl->call({"update", "idletasks"});  // the rows laid out where Home put them
+         const int height = std::stoi(tcl->call({"winfo", "height", tree}));
+         int whole = 0;
+         for (;; ++whole) {
+           const std::vector<std::string> box =
+               tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(whole + 1)}));
+           if (box.size() != 4 || std::stoi(box[1]) + std::stoi(box[3]) > height) break;
+         }
+         ASSERT_GT(whole, 2);
+         press(tree, "<Key-Next>");
+         ASSERT_EQ(tcl->call({tree, "focus"}), "t" + std::to_string(whole));
+         press(tree, "<Key-Prior>");
+       },
+       "t1", "t1", "t3"},
+      {"a click on a name selects, the choice stays", [&] { click_row(5, "name"); }, "t5", "t5", "t3"},
+      {"Shift+click: a range", [&] { click_row(8, "start", "Shift-"); }, "t8", "t5 t6 t7 t8", "t3"},
+      {"Ctrl+click adds", [&] { click_row(2, "points", "Control-"); }, "t2", "t2 t5 t6 t7 t8", "t3"},
+      {"Ctrl+click again takes away", [&] { click_row(6, "name", "Control-"); }, "t6", "t2 t5 t7 t8", "t3"},
+      {"a click on the mark chooses, the selection stays", [&] { click_row(3); }, "t3", "t2 t5 t7 t8", ""},
+      {"Space: all selected chosen already, so unchosen", [&] { press(tree, "<space>"); }, "t3", "t2 t5 t7 t8",
+       "t2 t5 t7 t8"},
+      {"Return on 모두 해제", [&] { press(app->track_list.none_btn, "<Return>"); }, "t3", "t2 t5 t7 t8", all},
+      {"Return on 모두 선택", [&] { press(app->track_list.all_btn, "<Return>"); }, "t3", "t2 t5 t7 t8", ""},
+      {"Ctrl+A", [&] { press(tree, "<Control-a>"); }, "t3", all, ""},
+      {"Space on all", [&] { press(tree, "<space>"); }, "t3", all, all},
+      {"Home", [&] { press(tree, "<Key-Home>"); }, "t1", "t1", all},
+      {"Space on the first", [&] { press(tree, "<space>"); }, "t1", "t1", all.substr(3)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(tcl->call({tree, "focus"}), step.focus);
+    EXPECT_EQ(tcl->call({tree, "selection"}), step.selection);
+    EXPECT_EQ(unchosen(), step.unchosen);
+    // The focused row is shown while the list has the keyboard, and only that one.
+    EXPECT_EQ(tcl->call({tree, "tag", "has", "focused"}), step.focus);
+  }
+  press(tree, "<FocusOut>");
+  EXPECT_EQ(tcl->call({tree, "tag", "has", "focused"}), "");
 }
