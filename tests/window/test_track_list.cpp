@@ -74,6 +74,7 @@ class TrackListTest : public AppTest {
     ASSERT_EQ(tcl->call({tree, "identify", "region", std::to_string(x), y}), "heading");
     tcl->call({"event", "generate", tree, "<ButtonPress-1>", "-x", std::to_string(x), "-y", y});
     tcl->call({"event", "generate", tree, "<ButtonRelease-1>", "-x", std::to_string(x), "-y", y});
+    tcl->call({"update"});  // the heading's command runs at the loop's next turn
   }
 };
 
@@ -373,4 +374,101 @@ TEST_F(TrackListTest, TheKeysAndClicksMoveTheFocusSelectAndChoose) {
   }
   press(tree, "<FocusOut>");
   EXPECT_EQ(tcl->call({tree, "tag", "has", "focused"}), "");
+}
+
+TEST_F(TrackListTest, AClickOnAHeadingSortsByItsColumnAndAgainReversedWhileTheSplitKeepsTheSourcesOrder) {
+  const TimeZone zone("KST-9");
+  auto point = [](const char* lat) { return std::string("<trkpt lat='") + lat + "' lon='127'/>"; };
+  const std::string source = (temp / "sorted.gpx").u8string();
+  write_file(source, gpx("<trk><name>Bravo</name><trkseg><trkpt lat='37.5' lon='127'><time>2024-06-01T01:00:00Z</time>"
+                         "</trkpt>" + point("37.51") + "</trkseg></trk>"
+                         "<trk><name>alpha</name><trkseg>" + point("37.5") + point("37.51") + point("37.52") +
+                         "</trkseg></trk>"
+                         "<trk><name>Charlie</name><trkseg><trkpt lat='37.5' lon='127'><time>2024-05-01T01:00:00Z</time>"
+                         "</trkpt>" + point("37.6") + "</trkseg></trk>"
+                         "<trk><trkseg><trkpt lat='37.5' lon='127'><time>2024-05-20T01:00:00Z</time></trkpt></trkseg></trk>"));
+  choose_source(source);
+  const std::string& tree = app->track_list.tree;
+  struct Case {
+    const char* column;
+    const char* ascending;
+    const char* descending;
+  };
+  // Rows of equal value keep the source's order either way; a row without a start comes first.
+  const Case cases[] = {{"name", "t2 t1 t3 t4", "t4 t3 t1 t2"},       // letters of any case together
+                        {"start", "t2 t3 t4 t1", "t1 t4 t3 t2"},      // by date
+                        {"points", "t4 t1 t3 t2", "t2 t1 t3 t4"},     // t1 and t3 tie
+                        {"length", "t4 t1 t2 t3", "t3 t2 t1 t4"},     // 0.00, 1.11, 2.22, 11.12: by number, not by text
+                        {"position", "t1 t2 t3 t4", "t4 t3 t2 t1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    for (const bool descending : {false, true}) {
+      click_heading(c.column);
+      EXPECT_EQ(rows_shown(), descending ? c.descending : c.ascending);
+      for (const std::string& column : tcl->list_elements(tcl->call({tree, "cget", "-columns"}))) {
+        const std::string heading = tcl->call({tree, "heading", column, "-text"});
+        const bool marked = heading.find("\u25B2") != std::string::npos || heading.find("\u25BC") != std::string::npos;
+        EXPECT_EQ(marked, column == c.column) << column;
+        if (column == c.column) EXPECT_NE(heading.find(descending ? "\u25BC" : "\u25B2"), std::string::npos);
+      }
+    }
+  }
+  // Sorted, the rows keep their positions, and the split writes the chosen in the source's order.
+  EXPECT_EQ(row(4)[1], "4");
+  click_row(4);
+  click_row(2);
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"Bravo.gpx", "Charlie.gpx"}));
+}
+
+TEST_F(TrackListTest, TheFindKeepsTheRowsWhoseNameOrStartHoldsItsTextAndChoosingAllActsOnThose) {
+  const TimeZone zone("KST-9");
+  auto track = [](const char* name, const char* time) {
+    return std::string("<trk><name>") + name + "</name><trkseg><trkpt lat='37.5' lon='127'>" +
+           (*time ? std::string("<time>") + time + "</time>" : "") + "</trkpt></trkseg></trk>";
+  };
+  const std::string source = (temp / "found.gpx").u8string();
+  write_file(source, gpx(track("북한산 산행", "2024-05-03T01:00:00Z") + track("Morning Ride", "2024-06-10T01:00:00Z") +
+                         track("관악산 산행", "2024-06-15T01:00:00Z") + track("Evening Ride", "") +
+                         track("남산 산책", "2024-07-01T01:00:00Z")));
+  choose_source(source);
+  const std::string& find = app->track_list.find_entry;
+  auto type = [&](const std::string& text) {  // in place of what the entry held, as a paste over it
+    tcl->call({find, "delete", "0", "end"});
+    tcl->call({find, "insert", "end", text});
+  };
+  type("산행");
+  EXPECT_EQ(rows_shown(), "t1 t3");
+  press(app->track_list.none_btn, "<Return>");
+  EXPECT_EQ(unchosen(), "t1 t3");
+  EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 3 / 5");
+  type("");
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
+  EXPECT_EQ(unchosen(), "t1 t3");  // the hidden rows kept their choice
+
+  type("RIDE");  // any case
+  EXPECT_EQ(rows_shown(), "t2 t4");
+  press(app->track_list.tree, "<Control-a>");
+  EXPECT_EQ(tcl->call({app->track_list.tree, "selection"}), "t2 t4");
+  type("2024-06");  // by the start shown
+  EXPECT_EQ(rows_shown(), "t2 t3");
+  tcl->call({app->track_list.all_btn, "invoke"});
+  EXPECT_EQ(unchosen(), "t1");
+  type("없는 트랙");
+  EXPECT_EQ(rows_shown(), "");
+  type("");
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(files_logged_written(),
+            (std::vector<std::string>{"Morning Ride.gpx", "관악산 산행.gpx", "Evening Ride.gpx", "남산 산책.gpx"}));
+
+  // The source listed again starts with every row shown.
+  type("Ride");
+  choose_source(source);
+  EXPECT_EQ(tcl->call({find, "get"}), "");
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
 }
