@@ -82,7 +82,7 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
     if (at.size() == 1) find(at[0]);
     return "1";
   });
-  commands_.push_back(t.define_command("::quillmere::toggle_focused_track", [this] { toggle_focused_row(); }));
+  commands_.push_back(t.define_command("::quillmere::toggle_selected_tracks", [this] { toggle_selected_rows(); }));
   commands_.push_back(t.define_command("::quillmere::select_all_tracks", [this] { select_all_rows(); }));
   commands_.push_back(t.define_command("::quillmere::choose_all_tracks", [this] { choose_all(true); }));
   commands_.push_back(t.define_command("::quillmere::choose_no_track", [this] { choose_all(false); }));
@@ -141,7 +141,7 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
     t.call({"bind", tree, std::string("<Shift-Key-") + key + ">",
             std::string("::quillmere::move_track_focus ") + key + " 1; break"});
   }
-  t.call({"bind", tree, "<space>", "::quillmere::toggle_focused_track; break"});
+  t.call({"bind", tree, "<space>", "::quillmere::toggle_selected_tracks; break"});
   for (const char* key : {"<Control-a>", "<Control-A>"}) t.call({"bind", tree, key, "::quillmere::select_all_tracks; break"});
   t.call({"bind", tree, "<FocusIn>", "::quillmere::track_list_focused"});
   t.call({"bind", tree, "<FocusOut>", "::quillmere::track_list_left"});
@@ -184,7 +184,11 @@ void TrackList::list(const std::string& typed, bool again) {
   rows_filled_ = 0;
   anchor_ = 0;
   typed_ = typed;
-  tcl_.call({find_entry, "delete", "0", "end"});  // a find of the last source would hide this one's rows
+  // A source starts as it is: every row shown, in its order.
+  tcl_.call({find_entry, "delete", "0", "end"});
+  sort_column_.clear();
+  sort_descending_ = false;
+  show_sort_order();
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "disabled"});
   if (changed_) changed_();
   show(false);
@@ -428,7 +432,7 @@ void TrackList::show_focus(bool shown) {
   tcl_.call({tree, "tag", shown ? "add" : "remove", "focused", item});
 }
 
-void TrackList::toggle_focused_row() {
+void TrackList::toggle_selected_rows() {
   std::vector<std::size_t> rows;
   for (const std::string& item : tcl_.list_elements(tcl_.call({tree, "selection"}))) {
     if (const std::optional<std::size_t> row = row_of(item)) rows.push_back(*row);

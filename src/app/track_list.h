@@ -26,9 +26,10 @@ class TrackList {
   // Builds the frame, not yet shown; `shown` runs when it is shown or hidden, `changed`
   // whenever the rows or the choice change.
   void build(std::function<void(bool shown)> shown, std::function<void()> changed);
-  // Lists the tracks of the source that the entry's text `typed` means, every row chosen; a
-  // listing under way is given up. A text that means no file hides the list. The same text
-  // is listed again only `again` (a file chosen anew may have changed).
+  // Lists the tracks of the source that the entry's text `typed` means, every row shown, in
+  // the source's order and chosen; a listing under way is given up. A text that means no
+  // file hides the list. The same text is listed again only `again` (a file chosen anew may
+  // have changed).
   void list(const std::string& typed, bool again);
   // Whether the list of `typed` is being made now.
   bool being_made(const std::string& typed) const { return listing_ && typed == typed_; }
@@ -56,7 +57,7 @@ class TrackList {
   void move_focus(const std::string& key, bool extend);
   // Changes the choice of the rows selected, or else of the focused row: all chosen, unless
   // they were all chosen already.
-  void toggle_focused_row();
+  void toggle_selected_rows();
   void select_all_rows();
   // Chooses or unchooses every row shown.
   void choose_all(bool chosen);

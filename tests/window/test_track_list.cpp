@@ -421,6 +421,10 @@ TEST_F(TrackListTest, AClickOnAHeadingSortsByItsColumnAndAgainReversedWhileTheSp
   tcl->call({app->split_btn, "invoke"});
   wait_for_run();
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"Bravo.gpx", "Charlie.gpx"}));
+  // The source listed again starts in its own order.
+  choose_source(source);
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4");
+  EXPECT_EQ(tcl->call({tree, "heading", "position", "-text"}), "번호");
 }
 
 TEST_F(TrackListTest, TheFindKeepsTheRowsWhoseNameOrStartHoldsItsTextAndChoosingAllActsOnThose) {
