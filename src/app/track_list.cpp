@@ -179,7 +179,7 @@ void TrackList::list(const std::string& typed, bool again) {
   for (std::size_t row = 0; row < rows_filled_; ++row) rows += row_id(row) + " ";
   tcl_.call({tree, "delete", rows});
   chosen_.clear();
-  row_texts_.clear();
+  starts_.clear();
   shown_rows_.clear();
   rows_filled_ = 0;
   anchor_ = 0;
@@ -274,11 +274,10 @@ void TrackList::fill_slice() {
       if (const auto local = split::local_start(*track.start_time)) start = split::date_and_time_text(*local);
     }
     const std::string position = std::to_string(rows_filled_ + 1);
-    const std::string name = track.name ? *track.name : split::unnamed_track_name(rows_filled_ + 1);
-    const std::string values = tcl_.call({"list", "\u2714", position, name, start, std::to_string(track.points),
-                                          kilometres(track.length)});
+    const std::string values = tcl_.call({"list", "\u2714", position, name_of(rows_filled_), start,
+                                          std::to_string(track.points), kilometres(track.length)});
     tcl_.call({tree, "insert", "", "end", "-id", row_id(rows_filled_), "-values", values});
-    row_texts_.push_back({name, start});
+    starts_.push_back(start);
     shown_rows_.push_back(rows_filled_);
   }
   if (!sort_column_.empty() || !found_.empty()) show_rows();  // the new rows in their places
@@ -291,10 +290,14 @@ void TrackList::fill_slice() {
   show_count();
 }
 
+std::string TrackList::name_of(std::size_t row) const {
+  const split::TrackSummary& track = surveyed_->summary.tracks[row];
+  return track.name ? *track.name : split::unnamed_track_name(row + 1);
+}
+
 bool TrackList::matches(std::size_t row) const {
   if (found_.empty()) return true;
-  const RowTexts& texts = row_texts_[row];
-  return folded(texts.name).find(found_) != std::string::npos || texts.start.find(found_) != std::string::npos;
+  return folded(name_of(row)).find(found_) != std::string::npos || starts_[row].find(found_) != std::string::npos;
 }
 
 void TrackList::show_rows() {
@@ -304,11 +307,15 @@ void TrackList::show_rows() {
   }
   if (!sort_column_.empty()) {
     const std::vector<split::TrackSummary>& tracks = surveyed_->summary.tracks;
+    std::vector<std::string> names;  // folded once, not at each comparison
+    if (sort_column_ == "name") {
+      for (std::size_t row = 0; row < rows_filled_; ++row) names.push_back(folded(name_of(row)));
+    }
     // Rows of equal value keep the order of the source, either way.
     auto before = [&](std::size_t a, std::size_t b) {
       if (sort_column_ == "chosen") return chosen_[a] > chosen_[b];
-      if (sort_column_ == "name") return folded(row_texts_[a].name) < folded(row_texts_[b].name);
-      if (sort_column_ == "start") return row_texts_[a].start < row_texts_[b].start;
+      if (sort_column_ == "name") return names[a] < names[b];
+      if (sort_column_ == "start") return starts_[a] < starts_[b];
       if (sort_column_ == "points") return tracks[a].points < tracks[b].points;
       if (sort_column_ == "length") return tracks[a].length < tracks[b].length;
       return a < b;

@@ -83,6 +83,7 @@ class TrackList {
   void fill_slice();
   // Puts the rows that match the find into the tree, in the order chosen.
   void show_rows();
+  std::string name_of(std::size_t row) const;
   bool matches(std::size_t row) const;
   void show_sort_order();
   // Moves the focus to `row` and shows that it is there while the list has the keyboard.
@@ -100,10 +101,7 @@ class TrackList {
   std::shared_ptr<const split::SurveyedSource> surveyed_;
   bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
-  struct RowTexts {
-    std::string name, start;
-  };
-  std::vector<RowTexts> row_texts_;      // of the rows filled in, by position
+  std::vector<std::string> starts_;      // of the rows filled in, as shown, by position
   std::vector<std::size_t> shown_rows_;  // the rows in the tree, as they stand in it
   std::string found_;                    // what the find holds, lower case
   std::string sort_column_;              // none: by position
