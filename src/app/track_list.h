@@ -63,7 +63,8 @@ class TrackList {
   void choose_all(bool chosen);
   // Orders the rows by `column`, reversed when they were ordered by it already.
   void sort_by(const std::string& column);
-  // Shows only the rows whose name or start holds `text` (any case); all when it is empty.
+  // Shows only the rows whose name or start holds `text` (Latin letters in either case); all
+  // when it is empty.
   void find(const std::string& text);
 
   const std::string frame, tree, find_entry, status_label, all_btn, none_btn;
