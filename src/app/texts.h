@@ -33,6 +33,8 @@ inline constexpr const char* track_points = "포인트";
 inline constexpr const char* track_length = "거리 (km)";
 inline constexpr const char* choose_all = "모두 선택";
 inline constexpr const char* choose_none = "모두 해제";
+// Keeps the rows whose name or start holds what is typed.
+inline constexpr const char* find_tracks = "찾기:";
 inline std::string listing(int percent) { return "트랙 목록을 읽는 중 " + std::to_string(percent) + "%"; }
 // The survey is done and the rows are being filled in.
 inline std::string rows_filled(std::size_t filled, std::size_t total) {

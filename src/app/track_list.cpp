@@ -20,6 +20,29 @@ constexpr std::size_t rows_per_slice = 500;
 
 std::string row_id(std::size_t row) { return "t" + std::to_string(row + 1); }
 
+struct Column {
+  const char* name;
+  const char* heading;
+  const char* anchor;
+  const char* widest_value;
+};
+constexpr Column columns[] = {{"chosen", "", "center", "\u2714"},
+                              {"position", texts::track_position, "e", "100000"},
+                              {"name", texts::track_name, "w", "Morning Ride"},
+                              {"start", texts::track_start, "w", "2024-05-03 06:12"},
+                              {"points", texts::track_points, "e", "1000000"},
+                              {"length", texts::track_length, "e", "10000.00"}};
+constexpr const char* ascending_mark = " \u25B2";
+constexpr const char* descending_mark = " \u25BC";
+
+// Lower case for the letters of ASCII; other letters are found as typed.
+std::string folded(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 std::string kilometres(double metres) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", metres / 1000);
@@ -31,6 +54,7 @@ std::string kilometres(double metres) {
 TrackList::TrackList(TclInterp& tcl, const std::string& frame)
     : frame(frame),
       tree(frame + ".tree"),
+      find_entry(frame + ".find.entry"),
       status_label(frame + ".bar.status"),
       all_btn(frame + ".bar.all"),
       none_btn(frame + ".bar.none"),
@@ -43,36 +67,60 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   shown_ = std::move(shown);
   changed_ = std::move(changed);
   TclInterp& t = tcl_;
-  commands_.push_back(t.define_command("::quillmere::toggle_track",
-                                       TclInterp::CommandWithArguments([this](const std::vector<std::string>& at) {
-                                         if (at.size() == 2) toggle_row_at(at[0], at[1]);
-                                         return std::string();
-                                       })));
-  commands_.push_back(t.define_command("::quillmere::toggle_focused_track", [this] { toggle_focused_row(); }));
+  auto command = [&](const char* name, std::function<std::string(const std::vector<std::string>&)> run) {
+    commands_.push_back(t.define_command(name, TclInterp::CommandWithArguments(std::move(run))));
+  };
+  command("::quillmere::press_track", [this](const std::vector<std::string>& at) {
+    return at.size() == 3 && press_row_at(at[0], at[1], at[2]) ? "1" : "0";
+  });
+  command("::quillmere::move_track_focus", [this](const std::vector<std::string>& at) {
+    if (at.size() == 2) move_focus(at[0], at[1] == "1");
+    return std::string();
+  });
+  command("::quillmere::sort_tracks", [this](const std::vector<std::string>& at) {
+    if (at.size() == 1) sort_by(at[0]);
+    return std::string();
+  });
+  // The entry's check runs before each change, with the text it would hold.
+  command("::quillmere::find_tracks", [this](const std::vector<std::string>& at) {
+    if (at.size() == 1) find(at[0]);
+    return "1";
+  });
+  commands_.push_back(t.define_command("::quillmere::toggle_selected_tracks", [this] { toggle_selected_rows(); }));
+  commands_.push_back(t.define_command("::quillmere::select_all_tracks", [this] { select_all_rows(); }));
   commands_.push_back(t.define_command("::quillmere::choose_all_tracks", [this] { choose_all(true); }));
   commands_.push_back(t.define_command("::quillmere::choose_no_track", [this] { choose_all(false); }));
+  // The list has the keyboard: its focused row shows it, the first row if none had it.
+  commands_.push_back(t.define_command("::quillmere::track_list_focused", [this] {
+    has_keyboard_ = true;
+    if (!row_of(tcl_.call({tree, "focus"})) && !shown_rows_.empty()) focus_row(shown_rows_.front());
+    show_focus(true);
+  }));
+  commands_.push_back(t.define_command("::quillmere::track_list_left", [this] {
+    has_keyboard_ = false;
+    show_focus(false);
+  }));
 
   t.call({"ttk::labelframe", frame, "-text", texts::track_list_frame, "-padding", "10"});
+  const std::string finder = frame + ".find";
+  t.call({"ttk::frame", finder});
+  t.call({"ttk::label", finder + ".label", "-text", texts::find_tracks});
+  t.call({"ttk::entry", find_entry, "-validate", "key", "-validatecommand", "::quillmere::find_tracks %P"});
+  t.call({"grid", finder + ".label", "-row", "0", "-column", "0", "-sticky", "w", "-padx", "0 10"});
+  t.call({"grid", find_entry, "-row", "0", "-column", "1", "-sticky", "ew"});
+  t.call({"grid", "columnconfigure", finder, "1", "-weight", "1"});
   const std::string scroll = frame + ".scroll";
   t.call({"ttk::treeview", tree, "-columns", "chosen position name start points length", "-show", "headings",
-          "-height", "6", "-selectmode", "browse", "-yscrollcommand", scroll + " set"});
+          "-height", "6", "-selectmode", "extended", "-yscrollcommand", scroll + " set"});
   t.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", tree + " yview"});
-  // Each column as wide as its heading or the widest value it shows, in the fonts as drawn
-  // at this scaling; the name takes what is left.
-  struct Column {
-    const char* name;
-    const char* heading;
-    const char* anchor;
-    const char* widest_value;
-  };
-  for (const Column& c : {Column{"chosen", "", "center", "\u2714"}, Column{"position", texts::track_position, "e", "100000"},
-                          Column{"name", texts::track_name, "w", "Morning Ride"},
-                          Column{"start", texts::track_start, "w", "2024-05-03 06:12"},
-                          Column{"points", texts::track_points, "e", "1000000"},
-                          Column{"length", texts::track_length, "e", "10000.00"}}) {
-    t.call({tree, "heading", c.name, "-text", c.heading, "-anchor", c.anchor});
-    const int margin = std::stoi(t.call({"font", "measure", "TkDefaultFont", "00"}));
-    const int width = margin + std::max(std::stoi(t.call({"font", "measure", "TkHeadingFont", c.heading})),
+  // Each column as wide as its heading with its order mark or the widest value it shows, in
+  // the fonts as drawn at this scaling; the name takes what is left.
+  const int margin = std::stoi(t.call({"font", "measure", "TkDefaultFont", "00"}));
+  for (const Column& c : columns) {
+    t.call({tree, "heading", c.name, "-text", c.heading, "-anchor", c.anchor, "-command",
+            tcl_.call({"list", "::quillmere::sort_tracks", c.name})});
+    const std::string heading = std::string(c.heading) + descending_mark;
+    const int width = margin + std::max(std::stoi(t.call({"font", "measure", "TkHeadingFont", heading})),
                                         std::stoi(t.call({"font", "measure", "TkDefaultFont", c.widest_value})));
     const bool stretches = std::string_view(c.name) == "name";
     t.call({tree, "column", c.name, "-anchor", c.anchor, "-width", std::to_string(width), "-minwidth",
@@ -81,9 +129,26 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   // Rows as high as a line of their font at this scaling; Tk's own height is in pixels.
   const int line = std::stoi(t.call({"font", "metrics", "TkDefaultFont", "-linespace"}));
   t.call({"ttk::style", "configure", "Treeview", "-rowheight", std::to_string(line + line / 4)});
-  t.call({tree, "tag", "configure", "unchosen", "-foreground", "gray50"});
-  t.call({"bind", tree, "<ButtonRelease-1>", "::quillmere::toggle_track %x %y"});
-  t.call({"bind", tree, "<space>", "::quillmere::toggle_focused_track; break"});
+  // The focused row is underlined: the highlight is the selection's, the mark the choice's.
+  t.eval("if {\"QuillmereFocusedRow\" ni [font names]} {font create QuillmereFocusedRow}\n"
+         "font configure QuillmereFocusedRow {*}[font configure TkDefaultFont] -underline 1");
+  t.call({tree, "tag", "configure", "focused", "-font", "QuillmereFocusedRow"});
+  // The list's own keys and clicks in place of the treeview's, which move the focus only by
+  // a row and select without a range; a press on a heading or a border is the treeview's.
+  for (const auto& [event, how] : {std::pair{"<ButtonPress-1>", "only"}, std::pair{"<Shift-ButtonPress-1>", "range"},
+                                   std::pair{"<Control-ButtonPress-1>", "add"}}) {
+    t.call({"bind", tree, event, std::string("focus %W; if {[::quillmere::press_track %x %y ") + how + "]} break"});
+  }
+  for (const char* key : {"Up", "Down", "Home", "End", "Prior", "Next"}) {
+    t.call({"bind", tree, std::string("<Key-") + key + ">",
+            std::string("::quillmere::move_track_focus ") + key + " 0; break"});
+    t.call({"bind", tree, std::string("<Shift-Key-") + key + ">",
+            std::string("::quillmere::move_track_focus ") + key + " 1; break"});
+  }
+  t.call({"bind", tree, "<space>", "::quillmere::toggle_selected_tracks; break"});
+  for (const char* key : {"<Control-a>", "<Control-A>"}) t.call({"bind", tree, key, "::quillmere::select_all_tracks; break"});
+  t.call({"bind", tree, "<FocusIn>", "::quillmere::track_list_focused"});
+  t.call({"bind", tree, "<FocusOut>", "::quillmere::track_list_left"});
   commands_.push_back(t.define_command("::quillmere::picture_selected_track", [this] { picture_selected_row(); }));
   t.call({"bind", tree, "<<TreeviewSelect>>", "::quillmere::picture_selected_track"});
   picture.build();
@@ -99,20 +164,25 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({"ttk::button", salvage_btn, "-text", texts::save_whole_tracks, "-command", "::quillmere::save_whole_tracks"});
   t.call({"grid", salvage_btn, "-row", "0", "-column", "3", "-sticky", "e", "-padx", "10 0"});
   t.call({"grid", "remove", salvage_btn});
+  // Return presses them as Space does.
+  for (const std::string& button : {all_btn, none_btn, salvage_btn}) {
+    for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", button, key, "ttk::button::activate %W"});
+  }
   // The reason wraps at the rows' width, whatever the window's.
   t.call({"ttk::label", reason_label, "-font", "{Malgun Gothic} 9", "-justify", "left"});
   t.call({"bind", tree, "<Configure>", reason_label + " configure -wraplength %w"});
   t.call({"grid", "columnconfigure", bar, "0", "-weight", "1"});
 
-  t.call({"grid", tree, "-row", "0", "-column", "0", "-sticky", "nsew"});
-  t.call({"grid", scroll, "-row", "0", "-column", "1", "-sticky", "ns"});
-  t.call({"grid", picture.canvas, "-row", "0", "-column", "2", "-sticky", "nsew", "-padx", "10 0"});
-  t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
-  t.call({"grid", reason_label, "-row", "2", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", finder, "-row", "0", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "0 10"});
+  t.call({"grid", tree, "-row", "1", "-column", "0", "-sticky", "nsew"});
+  t.call({"grid", scroll, "-row", "1", "-column", "1", "-sticky", "ns"});
+  t.call({"grid", picture.canvas, "-row", "1", "-column", "2", "-sticky", "nsew", "-padx", "10 0"});
+  t.call({"grid", bar, "-row", "2", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", reason_label, "-row", "3", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
   t.call({"grid", "remove", reason_label});
   // The rows keep the width of their figures; the picture has what is left.
   t.call({"grid", "columnconfigure", frame, "2", "-weight", "1"});
-  t.call({"grid", "rowconfigure", frame, "0", "-weight", "1"});
+  t.call({"grid", "rowconfigure", frame, "1", "-weight", "1"});
 }
 
 void TrackList::list(const std::string& typed, bool again) {
@@ -121,10 +191,21 @@ void TrackList::list(const std::string& typed, bool again) {
   waiting_for_run_ = false;
   fill_timer_.reset();
   surveyed_.reset();
+  // Every row goes, those the find hides too.
+  std::string rows;
+  for (std::size_t row = 0; row < rows_filled_; ++row) rows += row_id(row) + " ";
+  tcl_.call({tree, "delete", rows});
   chosen_.clear();
+  starts_.clear();
+  shown_rows_.clear();
   rows_filled_ = 0;
+  anchor_ = 0;
   typed_ = typed;
-  tcl_.call({tree, "delete", tcl_.call({tree, "children", ""})});
+  // A source starts as it is: every row shown, in its order.
+  tcl_.call({find_entry, "delete", "0", "end"});
+  sort_column_.clear();
+  sort_descending_ = false;
+  show_sort_order();
   picture.show({});
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "disabled"});
   show_reason("");
@@ -240,11 +321,13 @@ void TrackList::fill_slice() {
       if (const auto local = split::local_start(*track.start_time)) start = split::date_and_time_text(*local);
     }
     const std::string position = std::to_string(rows_filled_ + 1);
-    const std::string name = track.name ? *track.name : split::unnamed_track_name(rows_filled_ + 1);
-    const std::string values = tcl_.call({"list", "\u2714", position, name, start, std::to_string(track.points),
-                                          kilometres(track.length)});
+    const std::string values = tcl_.call({"list", "\u2714", position, name_of(rows_filled_), start,
+                                          std::to_string(track.points), kilometres(track.length)});
     tcl_.call({tree, "insert", "", "end", "-id", row_id(rows_filled_), "-values", values});
+    starts_.push_back(start);
+    shown_rows_.push_back(rows_filled_);
   }
+  if (!sort_column_.empty() || !found_.empty()) show_rows();  // the new rows in their places
   if (rows_filled_ < chosen_.size()) {
     show_status(texts::rows_filled(rows_filled_, chosen_.size()));
     fill_timer_ = tcl_.after(std::chrono::milliseconds(0), [this] { fill_slice(); });
@@ -254,26 +337,180 @@ void TrackList::fill_slice() {
   show_count();
 }
 
-void TrackList::toggle_row_at(const std::string& x, const std::string& y) {
-  if (tcl_.call({tree, "identify", "region", x, y}) != "cell") return;  // a heading, a border
-  toggle(tcl_.call({tree, "identify", "item", x, y}));
+std::string TrackList::name_of(std::size_t row) const {
+  const split::TrackSummary& track = surveyed_->summary.tracks[row];
+  return track.name ? *track.name : split::unnamed_track_name(row + 1);
 }
 
-void TrackList::toggle_focused_row() { toggle(tcl_.call({tree, "focus"})); }
+bool TrackList::matches(std::size_t row) const {
+  if (found_.empty()) return true;
+  return folded(name_of(row)).find(found_) != std::string::npos || starts_[row].find(found_) != std::string::npos;
+}
 
-void TrackList::toggle(const std::string& item) {
-  if (item.size() < 2) return;
+void TrackList::show_rows() {
+  shown_rows_.clear();
+  for (std::size_t row = 0; row < rows_filled_; ++row) {
+    if (matches(row)) shown_rows_.push_back(row);
+  }
+  if (!sort_column_.empty()) {
+    const std::vector<split::TrackSummary>& tracks = surveyed_->summary.tracks;
+    std::vector<std::string> names;  // folded once, not at each comparison
+    if (sort_column_ == "name") {
+      for (std::size_t row = 0; row < rows_filled_; ++row) names.push_back(folded(name_of(row)));
+    }
+    // Rows of equal value keep the order of the source, either way.
+    auto before = [&](std::size_t a, std::size_t b) {
+      if (sort_column_ == "chosen") return chosen_[a] > chosen_[b];
+      if (sort_column_ == "name") return names[a] < names[b];
+      if (sort_column_ == "start") return starts_[a] < starts_[b];
+      if (sort_column_ == "points") return tracks[a].points < tracks[b].points;
+      if (sort_column_ == "length") return tracks[a].length < tracks[b].length;
+      return a < b;
+    };
+    std::stable_sort(shown_rows_.begin(), shown_rows_.end(), [&](std::size_t a, std::size_t b) {
+      return sort_descending_ ? before(b, a) : before(a, b);
+    });
+  }
+  std::string items;
+  for (std::size_t row : shown_rows_) items += row_id(row) + " ";
+  tcl_.call({tree, "children", "", items});
+}
+
+void TrackList::sort_by(const std::string& column) {
+  sort_descending_ = column == sort_column_ && !sort_descending_;
+  sort_column_ = column;
+  show_sort_order();
+  if (surveyed_) show_rows();
+}
+
+void TrackList::show_sort_order() {
+  for (const Column& c : columns) {
+    std::string heading = c.heading;
+    if (c.name == sort_column_) heading += sort_descending_ ? descending_mark : ascending_mark;
+    tcl_.call({tree, "heading", c.name, "-text", heading});
+  }
+}
+
+void TrackList::find(const std::string& text) {
+  const std::string found = folded(text);
+  if (found == found_) return;
+  found_ = found;
+  if (surveyed_) show_rows();
+}
+
+std::optional<std::size_t> TrackList::row_of(const std::string& item) const {
+  if (item.size() < 2 || item[0] != 't') return std::nullopt;
   const std::size_t row = std::stoul(item.substr(1)) - 1;
-  if (row >= rows_filled_) return;
-  chosen_[row] = !chosen_[row];
-  show_row_choice(row);
+  if (row >= rows_filled_) return std::nullopt;
+  return row;
+}
+
+bool TrackList::press_row_at(const std::string& x, const std::string& y, const std::string& how) {
+  const std::string region = tcl_.call({tree, "identify", "region", x, y});
+  if (region != "cell" && region != "tree") return false;  // a heading, a border: the treeview's
+  const std::optional<std::size_t> row = row_of(tcl_.call({tree, "identify", "item", x, y}));
+  if (!row) return true;
+  // The mark's column is the first shown.
+  if (how == "only" && tcl_.call({tree, "identify", "column", x, y}) == "#1") {
+    toggle({*row});
+    focus_row(*row);
+    anchor_ = *row;
+    return true;
+  }
+  if (how == "range") {
+    const auto from = std::find(shown_rows_.begin(), shown_rows_.end(), anchor_);
+    const auto to = std::find(shown_rows_.begin(), shown_rows_.end(), *row);
+    if (from != shown_rows_.end() && to != shown_rows_.end()) {
+      select(from < to ? std::vector<std::size_t>(from, to + 1) : std::vector<std::size_t>(to, from + 1));
+      focus_row(*row);
+      return true;
+    }
+  }
+  if (how == "add") tcl_.call({tree, "selection", "toggle", row_id(*row)});
+  else select({*row});
+  anchor_ = *row;
+  focus_row(*row);
+  return true;
+}
+
+void TrackList::move_focus(const std::string& key, bool extend) {
+  if (shown_rows_.empty()) return;
+  const std::optional<std::size_t> focused = row_of(tcl_.call({tree, "focus"}));
+  const auto at = focused ? std::find(shown_rows_.begin(), shown_rows_.end(), *focused) : shown_rows_.end();
+  const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(shown_rows_.size()) - 1;
+  std::ptrdiff_t index = at == shown_rows_.end() ? -1 : at - shown_rows_.begin();
+  // A page is the rows in view but one, so that one row stays in sight.
+  const std::vector<std::string> view = tcl_.list_elements(tcl_.call({tree, "yview"}));
+  const std::ptrdiff_t page = std::max<std::ptrdiff_t>(
+      1, std::lround((std::stod(view[1]) - std::stod(view[0])) * static_cast<double>(shown_rows_.size())) - 1);
+  if (key == "Up") index = index < 0 ? 0 : index - 1;
+  else if (key == "Down") index = index + 1;
+  else if (key == "Home") index = 0;
+  else if (key == "End") index = last;
+  else if (key == "Prior") index = index - page;
+  else if (key == "Next") index = index < 0 ? page : index + page;
+  const std::size_t target = shown_rows_[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(index, 0, last))];
+  if (extend && at != shown_rows_.end()) {
+    const auto from = std::find(shown_rows_.begin(), shown_rows_.end(), anchor_);
+    const auto to = std::find(shown_rows_.begin(), shown_rows_.end(), target);
+    if (from == shown_rows_.end()) anchor_ = *focused;
+    const auto start = from == shown_rows_.end() ? at : from;
+    select(start < to ? std::vector<std::size_t>(start, to + 1) : std::vector<std::size_t>(to, start + 1));
+  } else {
+    select({target});
+    anchor_ = target;
+  }
+  focus_row(target);
+}
+
+void TrackList::select(const std::vector<std::size_t>& rows) {
+  std::string items;
+  for (std::size_t row : rows) items += row_id(row) + " ";
+  tcl_.call({tree, "selection", "set", items});
+}
+
+void TrackList::select_all_rows() {
+  select(shown_rows_);
+}
+
+void TrackList::focus_row(std::size_t row) {
+  show_focus(false);
+  tcl_.call({tree, "focus", row_id(row)});
+  tcl_.call({tree, "see", row_id(row)});
+  show_focus(has_keyboard_);
+}
+
+void TrackList::show_focus(bool shown) {
+  const std::string item = tcl_.call({tree, "focus"});
+  if (!row_of(item)) return;
+  tcl_.call({tree, "tag", shown ? "add" : "remove", "focused", item});
+}
+
+void TrackList::toggle_selected_rows() {
+  std::vector<std::size_t> rows;
+  for (const std::string& item : tcl_.list_elements(tcl_.call({tree, "selection"}))) {
+    if (const std::optional<std::size_t> row = row_of(item)) rows.push_back(*row);
+  }
+  if (rows.empty()) {
+    const std::optional<std::size_t> focused = row_of(tcl_.call({tree, "focus"}));
+    if (!focused) return;
+    rows.push_back(*focused);
+  }
+  toggle(rows);
+}
+
+void TrackList::toggle(const std::vector<std::size_t>& rows) {
+  const bool chosen = std::any_of(rows.begin(), rows.end(), [this](std::size_t row) { return !chosen_[row]; });
+  for (std::size_t row : rows) {
+    chosen_[row] = chosen;
+    show_row_choice(row);
+  }
   show_count();
 }
 
 void TrackList::picture_selected_row() {
-  const std::string item = tcl_.call({tree, "focus"});
-  const std::size_t row = item.size() < 2 ? rows_filled_ : std::stoul(item.substr(1)) - 1;
-  picture.show(row < rows_filled_ ? surveyed_->summary.tracks[row].outline.points() : std::vector<split::TrackPoint>());
+  const std::optional<std::size_t> row = row_of(tcl_.call({tree, "focus"}));
+  picture.show(row ? surveyed_->summary.tracks[*row].outline.points() : std::vector<split::TrackPoint>());
 }
 
 void TrackList::show(bool shown) {
@@ -283,7 +520,7 @@ void TrackList::show(bool shown) {
 }
 
 void TrackList::choose_all(bool chosen) {
-  for (std::size_t row = 0; row < rows_filled_; ++row) {
+  for (std::size_t row : shown_rows_) {
     if (chosen_[row] == chosen) continue;
     chosen_[row] = chosen;
     show_row_choice(row);
@@ -291,11 +528,7 @@ void TrackList::choose_all(bool chosen) {
   show_count();
 }
 
-void TrackList::show_row_choice(std::size_t row) {
-  const std::string id = row_id(row);
-  tcl_.call({tree, "set", id, "chosen", chosen_[row] ? "\u2714" : ""});
-  tcl_.call({tree, "item", id, "-tags", chosen_[row] ? "" : "unchosen"});
-}
+void TrackList::show_row_choice(std::size_t row) { tcl_.call({tree, "set", row_id(row), "chosen", chosen_[row] ? "\u2714" : ""}); }
 
 void TrackList::show_count() {
   show_status(texts::listed(static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true)), chosen_.size()));

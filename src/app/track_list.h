@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,10 @@ class TrackList {
   // Builds the frame, not yet shown; `shown` runs when it is shown or hidden, `changed`
   // whenever the rows or the choice change.
   void build(std::function<void(bool shown)> shown, std::function<void()> changed);
-  // Lists the tracks of the source that the entry's text `typed` means, every row chosen; a
-  // listing under way is given up. A text that means no file hides the list. The same text
-  // is listed again only `again` (a file chosen anew may have changed).
+  // Lists the tracks of the source that the entry's text `typed` means, every row shown, in
+  // the source's order and chosen; a listing under way is given up. A text that means no
+  // file hides the list. The same text is listed again only `again` (a file chosen anew may
+  // have changed).
   void list(const std::string& typed, bool again);
   // Whether the list of `typed` is being made now.
   bool being_made(const std::string& typed) const { return listing_ && typed == typed_; }
@@ -52,13 +54,27 @@ class TrackList {
   bool cannot_split(const std::string& typed) const;
   bool offers_salvage(const std::string& typed) const;
 
-  // What the mouse and the keys do: a click on a row, and Space, change its choice.
-  void toggle_row_at(const std::string& x, const std::string& y);
-  void toggle_focused_row();
+  // What the mouse and the keys do. A press on a row's mark changes its choice; elsewhere
+  // on a row it selects it (`how`: "only", "range" from the anchor, "add" or take away).
+  // Whether the press fell on a row.
+  bool press_row_at(const std::string& x, const std::string& y, const std::string& how);
+  // Moves the focus by a key (Up, Down, Home, End, Prior, Next), selecting the range from
+  // the anchor to it when `extend`.
+  void move_focus(const std::string& key, bool extend);
+  // Changes the choice of the rows selected, or else of the focused row: all chosen, unless
+  // they were all chosen already.
+  void toggle_selected_rows();
+  void select_all_rows();
+  // Chooses or unchooses every row shown.
   void choose_all(bool chosen);
+  // Orders the rows by `column`, reversed when they were ordered by it already.
+  void sort_by(const std::string& column);
+  // Shows only the rows whose name or start holds `text` (Latin letters in either case); all
+  // when it is empty.
+  void find(const std::string& text);
 
   // The button that saves the whole tracks of a broken source runs ::quillmere::save_whole_tracks.
-  const std::string frame, tree, status_label, all_btn, none_btn, salvage_btn, reason_label;
+  const std::string frame, tree, find_entry, status_label, all_btn, none_btn, salvage_btn, reason_label;
   // Beside the rows: the selected track drawn.
   TrackPicture picture;
 
@@ -73,9 +89,19 @@ class TrackList {
   void show_survey();
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
-  // Changes the choice of the row with the tree item `item`, if it is one.
-  void toggle(const std::string& item);
+  // The row of the tree item `item`, if it is a row filled in.
+  std::optional<std::size_t> row_of(const std::string& item) const;
+  void toggle(const std::vector<std::size_t>& rows);
   void fill_slice();
+  // Puts the rows that match the find into the tree, in the order chosen.
+  void show_rows();
+  std::string name_of(std::size_t row) const;
+  bool matches(std::size_t row) const;
+  void show_sort_order();
+  // Moves the focus to `row` and shows that it is there while the list has the keyboard.
+  void focus_row(std::size_t row);
+  void show_focus(bool shown);
+  void select(const std::vector<std::size_t>& rows);
   void show_row_choice(std::size_t row);
   void show_count();
   void picture_selected_row();
@@ -88,6 +114,13 @@ class TrackList {
   std::shared_ptr<const split::SurveyedSource> surveyed_;
   bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
+  std::vector<std::string> starts_;      // of the rows filled in, as shown, by position
+  std::vector<std::size_t> shown_rows_;  // the rows in the tree, as they stand in it
+  std::string found_;                    // what the find holds, lower case
+  std::string sort_column_;              // none: by position
+  bool sort_descending_ = false;
+  bool has_keyboard_ = false;
+  std::size_t anchor_ = 0;  // where a range selected from the keys or a Shift click starts
   std::size_t rows_filled_ = 0;
   std::unique_ptr<TclTimer> fill_timer_;
   std::vector<TclCommand> commands_;

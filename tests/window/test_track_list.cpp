@@ -22,18 +22,60 @@ class TrackListTest : public AppTest {
   std::vector<std::string> row(int position) {
     return tcl->list_elements(tcl->call({app->track_list.tree, "item", "t" + std::to_string(position), "-values"}));
   }
-  // A click on the row at `position`, where the person sees it (the window is shown).
-  void click_row(int position) {
+  // A click on the row at `position` in `column`, where the person sees it (the window is
+  // shown), with `modifier` ("Shift-", "Control-") held; on the mark it changes the choice.
+  void click_row(int position, const char* column = "chosen", const std::string& modifier = "") {
     tcl->call({app->track_list.tree, "see", "t" + std::to_string(position)});
     tcl->call({"update", "idletasks"});
     const std::vector<std::string> box =
-        tcl->list_elements(tcl->call({app->track_list.tree, "bbox", "t" + std::to_string(position), "name"}));
+        tcl->list_elements(tcl->call({app->track_list.tree, "bbox", "t" + std::to_string(position), column}));
     ASSERT_EQ(box.size(), 4u);
     const std::string x = std::to_string(std::stoi(box[0]) + 2), y = std::to_string(std::stoi(box[1]) + 2);
-    tcl->call({"event", "generate", app->track_list.tree, "<ButtonPress-1>", "-x", x, "-y", y});
-    tcl->call({"event", "generate", app->track_list.tree, "<ButtonRelease-1>", "-x", x, "-y", y});
+    tcl->call({"event", "generate", app->track_list.tree, "<" + modifier + "ButtonPress-1>", "-x", x, "-y", y});
+    tcl->call({"event", "generate", app->track_list.tree, "<" + modifier + "ButtonRelease-1>", "-x", x, "-y", y});
   }
   bool split_enabled() { return tcl->call({app->split_btn, "instate", "disabled"}) == "0"; }
+  // Key events go to the window that has the X focus, which tests running side by side on
+  // one display take from each other; so the binding of `event` is run as Tk runs it.
+  void press(const std::string& widget, const std::string& event) {
+    std::string binding = tcl->call({"bind", widget, event});
+    ASSERT_FALSE(binding.empty()) << event;
+    for (std::size_t at; (at = binding.find("%W")) != std::string::npos;) binding.replace(at, 2, widget);
+    tcl->call({"uplevel", "#0", "catch {" + binding + "}"});  // a binding's break ends it
+  }
+  // Lists `source` as chosen in the file dialog.
+  void choose_source(const std::string& source) {
+    answer_dialog("tk_getOpenFile", source);
+    tcl->call({app->browse_file_btn, "invoke"});
+    wait_for_list(source);
+    tcl->call({"update"});  // shown, where rows can be clicked
+  }
+  std::string rows_shown() { return tcl->call({app->track_list.tree, "children", ""}); }
+  // The rows without the mark, among all (those the find hides too).
+  std::string unchosen() {
+    std::string rows;
+    for (std::size_t i = 0; i < app->track_list.chosen().size(); ++i) {
+      const std::string id = "t" + std::to_string(i + 1);
+      if (tcl->call({app->track_list.tree, "set", id, "chosen"}).empty()) rows += (rows.empty() ? "" : " ") + id;
+    }
+    return rows;
+  }
+  // A click on the heading of `column`, where the person sees it.
+  void click_heading(const std::string& column) {
+    const std::string& tree = app->track_list.tree;
+    int x = 0;
+    for (const std::string& c : tcl->list_elements(tcl->call({tree, "cget", "-columns"}))) {
+      const int width = std::stoi(tcl->call({tree, "column", c, "-width"}));
+      if (c == column) break;
+      x += width;
+    }
+    x += 10;
+    const std::string y = "5";
+    ASSERT_EQ(tcl->call({tree, "identify", "region", std::to_string(x), y}), "heading");
+    tcl->call({"event", "generate", tree, "<ButtonPress-1>", "-x", std::to_string(x), "-y", y});
+    tcl->call({"event", "generate", tree, "<ButtonRelease-1>", "-x", std::to_string(x), "-y", y});
+    tcl->call({"update"});  // the heading's command runs at the loop's next turn
+  }
 };
 
 }  // namespace
@@ -57,7 +99,8 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   EXPECT_GT(std::stoi(tcl->call({"ttk::style", "lookup", "Treeview", "-rowheight"})),
             std::stoi(tcl->call({"font", "metrics", "TkDefaultFont", "-linespace"})));
 
-  // A click unchooses a row and chooses it again; Space does the same for the focused row.
+  // A click on the mark unchooses a row and chooses it again; Space does the same for the
+  // focused row.
   click_row(2);
   EXPECT_EQ(row(2)[0], "");
   click_row(2);
@@ -262,4 +305,176 @@ TEST_F(TrackListTest, ClosingTheWindowWhileItAsksToSaveTheWholeTracksSavesNothin
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "경고");
   EXPECT_EQ(files_in(temp / "out"), std::vector<std::string>{});
+}
+
+TEST_F(TrackListTest, TheKeysAndClicksMoveTheFocusSelectAndChoose) {
+  std::string tracks;
+  for (int i = 1; i <= 40; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
+  const std::string source = (temp / "forty.gpx").u8string();
+  write_file(source, gpx(tracks));
+  choose_source(source);
+  const std::string& tree = app->track_list.tree;
+  std::string all = "t1";
+  for (int i = 2; i <= 40; ++i) all += " t" + std::to_string(i);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string focus, selection, unchosen;
+  };
+  const Step steps[] = {
+      {"the list takes the keyboard", [&] { press(tree, "<FocusIn>"); }, "t1", "", ""},
+      {"Down", [&] { press(tree, "<Key-Down>"); }, "t2", "t2", ""},
+      {"Shift+Down", [&] { press(tree, "<Shift-Key-Down>"); }, "t3", "t2 t3", ""},
+      {"Shift+Down again", [&] { press(tree, "<Shift-Key-Down>"); }, "t4", "t2 t3 t4", ""},
+      {"Shift+Up", [&] { press(tree, "<Shift-Key-Up>"); }, "t3", "t2 t3", ""},
+      {"Space: the rows selected", [&] { press(tree, "<space>"); }, "t3", "t2 t3", "t2 t3"},
+      {"Up", [&] { press(tree, "<Key-Up>"); }, "t2", "t2", "t2 t3"},
+      {"Space again", [&] { press(tree, "<space>"); }, "t2", "t2", "t3"},
+      {"End", [&] { press(tree, "<Key-End>"); }, "t40", "t40", "t3"},
+      {"Down at the end", [&] { press(tree, "<Key-Down>"); }, "t40", "t40", "t3"},
+      {"Home", [&] { press(tree, "<Key-Home>"); }, "t1", "t1", "t3"},
+      {"Page down: the last row seen whole, Page up: back",
+       [&] {
+         tcl->call({"update", "idletasks"});  // the rows laid out where Home put them
+         const int height = std::stoi(tcl->call({"winfo", "height", tree}));
+         int whole = 0;
+         for (;; ++whole) {
+           const std::vector<std::string> box =
+               tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(whole + 1)}));
+           if (box.size() != 4 || std::stoi(box[1]) + std::stoi(box[3]) > height) break;
+         }
+         ASSERT_GT(whole, 2);
+         press(tree, "<Key-Next>");
+         ASSERT_EQ(tcl->call({tree, "focus"}), "t" + std::to_string(whole));
+         press(tree, "<Key-Prior>");
+       },
+       "t1", "t1", "t3"},
+      {"a click on a name selects, the choice stays", [&] { click_row(5, "name"); }, "t5", "t5", "t3"},
+      {"Shift+click: a range", [&] { click_row(8, "start", "Shift-"); }, "t8", "t5 t6 t7 t8", "t3"},
+      {"Ctrl+click adds", [&] { click_row(2, "points", "Control-"); }, "t2", "t2 t5 t6 t7 t8", "t3"},
+      {"Ctrl+click again takes away", [&] { click_row(6, "name", "Control-"); }, "t6", "t2 t5 t7 t8", "t3"},
+      {"a click on the mark chooses, the selection stays", [&] { click_row(3); }, "t3", "t2 t5 t7 t8", ""},
+      {"Space: all selected chosen already, so unchosen", [&] { press(tree, "<space>"); }, "t3", "t2 t5 t7 t8",
+       "t2 t5 t7 t8"},
+      {"Return on 모두 해제", [&] { press(app->track_list.none_btn, "<Return>"); }, "t3", "t2 t5 t7 t8", all},
+      {"Return on 모두 선택", [&] { press(app->track_list.all_btn, "<Return>"); }, "t3", "t2 t5 t7 t8", ""},
+      {"Ctrl+A", [&] { press(tree, "<Control-a>"); }, "t3", all, ""},
+      {"Space on all", [&] { press(tree, "<space>"); }, "t3", all, all},
+      {"Home", [&] { press(tree, "<Key-Home>"); }, "t1", "t1", all},
+      {"Space on the first", [&] { press(tree, "<space>"); }, "t1", "t1", all.substr(3)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(tcl->call({tree, "focus"}), step.focus);
+    EXPECT_EQ(tcl->call({tree, "selection"}), step.selection);
+    EXPECT_EQ(unchosen(), step.unchosen);
+    // The focused row is shown while the list has the keyboard, and only that one.
+    EXPECT_EQ(tcl->call({tree, "tag", "has", "focused"}), step.focus);
+  }
+  press(tree, "<FocusOut>");
+  EXPECT_EQ(tcl->call({tree, "tag", "has", "focused"}), "");
+}
+
+TEST_F(TrackListTest, AClickOnAHeadingSortsByItsColumnAndAgainReversedWhileTheSplitKeepsTheSourcesOrder) {
+  const TimeZone zone("KST-9");
+  auto point = [](const char* lat) { return std::string("<trkpt lat='") + lat + "' lon='127'/>"; };
+  const std::string source = (temp / "sorted.gpx").u8string();
+  write_file(source, gpx("<trk><name>Bravo</name><trkseg><trkpt lat='37.5' lon='127'><time>2024-06-01T01:00:00Z</time>"
+                         "</trkpt>" + point("37.51") + "</trkseg></trk>"
+                         "<trk><name>alpha</name><trkseg>" + point("37.5") + point("37.51") + point("37.52") +
+                         "</trkseg></trk>"
+                         "<trk><name>Charlie</name><trkseg><trkpt lat='37.5' lon='127'><time>2024-05-01T01:00:00Z</time>"
+                         "</trkpt>" + point("37.6") + "</trkseg></trk>"
+                         "<trk><trkseg><trkpt lat='37.5' lon='127'><time>2024-05-20T01:00:00Z</time></trkpt></trkseg></trk>"));
+  choose_source(source);
+  const std::string& tree = app->track_list.tree;
+  struct Case {
+    const char* column;
+    const char* ascending;
+    const char* descending;
+  };
+  // Rows of equal value keep the source's order either way; a row without a start comes first.
+  const Case cases[] = {{"name", "t2 t1 t3 t4", "t4 t3 t1 t2"},       // letters of any case together
+                        {"start", "t2 t3 t4 t1", "t1 t4 t3 t2"},      // by date
+                        {"points", "t4 t1 t3 t2", "t2 t1 t3 t4"},     // t1 and t3 tie
+                        {"length", "t4 t1 t2 t3", "t3 t2 t1 t4"},     // 0.00, 1.11, 2.22, 11.12: by number, not by text
+                        {"position", "t1 t2 t3 t4", "t4 t3 t2 t1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    for (const bool descending : {false, true}) {
+      click_heading(c.column);
+      EXPECT_EQ(rows_shown(), descending ? c.descending : c.ascending);
+      for (const std::string& column : tcl->list_elements(tcl->call({tree, "cget", "-columns"}))) {
+        const std::string heading = tcl->call({tree, "heading", column, "-text"});
+        const bool marked = heading.find("\u25B2") != std::string::npos || heading.find("\u25BC") != std::string::npos;
+        EXPECT_EQ(marked, column == c.column) << column;
+        if (column == c.column) {
+          EXPECT_NE(heading.find(descending ? "\u25BC" : "\u25B2"), std::string::npos);
+        }
+      }
+    }
+  }
+  // Sorted, the rows keep their positions, and the split writes the chosen in the source's order.
+  EXPECT_EQ(row(4)[1], "4");
+  click_row(4);
+  click_row(2);
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"Bravo.gpx", "Charlie.gpx"}));
+  // The source listed again starts in its own order.
+  choose_source(source);
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4");
+  EXPECT_EQ(tcl->call({tree, "heading", "position", "-text"}), "번호");
+}
+
+TEST_F(TrackListTest, TheFindKeepsTheRowsWhoseNameOrStartHoldsItsTextAndChoosingAllActsOnThose) {
+  const TimeZone zone("KST-9");
+  auto track = [](const char* name, const char* time) {
+    return std::string("<trk><name>") + name + "</name><trkseg><trkpt lat='37.5' lon='127'>" +
+           (*time ? std::string("<time>") + time + "</time>" : "") + "</trkpt></trkseg></trk>";
+  };
+  const std::string source = (temp / "found.gpx").u8string();
+  write_file(source, gpx(track("북한산 산행", "2024-05-03T01:00:00Z") + track("Morning Ride", "2024-06-10T01:00:00Z") +
+                         track("관악산 산행", "2024-06-15T01:00:00Z") + track("Evening Ride", "") +
+                         track("남산 산책", "2024-07-01T01:00:00Z")));
+  choose_source(source);
+  const std::string& find = app->track_list.find_entry;
+  auto type = [&](const std::string& text) {  // in place of what the entry held, as a paste over it
+    tcl->call({find, "delete", "0", "end"});
+    tcl->call({find, "insert", "end", text});
+  };
+  type("산행");
+  EXPECT_EQ(rows_shown(), "t1 t3");
+  press(app->track_list.none_btn, "<Return>");
+  EXPECT_EQ(unchosen(), "t1 t3");
+  EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 3 / 5");
+  type("");
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
+  EXPECT_EQ(unchosen(), "t1 t3");  // the hidden rows kept their choice
+
+  type("RIDE");  // any case
+  EXPECT_EQ(rows_shown(), "t2 t4");
+  press(app->track_list.tree, "<Control-a>");
+  EXPECT_EQ(tcl->call({app->track_list.tree, "selection"}), "t2 t4");
+  type("2024-06");  // by the start shown
+  EXPECT_EQ(rows_shown(), "t2 t3");
+  tcl->call({app->track_list.all_btn, "invoke"});
+  EXPECT_EQ(unchosen(), "t1");
+  type("없는 트랙");
+  EXPECT_EQ(rows_shown(), "");
+  type("");
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  wait_for_run();
+  EXPECT_EQ(files_logged_written(),
+            (std::vector<std::string>{"Morning Ride.gpx", "관악산 산행.gpx", "Evening Ride.gpx", "남산 산책.gpx"}));
+
+  // The source listed again starts with every row shown.
+  type("Ride");
+  choose_source(source);
+  EXPECT_EQ(tcl->call({find, "get"}), "");
+  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
 }
