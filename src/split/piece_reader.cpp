@@ -76,7 +76,7 @@ struct PieceReader::Writing final : xml::Sink {
 PieceReader::PieceReader(bool details, const PieceSource& source, const PieceReader* first_piece,
                          const xml::PrefixRegistry& registry, const std::vector<bool>& chosen, std::size_t first_track,
                          OutputFolder& folder, std::string& held)
-    : SourceSurvey(details, first_piece != nullptr),
+    : SourceSurvey(details, first_piece != nullptr, source.file.stamp().size),
       source_(source),
       first_piece_(first_piece),
       registry_(registry),

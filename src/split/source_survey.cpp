@@ -155,7 +155,7 @@ void SourceSurvey::end_element() {
     for (const OpenTrack& open : open_tracks_) {
       TrackSummary& track = summary.tracks[open.index];
       open_point_->distance = static_cast<float>(track.length);
-      track.outline.add(*open_point_);
+      track.outline.add(*open_point_, current_tag().end, outline_gap_);
     }
     open_point_.reset();
   }

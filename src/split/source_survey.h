@@ -106,8 +106,10 @@ class SourceSurvey : public xml::ReadHandler {
   // With `details`, each track's start time, points and length are learned too (the list of
   // tracks shows them); a split needs them only for dated names. A survey of a piece of the
   // source, `framed` in the source's own start, leaves the declarations there to the survey
-  // of the source's start.
-  explicit SourceSurvey(bool details = false, bool framed = false) : details_(details), framed_(framed) {}
+  // of the source's start. The points of each track's outline are fewer as `source_bytes`,
+  // the size of the whole source, is larger.
+  explicit SourceSurvey(bool details = false, bool framed = false, std::uint64_t source_bytes = 0)
+      : details_(details), framed_(framed), outline_gap_(TrackOutline::bytes_between_points(source_bytes)) {}
 
   void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
@@ -146,6 +148,7 @@ class SourceSurvey : public xml::ReadHandler {
   void end_track_ranges();
 
   const bool details_, framed_;
+  const std::uint64_t outline_gap_;  // bytes between two points kept of an outline
   DeclarationRecord declarations_{summary};
   std::string root_ns_;
   std::size_t depth_ = 0;  // elements open now

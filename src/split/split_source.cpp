@@ -40,7 +40,7 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document) {
   SurveyedSource surveyed{file.stamp(), {}, std::nullopt, {}};
-  SourceSurvey survey(details);
+  SourceSurvey survey(details, false, file.stamp().size);
   try {
     xml::read_file(file, survey, between_chunks, document);
   } catch (const xml::ReadError& e) {

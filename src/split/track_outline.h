@@ -1,6 +1,6 @@
 // A track's points as far as a picture of it needs them: at most a fixed number, spread
-// evenly over the whole track however long it is, so that a list of many long tracks keeps
-// its memory flat.
+// evenly over the whole track however long it is, and fewer where the source holds many
+// tracks, so that a list of many long tracks keeps its memory flat.
 #pragma once
 
 #include <cmath>
@@ -20,10 +20,20 @@ struct TrackPoint {
 class TrackOutline {
  public:
   static constexpr std::size_t most_points = 512;
+  // What the outlines of one source keep together, beside the first and the last point of
+  // each track: a point is kept only a source's size / this many bytes after the last one.
+  static constexpr std::uint64_t most_points_of_a_source = 1 << 20;
 
-  // Takes the next point of the track. The points kept are every `stride_`-th one, first
-  // included, and the last one given; when they would be too many, every other one goes.
-  void add(const TrackPoint& point);
+  // The bytes there must be between two points kept of a source of `source_bytes`.
+  static std::uint64_t bytes_between_points(std::uint64_t source_bytes) {
+    return source_bytes / most_points_of_a_source;
+  }
+
+  // Takes the next point of the track, which ends at byte `at` of the source. Of the points
+  // counted, each at least `gap` bytes after the one counted before, those kept are every
+  // `stride_`-th, the first included, and the last point given; when they would be too
+  // many, every other one goes.
+  void add(const TrackPoint& point, std::uint64_t at, std::uint64_t gap);
   // The track has ended: it gives back the room kept for more points.
   void end() { kept_.shrink_to_fit(); }
   const std::vector<TrackPoint>& points() const { return kept_; }
@@ -31,7 +41,8 @@ class TrackOutline {
  private:
   std::vector<TrackPoint> kept_;
   bool last_off_stride_ = false;  // whether kept_.back() is there only as the last point
-  std::uint64_t given_ = 0, stride_ = 1;
+  std::uint64_t given_ = 0, stride_ = 1;  // points counted, and the step between those kept
+  std::uint64_t counted_at_ = 0;          // where the last point counted ends
 };
 
 }  // namespace split

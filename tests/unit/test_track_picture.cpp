@@ -18,12 +18,17 @@ split::TrackPoint numbered(std::size_t i) { return {0, 0, NAN, static_cast<float
 }  // namespace
 
 TEST(TrackOutline, KeepsFewPointsSpreadEvenlyWithTheFirstAndTheLast) {
-  for (std::size_t given : {1u, 2u, 512u, 513u, 1000u, 1025u, 100000u}) {
+  // Points of 10 bytes each; a gap between points kept of 100 bytes keeps every tenth.
+  struct Case { std::size_t given; std::uint64_t gap; std::size_t most; };
+  for (const Case c : {Case{1, 0, 1}, {2, 0, 2}, {512, 0, 512}, {513, 0, 512}, {1000, 0, 512}, {1025, 0, 512},
+                       {100000, 0, 512}, {1000, 100, 101}, {1001, 100, 102}, {100000, 100, 512}}) {
+    const std::size_t given = c.given;
+    SCOPED_TRACE(testing::Message() << given << " points, " << c.gap << " bytes between");
     split::TrackOutline outline;
-    for (std::size_t i = 0; i < given; ++i) outline.add(numbered(i));
+    for (std::size_t i = 0; i < given; ++i) outline.add(numbered(i), 10 * i, c.gap);
     const std::vector<split::TrackPoint>& kept = outline.points();
-    ASSERT_LE(kept.size(), split::TrackOutline::most_points) << given;
-    EXPECT_GE(kept.size(), std::min<std::size_t>(given, split::TrackOutline::most_points / 2)) << given;
+    ASSERT_LE(kept.size(), c.most) << given;
+    EXPECT_GE(kept.size(), std::min<std::size_t>(given, c.most / 2)) << given;
     EXPECT_EQ(kept.front().distance, 0) << given;
     EXPECT_EQ(kept.back().distance, given - 1) << given;
     // One step between all but the last, which may come sooner.
@@ -59,6 +64,21 @@ TEST(TrackOutline, TheSurveyKeepsThePlacesElevationsAndDistancesOfPoints) {
   }
   EXPECT_EQ(tracks[1].outline.points().size(), 1u);
   EXPECT_TRUE(tracks[2].outline.points().empty());
+
+  // In a large source each outline keeps a point only so many bytes after the last: a
+  // source's outlines together keep a bounded number of points, however many its tracks.
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "<trkpt lat='1' lon='" + std::to_string(i) + "'/>";
+  const std::string large = "<gpx xmlns='http://www.topografix.com/GPX/1/1'><trk><trkseg>" + many +
+                            "</trkseg></trk></gpx>";
+  const std::uint64_t gap = 100;
+  split::SourceSurvey spaced(true, false, gap * split::TrackOutline::most_points_of_a_source);
+  xml::read_text(large, spaced);
+  const std::vector<split::TrackPoint>& outline = spaced.summary.tracks.at(0).outline.points();
+  EXPECT_LE(outline.size(), many.size() / gap + 2);
+  EXPECT_GE(outline.size(), many.size() / (2 * gap));  // each point counted is less than two gaps after the last
+  EXPECT_EQ(outline.front().longitude, 0);
+  EXPECT_EQ(outline.back().longitude, 999);
 
   split::SourceSurvey plain;  // a survey without details keeps none
   xml::read_text(
