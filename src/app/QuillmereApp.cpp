@@ -120,8 +120,31 @@ void QuillmereApp::build_window() {
   t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
 
   t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
+  bind_keys();
   size_window();
   accept_file_drops();
+}
+
+void QuillmereApp::label_button(const std::string& button, const char* text) {
+  // Tk counts the characters of a text, not its bytes.
+  const int letter = std::stoi(tcl_.call({"string", "first", "(", text})) + 1;
+  tcl_.call({button, "configure", "-text", text, "-underline", std::to_string(letter)});
+}
+
+void QuillmereApp::bind_keys() {
+  TclInterp& t = tcl_;
+  // Alt with a button's underlined letter presses it, from anywhere in the window; the split
+  // button keeps its letter as the stop button.
+  for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, date_names_btn, split_btn, exit_btn}) {
+    const std::string letter =
+        t.call({"string", "index", t.call({button, "cget", "-text"}), t.call({button, "cget", "-underline"})});
+    for (const std::string& key : {t.call({"string", "tolower", letter}), t.call({"string", "toupper", letter})}) {
+      t.call({"bind", root, "<Alt-Key-" + key + ">", "ttk::button::activate " + button + "; break"});
+    }
+  }
+  // Escape asks a run to stop, as the stop button does; Tk's dialogs close on it themselves.
+  t.call({"bind", root, "<Escape>", "::quillmere::stop_split"});
+  t.call({"focus", file_entry});
 }
 
 void QuillmereApp::define_commands() {
@@ -170,7 +193,8 @@ void QuillmereApp::build_path_rows() {
     t.call({"grid", label, "-row", row, "-column", "0", "-sticky", "w", "-pady", bottom_padding});
     t.call({"ttk::entry", entry, "-textvariable", variable, "-font", "{Malgun Gothic} 9"});
     t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", bottom_padding});
-    t.call({"ttk::button", button, "-text", button_text, "-command", command});
+    t.call({"ttk::button", button, "-command", command});
+    label_button(button, button_text);
     t.call({"grid", button, "-row", row, "-column", "2", "-sticky", "ew", "-pady", bottom_padding});
     for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", entry, key, "::quillmere::start_split"});
   };
@@ -208,17 +232,21 @@ void QuillmereApp::build_progress_and_actions() {
   t.call({"grid", actions_frame, "-row", "7", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
   t.call({"grid", "columnconfigure", actions_frame, "1", "-weight", "1"});
   // The way to the results of the last run, at the left of the stretching column.
-  t.call({"ttk::button", open_folder_btn, "-text", texts::open_folder, "-command", "::quillmere::open_results"});
+  // Made from left to right: Tab goes through a frame's widgets in the order they were made.
+  t.call({"ttk::button", open_folder_btn, "-command", "::quillmere::open_results"});
+  label_button(open_folder_btn, texts::open_folder);
   t.call({"grid", open_folder_btn, "-row", "0", "-column", "0", "-sticky", "w"});
   t.call({open_folder_btn, "state", "disabled"});
-  t.call({"ttk::button", split_btn, "-text", texts::split, "-style", "Accent.TButton", "-command",
-          "::quillmere::start_split"});
   // Kept while the program runs, off at its start.
   t.set_var(date_names_var, "0");
-  t.call({"ttk::checkbutton", date_names_btn, "-text", texts::date_names, "-variable", date_names_var});
+  t.call({"ttk::checkbutton", date_names_btn, "-variable", date_names_var});
+  label_button(date_names_btn, texts::date_names);
   t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", "10 0"});
+  t.call({"ttk::button", split_btn, "-style", "Accent.TButton", "-command", "::quillmere::start_split"});
+  label_button(split_btn, texts::split);
   t.call({"grid", split_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
-  t.call({"ttk::button", exit_btn, "-text", texts::close, "-command", "::quillmere::close"});
+  t.call({"ttk::button", exit_btn, "-command", "::quillmere::close"});
+  label_button(exit_btn, texts::close);
   t.call({"grid", exit_btn, "-row", "0", "-column", "3", "-sticky", "e"});
   // Return presses a focused button as Space does.
   for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, split_btn, exit_btn}) {
@@ -477,8 +505,8 @@ void QuillmereApp::set_running(bool running) {
   }
   // The results can be opened once a run has written something.
   tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
-  tcl_.call({split_btn, "configure", "-text", running ? texts::stop : texts::split, "-command",
-             running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  tcl_.call({split_btn, "configure", "-command", running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  label_button(split_btn, running ? texts::stop : texts::split);
   if (running) tcl_.call({split_btn, "state", "!disabled"});
   else enable_split();
   if (running) show_progress(split::Progress{});
@@ -551,8 +579,9 @@ void QuillmereApp::open_results() {
 }
 
 void QuillmereApp::browse_file() {
+  // Tk on X matches the extensions as written, and GPS programs write .GPX as well.
   choose_file(tcl_.call({"tk_getOpenFile", "-title", texts::file_chooser_title, "-filetypes",
-                         "{{GPX Files} {*.gpx}} {{All Files} {*.*}}"}));
+                         "{{GPX Files} {.gpx .GPX}} {{All Files} {*.*}}"}));
 }
 
 void QuillmereApp::browse_directory() {

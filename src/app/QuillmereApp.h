@@ -87,6 +87,10 @@ class QuillmereApp {
   void build_log();
   void build_progress_and_actions();
   void size_window();
+  // Sets a button's text, underlining the letter in its brackets that Alt presses it with.
+  void label_button(const std::string& button, const char* text);
+  // Alt with the buttons' letters, Escape, and the focus in the source entry at start.
+  void bind_keys();
   void accept_file_drops();
 
   // Where the window is with a run; move_to is the one place that changes it:

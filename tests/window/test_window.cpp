@@ -43,10 +43,10 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
       {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 5} -sticky w"},
       {app->desc_label, "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.", "{Malgun Gothic} 9",
        "-column 0 -row 1 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky w"},
-      {app->browse_file_btn, "파일 선택...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
-      {app->browse_dir_btn, "폴더 선택...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky ew"},
-      {app->split_btn, "트랙 분리 실행", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
-      {app->exit_btn, "닫기", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
+      {app->browse_file_btn, "파일 선택(F)...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
+      {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky ew"},
+      {app->split_btn, "트랙 분리 실행(S)", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
+      {app->exit_btn, "닫기(C)", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
   };
   for (const Widget& w : widgets) {
     EXPECT_EQ(tcl->call({w.path, "cget", "-text"}), w.text);
@@ -73,13 +73,13 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   // split button, off.
   EXPECT_EQ(tcl->call({"grid", "info", app->track_list_frame}), "");
   EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "5", "-weight"}), "1");
-  EXPECT_EQ(tcl->call({app->date_names_btn, "cget", "-text"}), "파일 이름 앞에 날짜 붙이기");
+  EXPECT_EQ(tcl->call({app->date_names_btn, "cget", "-text"}), "파일 이름 앞에 날짜 붙이기(N)");
   EXPECT_EQ(tcl->get_var(app->date_names_var), "0");
   EXPECT_NE(tcl->call({"grid", "info", app->open_folder_btn}).find("-column 0 -row 0"), std::string::npos);
   EXPECT_EQ(tcl->call({"winfo", "class", app->progress_bar}), "TProgressbar");
   EXPECT_EQ(tcl->call({app->progress_bar, "cget", "-mode"}), "determinate");
   EXPECT_EQ(tcl->call({app->progress_label, "cget", "-text"}), "");
-  EXPECT_EQ(tcl->call({app->open_folder_btn, "cget", "-text"}), "폴더 열기");
+  EXPECT_EQ(tcl->call({app->open_folder_btn, "cget", "-text"}), "폴더 열기(O)");
   EXPECT_EQ(tcl->call({app->open_folder_btn, "instate", "disabled"}), "1");
 
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-wrap"}), "word");
