@@ -25,6 +25,10 @@ namespace {
 // How long a stopped run may take to hear the stop before the window stops waiting for it.
 constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
 
+// What the list and the log keep when the window is at its smallest: the buttons never
+// give up room, these two do.
+constexpr int least_list_rows = 5, least_log_lines = 5;
+
 std::string child(const std::string& parent, const char* name) {
   return (parent == "." ? "" : parent) + "." + name;
 }
@@ -109,8 +113,10 @@ void QuillmereApp::build_window() {
   // The list's row shares the room with the log's while it is shown, and takes none hidden.
   track_list.build(
       [this](bool shown) {
-        tcl_.call({"grid", "rowconfigure", main_frame, "4", "-weight", shown ? "1" : "0"});
+        tcl_.call({"grid", "rowconfigure", main_frame, "4", "-minsize", shown ? std::to_string(least_height_of_list()) : "0"});
+        share_room();
         if (shown) make_room();
+        set_least_size();
       },
       [this] { enable_split(); });
   t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 10"});
@@ -163,6 +169,7 @@ void QuillmereApp::define_commands() {
            enable_split();
            return std::string();
          }));
+  define("::quillmere::share_room", [this] { share_room(); });
   define("::quillmere::run_in_progress",
          TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_holds_window() ? "1" : "0"); }));
   // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
@@ -211,6 +218,45 @@ void QuillmereApp::build_path_rows() {
 void QuillmereApp::build_log() {
   progress_log.build(texts::log_frame);
   tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
+  tcl_.call({"update", "idletasks"});
+  tcl_.call({"grid", "rowconfigure", main_frame, "5", "-minsize", std::to_string(least_height_of_log())});
+  tcl_.call({"bind", main_frame, "<Configure>", "::quillmere::share_room"});
+}
+
+void QuillmereApp::share_room() {
+  // The list and the log share what room there is beyond what they ask, and give up what is
+  // missing, each down to its fewest lines; but the log gives up its lines first while it
+  // has lines to spare, so that the list keeps its rows.
+  TclInterp& t = tcl_;
+  if (t.call({"grid", "info", track_list_frame}).empty()) {
+    t.call({"grid", "rowconfigure", main_frame, "4", "-weight", "0"});
+    return;
+  }
+  const int missing = height_of(main_frame) - std::stoi(t.call({"winfo", "height", main_frame}));
+  const bool log_gives_alone = missing > 0 && missing <= height_in_grid(log_frame) - least_height_of_log();
+  t.call({"grid", "rowconfigure", main_frame, "4", "-weight", log_gives_alone ? "0" : "1"});
+}
+
+int QuillmereApp::height_of(const std::string& widget) { return std::stoi(tcl_.call({"winfo", "reqheight", widget})); }
+int QuillmereApp::width_of(const std::string& widget) { return std::stoi(tcl_.call({"winfo", "reqwidth", widget})); }
+
+int QuillmereApp::height_in_grid(const std::string& widget) {
+  // A row's least size holds the padding above and below what is in it, too.
+  const std::vector<std::string> pady =
+      tcl_.list_elements(tcl_.call({"dict", "get", tcl_.call({"grid", "info", widget}), "-pady"}));
+  return height_of(widget) + std::stoi(pady.front()) + std::stoi(pady.back());
+}
+
+int QuillmereApp::least_height_of_log() {
+  const int line = std::stoi(tcl_.call({"font", "metrics", tcl_.call({log_area, "cget", "-font"}), "-linespace"}));
+  return height_in_grid(log_frame) - (std::stoi(tcl_.call({log_area, "cget", "-height"})) - least_log_lines) * line;
+}
+
+int QuillmereApp::least_height_of_list() {
+  tcl_.call({"update", "idletasks"});
+  const int row = std::stoi(tcl_.call({style, "lookup", "Treeview", "-rowheight"}));
+  return height_in_grid(track_list_frame) -
+         (std::stoi(tcl_.call({track_list.tree, "cget", "-height"})) - least_list_rows) * row;
 }
 
 void QuillmereApp::build_progress_and_actions() {
@@ -257,23 +303,41 @@ void QuillmereApp::build_progress_and_actions() {
   t.call({"bind", split_btn, "<Double-Button-1>", "if {[::quillmere::run_in_progress]} break"});
 }
 
-void QuillmereApp::size_window() {
-  // 650×550, and at least 600×500, are the window at 96 dpi. Fonts are drawn larger at a
-  // higher scaling (150 %, 200 %), so the window grows with them, never smaller than its
-  // widgets ask nor larger than the screen's work area (Tk's largest size for a window).
-  TclInterp& t = tcl_;
-  t.call({"update", "idletasks"});
+double QuillmereApp::display_scale() {
   // Tk keeps its scaling as the screen's size in whole millimetres, so it reads back a
   // little off; display scalings are whole percents.
-  const double scale = std::round(std::stod(t.call({"tk", "scaling"})) * 72 / 96 * 100) / 100;
+  return std::round(std::stod(tcl_.call({"tk", "scaling"})) * 72 / 96 * 100) / 100;
+}
+
+std::string QuillmereApp::fit(int at_96_dpi, int requested, int largest) {
+  return std::to_string(std::min(std::max(static_cast<int>(at_96_dpi * display_scale() + 0.5), requested), largest));
+}
+
+void QuillmereApp::size_window() {
+  // 650×550 is the window at 96 dpi. Fonts are drawn larger at a higher scaling (150 %,
+  // 200 %), so the window grows with them, never smaller than its widgets ask nor larger
+  // than the screen's work area (Tk's largest size for a window).
+  TclInterp& t = tcl_;
+  t.call({"update", "idletasks"});
   const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
-  auto fit = [&](int at_96_dpi, const char* requested, const std::string& most) {
-    const int wanted = std::max(static_cast<int>(at_96_dpi * scale + 0.5), std::stoi(t.call({"winfo", requested, root})));
-    return std::to_string(std::min(wanted, std::stoi(most)));
-  };
-  const std::string width = fit(650, "reqwidth", largest[0]), height = fit(550, "reqheight", largest[1]);
-  t.call({"wm", "geometry", root, width + "x" + height});
-  t.call({"wm", "minsize", root, fit(600, "reqwidth", largest[0]), fit(500, "reqheight", largest[1])});
+  t.call({"wm", "geometry", root,
+          fit(650, width_of(root), std::stoi(largest[0])) + "x" +
+              fit(550, height_of(root), std::stoi(largest[1]))});
+  set_least_size();
+}
+
+void QuillmereApp::set_least_size() {
+  // At least 600×500 at 96 dpi, and the room the widgets need with the log, and the list
+  // where it is shown, at their fewest lines.
+  TclInterp& t = tcl_;
+  t.call({"update", "idletasks"});
+  const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
+  int spare = height_in_grid(log_frame) - least_height_of_log();
+  if (!t.call({"grid", "info", track_list_frame}).empty()) {
+    spare += height_in_grid(track_list_frame) - least_height_of_list();
+  }
+  t.call({"wm", "minsize", root, fit(600, width_of(root), std::stoi(largest[0])),
+          fit(500, height_of(root) - spare, std::stoi(largest[1]))});
 }
 
 namespace {

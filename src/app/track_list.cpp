@@ -51,7 +51,7 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({"ttk::labelframe", frame, "-text", texts::track_list_frame, "-padding", "10"});
   const std::string scroll = frame + ".scroll";
   t.call({"ttk::treeview", tree, "-columns", "chosen position name start points length", "-show", "headings",
-          "-height", "6", "-selectmode", "browse", "-yscrollcommand", scroll + " set"});
+          "-height", "8", "-selectmode", "browse", "-yscrollcommand", scroll + " set"});
   t.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", tree + " yview"});
   // Each column as wide as its heading or the widest value it shows, in the fonts as drawn
   // at this scaling; the name takes what is left.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "gpx_sources.h"
 
 // After GoogleTest, whose templates use names that Xlib defines as macros.
 #ifdef _WIN32
@@ -146,6 +147,57 @@ TEST_F(WindowTest, ShowsEveryTextWholeAndNothingOverlapsAtEachDisplayScaling) {
     tcl->call({app->progress_label, "configure", "-text", "저장 중 99% (9999 / 10000)"});
     tcl->call({"update"});
     expect_whole(app->progress_label);
+  }
+}
+
+TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize) {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  // The rows of the list wholly in view, and the lines the log has room for.
+  auto rows_shown = [&] {
+    const std::string& tree = app->track_list.tree;
+    int rows = 0;
+    for (int position = 1; position <= 20; ++position) {
+      const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(position)}));
+      rows += box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= number({"winfo", "height", tree});
+    }
+    return rows;
+  };
+  auto log_lines_shown = [&] {
+    const int frame = 2 * (number({app->log_area, "cget", "-borderwidth"}) +
+                           number({app->log_area, "cget", "-highlightthickness"}) + number({app->log_area, "cget", "-pady"}));
+    return (number({"winfo", "height", app->log_area}) - frame) /
+           number({"font", "metrics", tcl->call({app->log_area, "cget", "-font"}), "-linespace"});
+  };
+  auto expect_buttons_whole = [&] {
+    for (const std::string& button : {app->split_btn, app->exit_btn, app->open_folder_btn}) {
+      EXPECT_LE(number({"winfo", "reqheight", button}), number({"winfo", "height", button})) << button;
+      EXPECT_LE(number({"winfo", "rooty", button}) + number({"winfo", "height", button}),
+                number({"winfo", "rooty", "."}) + number({"winfo", "height", "."})) << button;
+    }
+  };
+  std::string body;
+  for (int i = 1; i <= 20; ++i) body += track("Ride " + std::to_string(i), "<trkseg><trkpt lat='1' lon='2'/></trkseg>");
+  write_file(temp / "many.gpx", gpx(body));
+  for (double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(std::to_string(scale));
+    build_app(scale);
+    answer_dialog("tk_getOpenFile", (temp / "many.gpx").string());
+    tcl->call({app->browse_file_btn, "invoke"});
+    while (!app->track_list.lists((temp / "many.gpx").string())) tcl->handle_one_event();
+    tcl->call({"update"});
+    // At 200 % a screen 1024 px tall (the suite's) holds the window with the log at its
+    // fewest lines only: the list keeps its own fewest too.
+    EXPECT_GE(rows_shown(), scale < 2 ? 8 : 5);
+    EXPECT_GE(log_lines_shown(), 5);
+    expect_buttons_whole();
+
+    const std::vector<std::string> least = tcl->list_elements(tcl->call({"wm", "minsize", "."}));
+    tcl->call({"wm", "geometry", ".", least[0] + "x" + least[1]});
+    tcl->call({"update"});
+    EXPECT_EQ(number({"winfo", "height", "."}), std::stoi(least[1]));
+    EXPECT_GE(rows_shown(), 5);
+    EXPECT_GE(log_lines_shown(), 5);
+    expect_buttons_whole();
   }
 }
 
