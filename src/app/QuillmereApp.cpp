@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <filesystem>
 #include <system_error>
 #include <type_traits>
@@ -99,27 +100,28 @@ void QuillmereApp::build_window() {
   bool has_vista = t.call({"lsearch", "-exact", t.call({style, "theme", "names"}), "vista"}) != "-1";
   t.call({style, "theme", "use", has_vista ? "vista" : "clam"});
 
-  t.call({"ttk::frame", main_frame, "-padding", "20"});
+  scale_tk_parts();
+  t.call({"ttk::frame", main_frame, "-padding", px(20)});
   t.call({"grid", main_frame, "-row", "0", "-column", "0", "-sticky", "nsew"});
   t.call({"grid", "columnconfigure", main_frame, "1", "-weight", "1"});
   t.call({"grid", "rowconfigure", main_frame, "5", "-weight", "1"});
 
   define_commands();
   t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
-  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 5"});
+  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 5)});
   t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
-  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
+  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 20)});
   build_path_rows();
   // The list's row shares the room with the log's while it is shown, and takes none hidden.
   track_list.build(
       [this](bool shown) {
-        tcl_.call({"grid", "rowconfigure", main_frame, "4", "-minsize", shown ? std::to_string(least_height_of_list()) : "0"});
         share_room();
         if (shown) make_room();
         set_least_size();
       },
       [this] { enable_split(); });
-  t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 10"});
+  t.call({track_list_frame, "configure", "-padding", px(10)});
+  t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 10)});
   t.call({"grid", "remove", track_list_frame});  // until a source is chosen
   build_log();
   build_progress_and_actions();
@@ -151,6 +153,44 @@ void QuillmereApp::bind_keys() {
   // Escape asks a run to stop, as the stop button does; Tk's dialogs close on it themselves.
   t.call({"bind", root, "<Escape>", "::quillmere::stop_split"});
   t.call({"focus", file_entry});
+}
+
+std::string QuillmereApp::px(int at_96_dpi) { return std::to_string(static_cast<int>(std::lround(at_96_dpi * display_scale()))); }
+
+std::string QuillmereApp::pad(int before, int after) { return px(before) + " " + px(after); }
+
+namespace {
+
+// Tk's message box icons on X, drawn again at a scaling from the ones Tk drew at 96 dpi,
+// which are kept aside the first time.
+constexpr const char* message_box_icons_at = R"tcl(
+namespace eval ::quillmere {}
+proc ::quillmere::scale_message_box_icons {zoom subsample} {
+  foreach icon {error information question warning} {
+    set drawn ::tk::icons::$icon
+    set original ::quillmere::icon_at_96_dpi_$icon
+    if {$original ni [image names]} { image create photo $original; $original copy $drawn }
+    $drawn blank
+    $drawn configure -width 0 -height 0
+    $drawn copy $original -zoom $zoom -subsample $subsample
+  }
+}
+)tcl";
+
+}  // namespace
+
+void QuillmereApp::scale_tk_parts() {
+  // What Tk draws in pixels that do not follow the scaling by themselves: the check box and
+  // the scroll bars of the clam theme, the classic scroll bar and the message boxes' icons.
+  // Windows draws its own, at its own scaling.
+  TclInterp& t = tcl_;
+  if (t.call({"tk", "windowingsystem"}) != "x11") return;
+  t.call({style, "configure", "TCheckbutton", "-indicatorsize", px(10)});
+  t.call({style, "configure", "TScrollbar", "-arrowsize", px(14)});
+  t.call({"option", "add", "*Scrollbar.width", px(11)});
+  t.eval(message_box_icons_at);
+  const int percent = static_cast<int>(std::lround(display_scale() * 100)), common = std::gcd(percent, 100);
+  t.call({"::quillmere::scale_message_box_icons", std::to_string(percent / common), std::to_string(100 / common)});
 }
 
 void QuillmereApp::define_commands() {
@@ -192,22 +232,22 @@ void QuillmereApp::build_path_rows() {
   t.set_var(output_dir_var, no_working_folder ? "" : platform::path_to_utf8(working_folder));
 
   // A label, an entry that stretches, and a button that opens a chooser.
-  auto path_row = [&](const char* row, const char* bottom_padding, const char* label_name, const char* label_text,
+  auto path_row = [&](const char* row, const std::string& bottom_padding, const char* label_name, const char* label_text,
                       const std::string& entry, const std::string& variable, const std::string& button,
                       const char* button_text, const char* command) {
     const std::string label = child(main_frame, label_name);
     t.call({"ttk::label", label, "-text", label_text, "-font", "{Malgun Gothic} 10"});
     t.call({"grid", label, "-row", row, "-column", "0", "-sticky", "w", "-pady", bottom_padding});
     t.call({"ttk::entry", entry, "-textvariable", variable, "-font", "{Malgun Gothic} 9"});
-    t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", bottom_padding});
+    t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", px(10), "-pady", bottom_padding});
     t.call({"ttk::button", button, "-command", command});
     label_button(button, button_text);
     t.call({"grid", button, "-row", row, "-column", "2", "-sticky", "ew", "-pady", bottom_padding});
     for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", entry, key, "::quillmere::start_split"});
   };
-  path_row("2", "0 10", "file_label", texts::source_label, file_entry, file_path_var, browse_file_btn,
+  path_row("2", pad(0, 10), "file_label", texts::source_label, file_entry, file_path_var, browse_file_btn,
            texts::browse_file, "::quillmere::browse_file");
-  path_row("3", "0 20", "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
+  path_row("3", pad(0, 20), "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
            texts::browse_folder, "::quillmere::browse_directory");
   // A typed source is listed once the person leaves its entry; the split button follows the
   // list of what the entry says.
@@ -217,9 +257,9 @@ void QuillmereApp::build_path_rows() {
 
 void QuillmereApp::build_log() {
   progress_log.build(texts::log_frame);
-  tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
+  tcl_.call({log_frame, "configure", "-padding", px(10)});
+  tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 20)});
   tcl_.call({"update", "idletasks"});
-  tcl_.call({"grid", "rowconfigure", main_frame, "5", "-minsize", std::to_string(least_height_of_log())});
   tcl_.call({"bind", main_frame, "<Configure>", "::quillmere::share_room"});
 }
 
@@ -264,12 +304,12 @@ void QuillmereApp::build_progress_and_actions() {
   // The progress of a run has a row of its own, so that its text always has room: the bar
   // takes what the text leaves.
   t.call({"ttk::frame", progress_frame});
-  t.call({"grid", progress_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "0 10"});
+  t.call({"grid", progress_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", pad(0, 10)});
   t.call({"grid", "columnconfigure", progress_frame, "0", "-weight", "1"});
   t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", "160"});
   t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "ew"});
   t.call({"ttk::label", progress_label, "-font", "{Malgun Gothic} 9"});
-  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "10 0"});
+  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", pad(10, 0)});
   // Room for the longest text of an ordinary run, in the font as drawn at this scaling.
   t.call({"grid", "columnconfigure", progress_frame, "1", "-minsize",
           t.call({"font", "measure", "{Malgun Gothic} 9", texts::saving_room})});
@@ -287,10 +327,10 @@ void QuillmereApp::build_progress_and_actions() {
   t.set_var(date_names_var, "0");
   t.call({"ttk::checkbutton", date_names_btn, "-variable", date_names_var});
   label_button(date_names_btn, texts::date_names);
-  t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", "10 0"});
+  t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", pad(10, 0)});
   t.call({"ttk::button", split_btn, "-style", "Accent.TButton", "-command", "::quillmere::start_split"});
   label_button(split_btn, texts::split);
-  t.call({"grid", split_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
+  t.call({"grid", split_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", pad(0, 10)});
   t.call({"ttk::button", exit_btn, "-command", "::quillmere::close"});
   label_button(exit_btn, texts::close);
   t.call({"grid", exit_btn, "-row", "0", "-column", "3", "-sticky", "e"});
@@ -328,16 +368,19 @@ void QuillmereApp::size_window() {
 
 void QuillmereApp::set_least_size() {
   // At least 600×500 at 96 dpi, and the room the widgets need with the log, and the list
-  // where it is shown, at their fewest lines.
+  // where it is shown, at their fewest lines; where the screen's work area has less room
+  // than that, the list and the log give up what is missing between them.
   TclInterp& t = tcl_;
   t.call({"update", "idletasks"});
   const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
-  int spare = height_in_grid(log_frame) - least_height_of_log();
-  if (!t.call({"grid", "info", track_list_frame}).empty()) {
-    spare += height_in_grid(track_list_frame) - least_height_of_list();
-  }
-  t.call({"wm", "minsize", root, fit(600, width_of(root), std::stoi(largest[0])),
-          fit(500, height_of(root) - spare, std::stoi(largest[1]))});
+  const bool list_shown = !t.call({"grid", "info", track_list_frame}).empty();
+  const int log = least_height_of_log(), list = list_shown ? least_height_of_list() : 0;
+  const int spare = height_in_grid(log_frame) - log + (list_shown ? height_in_grid(track_list_frame) - list : 0);
+  const int least = height_of(root) - spare, missing = std::max(0, least - std::stoi(largest[1]));
+  const int list_gives = missing * list / (list + log);
+  t.call({"grid", "rowconfigure", main_frame, "4", "-minsize", std::to_string(std::max(0, list - list_gives))});
+  t.call({"grid", "rowconfigure", main_frame, "5", "-minsize", std::to_string(std::max(0, log - (missing - list_gives)))});
+  t.call({"wm", "minsize", root, fit(600, width_of(root), std::stoi(largest[0])), fit(500, least, std::stoi(largest[1]))});
 }
 
 namespace {

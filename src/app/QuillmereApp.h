@@ -87,6 +87,11 @@ class QuillmereApp {
   void build_log();
   void build_progress_and_actions();
   void size_window();
+  // A length given at 96 dpi at the display's scaling, and two of them as a padding.
+  std::string px(int at_96_dpi);
+  std::string pad(int before, int after);
+  // Tk's parts drawn in pixels, grown with the scaling.
+  void scale_tk_parts();
   // The window's least size: the log, and the list while it is shown, at their fewest lines.
   void set_least_size();
   // The display's scaling, 1 at 96 dpi; and a size given at 96 dpi at this scaling, at least

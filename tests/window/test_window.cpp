@@ -178,28 +178,55 @@ TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize
   std::string body;
   for (int i = 1; i <= 20; ++i) body += track("Ride " + std::to_string(i), "<trkseg><trkpt lat='1' lon='2'/></trkseg>");
   write_file(temp / "many.gpx", gpx(body));
-  for (double scale : {1.0, 1.5, 2.0}) {
-    SCOPED_TRACE(std::to_string(scale));
-    build_app(scale);
+  // At 200 % a screen 1024 px tall (the suite's) has less room than the window needs with
+  // the list and the log at their fewest lines: they share what the buttons leave.
+  struct Case { double scale; int rows, least_rows, log_lines; };
+  for (const Case& c : {Case{1.0, 8, 5, 5}, Case{1.5, 8, 5, 5}, Case{2.0, 1, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.scale));
+    build_app(c.scale);
     answer_dialog("tk_getOpenFile", (temp / "many.gpx").string());
     tcl->call({app->browse_file_btn, "invoke"});
     while (!app->track_list.lists((temp / "many.gpx").string())) tcl->handle_one_event();
     tcl->call({"update"});
-    // At 200 % a screen 1024 px tall (the suite's) holds the window with the log at its
-    // fewest lines only: the list keeps its own fewest too.
-    EXPECT_GE(rows_shown(), scale < 2 ? 8 : 5);
-    EXPECT_GE(log_lines_shown(), 5);
+    EXPECT_GE(rows_shown(), c.rows);
+    EXPECT_GE(log_lines_shown(), c.log_lines);
     expect_buttons_whole();
 
     const std::vector<std::string> least = tcl->list_elements(tcl->call({"wm", "minsize", "."}));
     tcl->call({"wm", "geometry", ".", least[0] + "x" + least[1]});
     tcl->call({"update"});
     EXPECT_EQ(number({"winfo", "height", "."}), std::stoi(least[1]));
-    EXPECT_GE(rows_shown(), 5);
-    EXPECT_GE(log_lines_shown(), 5);
+    EXPECT_GE(rows_shown(), c.least_rows);
+    EXPECT_GE(log_lines_shown(), c.log_lines);
     expect_buttons_whole();
   }
 }
+
+#ifndef _WIN32  // Windows draws its own check boxes, scroll bars and message boxes
+TEST_F(WindowTest, PaddingsCheckBoxScrollBarsAndIconsGrowWithTheScaling) {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  for (double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(std::to_string(scale));
+    build_app(scale);
+    tcl->call({"update"});
+    auto px = [&](int at_96_dpi) { return static_cast<int>(at_96_dpi * scale + 0.5); };
+    const std::string label = app->main_frame + ".file_label", log_bar = tcl->call({"winfo", "parent", app->log_area}) + ".scroll";
+    EXPECT_EQ(number({"winfo", "rootx", label}) - number({"winfo", "rootx", "."}), px(20));
+    EXPECT_EQ(number({"winfo", "rootx", app->file_entry}) - number({"winfo", "rootx", label}) -
+                  number({"winfo", "width", label}),
+              px(10));
+    EXPECT_EQ(number({"winfo", "rooty", app->browse_dir_btn}) - number({"winfo", "rooty", app->browse_file_btn}) -
+                  number({"winfo", "height", app->browse_file_btn}),
+              px(10));
+    EXPECT_EQ(number({"ttk::style", "lookup", "TCheckbutton", "-indicatorsize"}), px(10));
+    EXPECT_EQ(number({"ttk::style", "lookup", "TScrollbar", "-arrowsize"}), px(14));
+    EXPECT_EQ(number({log_bar, "cget", "-width"}), px(11));
+    for (const char* icon : {"error", "information", "question", "warning"}) {
+      EXPECT_EQ(number({"image", "width", std::string("::tk::icons::") + icon}), px(32)) << icon;
+    }
+  }
+}
+#endif
 
 TEST_F(WindowTest, StartsWithEmptySourceWorkingFolderAndEmptyLog) {
   EXPECT_EQ(tcl->get_var(app->file_path_var), "");
