@@ -1,6 +1,7 @@
 #include "app/QuillmereApp.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numeric>
 #include <filesystem>
@@ -210,6 +211,10 @@ void QuillmereApp::define_commands() {
            return std::string();
          }));
   define("::quillmere::share_room", [this] { share_room(); });
+  define("::quillmere::place_window", [this] {
+    const std::vector<std::string> size = tcl_.list_elements(tcl_.call({"split", tcl_.call({"wm", "geometry", root}), "x+"}));
+    place_window(std::stoi(size[0]), std::stoi(size[1]));
+  });
   define("::quillmere::run_in_progress",
          TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_holds_window() ? "1" : "0"); }));
   // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
@@ -356,14 +361,42 @@ std::string QuillmereApp::fit(int at_96_dpi, int requested, int largest) {
 void QuillmereApp::size_window() {
   // 650×550 is the window at 96 dpi. Fonts are drawn larger at a higher scaling (150 %,
   // 200 %), so the window grows with them, never smaller than its widgets ask nor larger
-  // than the screen's work area (Tk's largest size for a window).
+  // than the screen's work area.
   TclInterp& t = tcl_;
   t.call({"update", "idletasks"});
-  const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
-  t.call({"wm", "geometry", root,
-          fit(650, width_of(root), std::stoi(largest[0])) + "x" +
-              fit(550, height_of(root), std::stoi(largest[1]))});
+  place_window(std::stoi(fit(650, width_of(root), INT_MAX)), std::stoi(fit(550, height_of(root), INT_MAX)));
   set_least_size();
+  // Once shown, the window's frame is known: the window is fitted again with it.
+  t.call({"bind", root, "<Map>", "if {\"%W\" eq \"" + root + "\"} ::quillmere::place_window"});
+}
+
+void QuillmereApp::place_window(int width, int height) {
+  // The window and its frame lie within the work area: as large as asked where it has room,
+  // else as large as it is, and moved into it (at first into its middle).
+  TclInterp& t = tcl_;
+  const platform::WorkArea area = platform::work_area(t.call({"winfo", "screen", root}));
+  int frame_width = area.frame_width, frame_height = area.frame_height;
+  // Width, height, x and y of the window as it is now.
+  const std::vector<std::string> now = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
+  const bool shown = t.call({"winfo", "ismapped", root}) == "1";
+  if (shown) {
+    // The frame as drawn: the window's position is its frame's; the frame's bottom edge is
+    // taken as wide as its sides.
+    const int side = std::stoi(t.call({"winfo", "rootx", root})) - std::stoi(now[2]);
+    frame_width = 2 * side;
+    frame_height = std::stoi(t.call({"winfo", "rooty", root})) - std::stoi(now[3]) + side;
+  }
+  const int most_width = area.width - frame_width, most_height = area.height - frame_height;
+  t.call({"wm", "maxsize", root, std::to_string(most_width), std::to_string(most_height)});
+  width = std::min(width, most_width);
+  height = std::min(height, most_height);
+  auto into = [](int at, int size, int start, int length) { return std::clamp(at, start, std::max(start, start + length - size)); };
+  const int x = shown ? std::stoi(now[2]) : area.x + (area.width - width - frame_width) / 2;
+  const int y = shown ? std::stoi(now[3]) : area.y + (area.height - height - frame_height) / 2;
+  t.call({"wm", "geometry", root,
+          std::to_string(width) + "x" + std::to_string(height) + "+" +
+              std::to_string(into(x, width + frame_width, area.x, area.width)) + "+" +
+              std::to_string(into(y, height + frame_height, area.y, area.height))});
 }
 
 void QuillmereApp::set_least_size() {
@@ -621,15 +654,11 @@ void QuillmereApp::set_running(bool running) {
 
 void QuillmereApp::make_room() {
   // The list takes its rows' room from the window, not from the log: the window grows as far
-  // as the screen lets it, and never shrinks for it.
+  // as the work area lets it, and never shrinks for it.
   TclInterp& t = tcl_;
   t.call({"update", "idletasks"});
-  const int wanted = std::stoi(t.call({"winfo", "reqheight", root}));
-  const int most = std::stoi(t.list_elements(t.call({"wm", "maxsize", root}))[1]);
   const std::vector<std::string> size = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
-  if (std::stoi(size[1]) < std::min(wanted, most)) {
-    t.call({"wm", "geometry", root, size[0] + "x" + std::to_string(std::min(wanted, most))});
-  }
+  if (std::stoi(size[1]) < height_of(root)) place_window(std::stoi(size[0]), height_of(root));
 }
 
 void QuillmereApp::enable_split() {

@@ -87,6 +87,9 @@ class QuillmereApp {
   void build_log();
   void build_progress_and_actions();
   void size_window();
+  // Sizes the window `width`×`height`, or less, and moves it so that it and its frame lie
+  // within the screen's work area; the work area less the frame is the window's largest size.
+  void place_window(int width, int height);
   // A length given at 96 dpi at the display's scaling, and two of them as a padding.
   std::string px(int at_96_dpi);
   std::string pad(int before, int after);
