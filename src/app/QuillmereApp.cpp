@@ -351,7 +351,7 @@ void QuillmereApp::build_progress_and_actions() {
 double QuillmereApp::display_scale() {
   // Tk keeps its scaling as the screen's size in whole millimetres, so it reads back a
   // little off; display scalings are whole percents.
-  return std::round(std::stod(tcl_.call({"tk", "scaling"})) * 72 / 96 * 100) / 100;
+  return std::round(std::stod(tcl_.call({"tk", "scaling", "-displayof", root})) * 72 / 96 * 100) / 100;
 }
 
 std::string QuillmereApp::fit(int at_96_dpi, int requested, int largest) {
@@ -372,7 +372,7 @@ void QuillmereApp::size_window() {
 
 void QuillmereApp::place_window(int width, int height) {
   // The window and its frame lie within the work area: as large as asked where it has room,
-  // else as large as it is, and moved into it (at first into its middle).
+  // else as large as it is, and moved into it.
   TclInterp& t = tcl_;
   const platform::WorkArea area = platform::work_area(t.call({"winfo", "screen", root}));
   int frame_width = area.frame_width, frame_height = area.frame_height;
@@ -391,12 +391,10 @@ void QuillmereApp::place_window(int width, int height) {
   width = std::min(width, most_width);
   height = std::min(height, most_height);
   auto into = [](int at, int size, int start, int length) { return std::clamp(at, start, std::max(start, start + length - size)); };
-  const int x = shown ? std::stoi(now[2]) : area.x + (area.width - width - frame_width) / 2;
-  const int y = shown ? std::stoi(now[3]) : area.y + (area.height - height - frame_height) / 2;
   t.call({"wm", "geometry", root,
           std::to_string(width) + "x" + std::to_string(height) + "+" +
-              std::to_string(into(x, width + frame_width, area.x, area.width)) + "+" +
-              std::to_string(into(y, height + frame_height, area.y, area.height))});
+              std::to_string(into(std::stoi(now[2]), width + frame_width, area.x, area.width)) + "+" +
+              std::to_string(into(std::stoi(now[3]), height + frame_height, area.y, area.height))});
 }
 
 void QuillmereApp::set_least_size() {
