@@ -264,7 +264,6 @@ void QuillmereApp::build_log() {
   progress_log.build(texts::log_frame);
   tcl_.call({log_frame, "configure", "-padding", px(10)});
   tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 20)});
-  tcl_.call({"update", "idletasks"});
   tcl_.call({"bind", main_frame, "<Configure>", "::quillmere::share_room"});
 }
 
