@@ -1,7 +1,9 @@
 #include "app/QuillmereApp.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <numeric>
 #include <filesystem>
 #include <system_error>
 #include <type_traits>
@@ -24,6 +26,10 @@ namespace {
 
 // How long a stopped run may take to hear the stop before the window stops waiting for it.
 constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
+
+// What the list and the log keep when the window is at its smallest: the buttons never
+// give up room, these two do.
+constexpr int least_list_rows = 5, least_log_lines = 5;
 
 std::string child(const std::string& parent, const char* name) {
   return (parent == "." ? "" : parent) + "." + name;
@@ -95,33 +101,97 @@ void QuillmereApp::build_window() {
   bool has_vista = t.call({"lsearch", "-exact", t.call({style, "theme", "names"}), "vista"}) != "-1";
   t.call({style, "theme", "use", has_vista ? "vista" : "clam"});
 
-  t.call({"ttk::frame", main_frame, "-padding", "20"});
+  scale_tk_parts();
+  t.call({"ttk::frame", main_frame, "-padding", px(20)});
   t.call({"grid", main_frame, "-row", "0", "-column", "0", "-sticky", "nsew"});
   t.call({"grid", "columnconfigure", main_frame, "1", "-weight", "1"});
   t.call({"grid", "rowconfigure", main_frame, "5", "-weight", "1"});
 
   define_commands();
   t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
-  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 5"});
+  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 5)});
   t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
-  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", "0 20"});
+  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 20)});
   build_path_rows();
   // The list's row shares the room with the log's while it is shown, and takes none hidden.
   track_list.build(
       [this](bool shown) {
-        tcl_.call({"grid", "rowconfigure", main_frame, "4", "-weight", shown ? "1" : "0"});
+        share_room();
         if (shown) make_room();
+        set_least_size();
       },
       [this] { enable_split(); });
-  t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 10"});
+  t.call({track_list_frame, "configure", "-padding", px(10)});
+  t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 10)});
   t.call({"grid", "remove", track_list_frame});  // until a source is chosen
   build_log();
   build_progress_and_actions();
   t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
 
   t.call({"wm", "protocol", root, "WM_DELETE_WINDOW", "::quillmere::close"});
+  bind_keys();
   size_window();
   accept_file_drops();
+}
+
+void QuillmereApp::label_button(const std::string& button, const char* text) {
+  // Tk counts the characters of a text, not its bytes.
+  const int letter = std::stoi(tcl_.call({"string", "first", "(", text})) + 1;
+  tcl_.call({button, "configure", "-text", text, "-underline", std::to_string(letter)});
+}
+
+void QuillmereApp::bind_keys() {
+  TclInterp& t = tcl_;
+  // Alt with a button's underlined letter presses it, from anywhere in the window; the split
+  // button keeps its letter as the stop button.
+  for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, date_names_btn, split_btn, exit_btn}) {
+    const std::string letter =
+        t.call({"string", "index", t.call({button, "cget", "-text"}), t.call({button, "cget", "-underline"})});
+    for (const std::string& key : {t.call({"string", "tolower", letter}), t.call({"string", "toupper", letter})}) {
+      t.call({"bind", root, "<Alt-Key-" + key + ">", "ttk::button::activate " + button + "; break"});
+    }
+  }
+  // Escape asks a run to stop, as the stop button does; Tk's dialogs close on it themselves.
+  t.call({"bind", root, "<Escape>", "::quillmere::stop_split"});
+  t.call({"focus", file_entry});
+}
+
+std::string QuillmereApp::px(int at_96_dpi) { return std::to_string(static_cast<int>(std::lround(at_96_dpi * display_scale()))); }
+
+std::string QuillmereApp::pad(int before, int after) { return px(before) + " " + px(after); }
+
+namespace {
+
+// Tk's message box icons on X, drawn again at a scaling from the ones Tk drew at 96 dpi,
+// which are kept aside the first time.
+constexpr const char* message_box_icons_at = R"tcl(
+namespace eval ::quillmere {}
+proc ::quillmere::scale_message_box_icons {zoom subsample} {
+  foreach icon {error information question warning} {
+    set drawn ::tk::icons::$icon
+    set original ::quillmere::icon_at_96_dpi_$icon
+    if {$original ni [image names]} { image create photo $original; $original copy $drawn }
+    $drawn blank
+    $drawn configure -width 0 -height 0
+    $drawn copy $original -zoom $zoom -subsample $subsample
+  }
+}
+)tcl";
+
+}  // namespace
+
+void QuillmereApp::scale_tk_parts() {
+  // What Tk draws in pixels that do not follow the scaling by themselves: the check box and
+  // the scroll bars of the clam theme, the classic scroll bar and the message boxes' icons.
+  // Windows draws its own, at its own scaling.
+  TclInterp& t = tcl_;
+  if (t.call({"tk", "windowingsystem"}) != "x11") return;
+  t.call({style, "configure", "TCheckbutton", "-indicatorsize", px(10)});
+  t.call({style, "configure", "TScrollbar", "-arrowsize", px(14)});
+  t.call({"option", "add", "*Scrollbar.width", px(11)});
+  t.eval(message_box_icons_at);
+  const int percent = static_cast<int>(std::lround(display_scale() * 100)), common = std::gcd(percent, 100);
+  t.call({"::quillmere::scale_message_box_icons", std::to_string(percent / common), std::to_string(100 / common)});
 }
 
 void QuillmereApp::define_commands() {
@@ -141,6 +211,11 @@ void QuillmereApp::define_commands() {
            enable_split();
            return std::string();
          }));
+  define("::quillmere::share_room", [this] { share_room(); });
+  define("::quillmere::place_window", [this] {
+    const std::vector<std::string> size = tcl_.list_elements(tcl_.call({"split", tcl_.call({"wm", "geometry", root}), "x+"}));
+    place_window(std::stoi(size[0]), std::stoi(size[1]));
+  });
   define("::quillmere::run_in_progress",
          TclInterp::CommandWithArguments([this](const auto&) { return std::string(run_holds_window() ? "1" : "0"); }));
   // TkDND's drops: the text/uri-list as the file manager sent it (see accept_file_drops).
@@ -163,21 +238,22 @@ void QuillmereApp::build_path_rows() {
   t.set_var(output_dir_var, no_working_folder ? "" : platform::path_to_utf8(working_folder));
 
   // A label, an entry that stretches, and a button that opens a chooser.
-  auto path_row = [&](const char* row, const char* bottom_padding, const char* label_name, const char* label_text,
+  auto path_row = [&](const char* row, const std::string& bottom_padding, const char* label_name, const char* label_text,
                       const std::string& entry, const std::string& variable, const std::string& button,
                       const char* button_text, const char* command) {
     const std::string label = child(main_frame, label_name);
     t.call({"ttk::label", label, "-text", label_text, "-font", "{Malgun Gothic} 10"});
     t.call({"grid", label, "-row", row, "-column", "0", "-sticky", "w", "-pady", bottom_padding});
     t.call({"ttk::entry", entry, "-textvariable", variable, "-font", "{Malgun Gothic} 9"});
-    t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", "10 10", "-pady", bottom_padding});
-    t.call({"ttk::button", button, "-text", button_text, "-command", command});
+    t.call({"grid", entry, "-row", row, "-column", "1", "-sticky", "ew", "-padx", px(10), "-pady", bottom_padding});
+    t.call({"ttk::button", button, "-command", command});
+    label_button(button, button_text);
     t.call({"grid", button, "-row", row, "-column", "2", "-sticky", "ew", "-pady", bottom_padding});
     for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", entry, key, "::quillmere::start_split"});
   };
-  path_row("2", "0 10", "file_label", texts::source_label, file_entry, file_path_var, browse_file_btn,
+  path_row("2", pad(0, 10), "file_label", texts::source_label, file_entry, file_path_var, browse_file_btn,
            texts::browse_file, "::quillmere::browse_file");
-  path_row("3", "0 20", "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
+  path_row("3", pad(0, 20), "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
            texts::browse_folder, "::quillmere::browse_directory");
   // A typed source is listed once the person leaves its entry; the split button follows the
   // list of what the entry says.
@@ -187,7 +263,45 @@ void QuillmereApp::build_path_rows() {
 
 void QuillmereApp::build_log() {
   progress_log.build(texts::log_frame);
-  tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", "0 20"});
+  tcl_.call({log_frame, "configure", "-padding", px(10)});
+  tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 20)});
+  tcl_.call({"bind", main_frame, "<Configure>", "::quillmere::share_room"});
+}
+
+void QuillmereApp::share_room() {
+  // The list and the log share what room there is beyond what they ask, and give up what is
+  // missing, each down to its fewest lines; but the log gives up its lines first while it
+  // has lines to spare, so that the list keeps its rows.
+  TclInterp& t = tcl_;
+  if (t.call({"grid", "info", track_list_frame}).empty()) {
+    t.call({"grid", "rowconfigure", main_frame, "4", "-weight", "0"});
+    return;
+  }
+  const int missing = height_of(main_frame) - std::stoi(t.call({"winfo", "height", main_frame}));
+  const bool log_gives_alone = missing > 0 && missing <= height_in_grid(log_frame) - least_height_of_log();
+  t.call({"grid", "rowconfigure", main_frame, "4", "-weight", log_gives_alone ? "0" : "1"});
+}
+
+int QuillmereApp::height_of(const std::string& widget) { return std::stoi(tcl_.call({"winfo", "reqheight", widget})); }
+int QuillmereApp::width_of(const std::string& widget) { return std::stoi(tcl_.call({"winfo", "reqwidth", widget})); }
+
+int QuillmereApp::height_in_grid(const std::string& widget) {
+  // A row's least size holds the padding above and below what is in it, too.
+  const std::vector<std::string> pady =
+      tcl_.list_elements(tcl_.call({"dict", "get", tcl_.call({"grid", "info", widget}), "-pady"}));
+  return height_of(widget) + std::stoi(pady.front()) + std::stoi(pady.back());
+}
+
+int QuillmereApp::least_height_of_log() {
+  const int line = std::stoi(tcl_.call({"font", "metrics", tcl_.call({log_area, "cget", "-font"}), "-linespace"}));
+  return height_in_grid(log_frame) - (std::stoi(tcl_.call({log_area, "cget", "-height"})) - least_log_lines) * line;
+}
+
+int QuillmereApp::least_height_of_list() {
+  tcl_.call({"update", "idletasks"});
+  const int row = std::stoi(tcl_.call({style, "lookup", "Treeview", "-rowheight"}));
+  return height_in_grid(track_list_frame) -
+         (std::stoi(tcl_.call({track_list.tree, "cget", "-height"})) - least_list_rows) * row;
 }
 
 void QuillmereApp::build_progress_and_actions() {
@@ -195,12 +309,12 @@ void QuillmereApp::build_progress_and_actions() {
   // The progress of a run has a row of its own, so that its text always has room: the bar
   // takes what the text leaves.
   t.call({"ttk::frame", progress_frame});
-  t.call({"grid", progress_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "0 10"});
+  t.call({"grid", progress_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", pad(0, 10)});
   t.call({"grid", "columnconfigure", progress_frame, "0", "-weight", "1"});
   t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", "160"});
   t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "ew"});
   t.call({"ttk::label", progress_label, "-font", "{Malgun Gothic} 9"});
-  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "10 0"});
+  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", pad(10, 0)});
   // Room for the longest text of an ordinary run, in the font as drawn at this scaling.
   t.call({"grid", "columnconfigure", progress_frame, "1", "-minsize",
           t.call({"font", "measure", "{Malgun Gothic} 9", texts::saving_room})});
@@ -209,17 +323,21 @@ void QuillmereApp::build_progress_and_actions() {
   t.call({"grid", actions_frame, "-row", "7", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
   t.call({"grid", "columnconfigure", actions_frame, "1", "-weight", "1"});
   // The way to the results of the last run, at the left of the stretching column.
-  t.call({"ttk::button", open_folder_btn, "-text", texts::open_folder, "-command", "::quillmere::open_results"});
+  // Made from left to right: Tab goes through a frame's widgets in the order they were made.
+  t.call({"ttk::button", open_folder_btn, "-command", "::quillmere::open_results"});
+  label_button(open_folder_btn, texts::open_folder);
   t.call({"grid", open_folder_btn, "-row", "0", "-column", "0", "-sticky", "w"});
   t.call({open_folder_btn, "state", "disabled"});
-  t.call({"ttk::button", split_btn, "-text", texts::split, "-style", "Accent.TButton", "-command",
-          "::quillmere::start_split"});
   // Kept while the program runs, off at its start.
   t.set_var(date_names_var, "0");
-  t.call({"ttk::checkbutton", date_names_btn, "-text", texts::date_names, "-variable", date_names_var});
-  t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", "10 0"});
-  t.call({"grid", split_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
-  t.call({"ttk::button", exit_btn, "-text", texts::close, "-command", "::quillmere::close"});
+  t.call({"ttk::checkbutton", date_names_btn, "-variable", date_names_var});
+  label_button(date_names_btn, texts::date_names);
+  t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", pad(10, 0)});
+  t.call({"ttk::button", split_btn, "-style", "Accent.TButton", "-command", "::quillmere::start_split"});
+  label_button(split_btn, texts::split);
+  t.call({"grid", split_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", pad(0, 10)});
+  t.call({"ttk::button", exit_btn, "-command", "::quillmere::close"});
+  label_button(exit_btn, texts::close);
   t.call({"grid", exit_btn, "-row", "0", "-column", "3", "-sticky", "e"});
   // Return presses a focused button as Space does.
   for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, split_btn, exit_btn}) {
@@ -230,23 +348,70 @@ void QuillmereApp::build_progress_and_actions() {
   t.call({"bind", split_btn, "<Double-Button-1>", "if {[::quillmere::run_in_progress]} break"});
 }
 
-void QuillmereApp::size_window() {
-  // 650×550, and at least 600×500, are the window at 96 dpi. Fonts are drawn larger at a
-  // higher scaling (150 %, 200 %), so the window grows with them, never smaller than its
-  // widgets ask nor larger than the screen's work area (Tk's largest size for a window).
-  TclInterp& t = tcl_;
-  t.call({"update", "idletasks"});
+double QuillmereApp::display_scale() {
   // Tk keeps its scaling as the screen's size in whole millimetres, so it reads back a
   // little off; display scalings are whole percents.
-  const double scale = std::round(std::stod(t.call({"tk", "scaling"})) * 72 / 96 * 100) / 100;
+  return std::round(std::stod(tcl_.call({"tk", "scaling", "-displayof", root})) * 72 / 96 * 100) / 100;
+}
+
+std::string QuillmereApp::fit(int at_96_dpi, int requested, int largest) {
+  return std::to_string(std::min(std::max(static_cast<int>(at_96_dpi * display_scale() + 0.5), requested), largest));
+}
+
+void QuillmereApp::size_window() {
+  // 650×550 is the window at 96 dpi. Fonts are drawn larger at a higher scaling (150 %,
+  // 200 %), so the window grows with them, never smaller than its widgets ask nor larger
+  // than the screen's work area.
+  TclInterp& t = tcl_;
+  t.call({"update", "idletasks"});
+  place_window(std::stoi(fit(650, width_of(root), INT_MAX)), std::stoi(fit(550, height_of(root), INT_MAX)));
+  set_least_size();
+  // Once shown, the window's frame is known: the window is fitted again with it.
+  t.call({"bind", root, "<Map>", "if {\"%W\" eq \"" + root + "\"} ::quillmere::place_window"});
+}
+
+void QuillmereApp::place_window(int width, int height) {
+  // The window and its frame lie within the work area: as large as asked where it has room,
+  // else as large as it is, and moved into it.
+  TclInterp& t = tcl_;
+  const platform::WorkArea area = platform::work_area(t.call({"winfo", "screen", root}));
+  int frame_width = area.frame_width, frame_height = area.frame_height;
+  // Width, height, x and y of the window as it is now.
+  const std::vector<std::string> now = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
+  const bool shown = t.call({"winfo", "ismapped", root}) == "1";
+  if (shown) {
+    // The frame as drawn: the window's position is its frame's; the frame's bottom edge is
+    // taken as wide as its sides.
+    const int side = std::stoi(t.call({"winfo", "rootx", root})) - std::stoi(now[2]);
+    frame_width = 2 * side;
+    frame_height = std::stoi(t.call({"winfo", "rooty", root})) - std::stoi(now[3]) + side;
+  }
+  const int most_width = area.width - frame_width, most_height = area.height - frame_height;
+  t.call({"wm", "maxsize", root, std::to_string(most_width), std::to_string(most_height)});
+  width = std::min(width, most_width);
+  height = std::min(height, most_height);
+  auto into = [](int at, int size, int start, int length) { return std::clamp(at, start, std::max(start, start + length - size)); };
+  t.call({"wm", "geometry", root,
+          std::to_string(width) + "x" + std::to_string(height) + "+" +
+              std::to_string(into(std::stoi(now[2]), width + frame_width, area.x, area.width)) + "+" +
+              std::to_string(into(std::stoi(now[3]), height + frame_height, area.y, area.height))});
+}
+
+void QuillmereApp::set_least_size() {
+  // At least 600×500 at 96 dpi, and the room the widgets need with the log, and the list
+  // where it is shown, at their fewest lines; where the screen's work area has less room
+  // than that, the list and the log give up what is missing between them.
+  TclInterp& t = tcl_;
+  t.call({"update", "idletasks"});
   const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
-  auto fit = [&](int at_96_dpi, const char* requested, const std::string& most) {
-    const int wanted = std::max(static_cast<int>(at_96_dpi * scale + 0.5), std::stoi(t.call({"winfo", requested, root})));
-    return std::to_string(std::min(wanted, std::stoi(most)));
-  };
-  const std::string width = fit(650, "reqwidth", largest[0]), height = fit(550, "reqheight", largest[1]);
-  t.call({"wm", "geometry", root, width + "x" + height});
-  t.call({"wm", "minsize", root, fit(600, "reqwidth", largest[0]), fit(500, "reqheight", largest[1])});
+  const bool list_shown = !t.call({"grid", "info", track_list_frame}).empty();
+  const int log = least_height_of_log(), list = list_shown ? least_height_of_list() : 0;
+  const int spare = height_in_grid(log_frame) - log + (list_shown ? height_in_grid(track_list_frame) - list : 0);
+  const int least = height_of(root) - spare, missing = std::max(0, least - std::stoi(largest[1]));
+  const int list_gives = missing * list / (list + log);
+  t.call({"grid", "rowconfigure", main_frame, "4", "-minsize", std::to_string(std::max(0, list - list_gives))});
+  t.call({"grid", "rowconfigure", main_frame, "5", "-minsize", std::to_string(std::max(0, log - (missing - list_gives)))});
+  t.call({"wm", "minsize", root, fit(600, width_of(root), std::stoi(largest[0])), fit(500, least, std::stoi(largest[1]))});
 }
 
 namespace {
@@ -492,8 +657,8 @@ void QuillmereApp::set_running(bool running) {
   }
   // The results can be opened once a run has written something.
   tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
-  tcl_.call({split_btn, "configure", "-text", running ? texts::stop : texts::split, "-command",
-             running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  tcl_.call({split_btn, "configure", "-command", running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  label_button(split_btn, running ? texts::stop : texts::split);
   if (running) tcl_.call({split_btn, "state", "!disabled"});
   enable_split();
   if (running) show_progress(split::Progress{});
@@ -501,18 +666,13 @@ void QuillmereApp::set_running(bool running) {
 
 void QuillmereApp::make_room() {
   // The list takes its rows' room, and its picture's, from the window, not from the log: the
-  // window grows as far as the screen lets it, and never shrinks for it.
+  // window grows as far as the work area lets it, and never shrinks for it.
   TclInterp& t = tcl_;
   t.call({"update", "idletasks"});
-  const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
   const std::vector<std::string> size = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
-  auto grown = [&](std::size_t i, const char* requested) {
-    const int now = std::stoi(size[i]), wanted = std::stoi(t.call({"winfo", requested, root}));
-    return std::max(now, std::min(wanted, std::stoi(largest[i])));
-  };
-  const int width = grown(0, "reqwidth"), height = grown(1, "reqheight");
-  if (width != std::stoi(size[0]) || height != std::stoi(size[1])) {
-    t.call({"wm", "geometry", root, std::to_string(width) + "x" + std::to_string(height)});
+  const int width = std::stoi(size[0]), height = std::stoi(size[1]);
+  if (width < width_of(root) || height < height_of(root)) {
+    place_window(std::max(width, width_of(root)), std::max(height, height_of(root)));
   }
 }
 
@@ -573,8 +733,9 @@ void QuillmereApp::open_results() {
 }
 
 void QuillmereApp::browse_file() {
+  // Tk on X matches the extensions as written, and GPS programs write .GPX as well.
   choose_file(tcl_.call({"tk_getOpenFile", "-title", texts::file_chooser_title, "-filetypes",
-                         "{{GPX Files} {*.gpx}} {{All Files} {*.*}}"}));
+                         "{{GPX Files} {.gpx .GPX}} {{All Files} {*.*}}"}));
 }
 
 void QuillmereApp::browse_directory() {

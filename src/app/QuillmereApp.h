@@ -90,6 +90,32 @@ class QuillmereApp {
   void build_log();
   void build_progress_and_actions();
   void size_window();
+  // Sizes the window `width`×`height`, or less, and moves it so that it and its frame lie
+  // within the screen's work area; the work area less the frame is the window's largest size.
+  void place_window(int width, int height);
+  // A length given at 96 dpi at the display's scaling, and two of them as a padding.
+  std::string px(int at_96_dpi);
+  std::string pad(int before, int after);
+  // Tk's parts drawn in pixels, grown with the scaling.
+  void scale_tk_parts();
+  // The window's least size: the log, and the list while it is shown, at their fewest lines.
+  void set_least_size();
+  // The display's scaling, 1 at 96 dpi; and a size given at 96 dpi at this scaling, at least
+  // `requested` and at most `largest`.
+  double display_scale();
+  std::string fit(int at_96_dpi, int requested, int largest);
+  // What a widget asks for, in pixels.
+  int height_of(const std::string& widget);
+  int width_of(const std::string& widget);
+  // What a gridded widget's row needs for it, with its padding.
+  int height_in_grid(const std::string& widget);
+  // The heights of the log and the list at their fewest lines.
+  int least_height_of_log();
+  int least_height_of_list();
+  // Sets a button's text, underlining the letter in its brackets that Alt presses it with.
+  void label_button(const std::string& button, const char* text);
+  // Alt with the buttons' letters, Escape, and the focus in the source entry at start.
+  void bind_keys();
   void accept_file_drops();
 
   // Where the window is with a run; move_to is the one place that changes it:
@@ -135,6 +161,8 @@ class QuillmereApp {
   void enable_split();
   // Grows the window to the height its widgets ask, as far as the screen lets it.
   void make_room();
+  // Weighs the list's row against the log's for the room the window has now.
+  void share_room();
   void show_progress(const split::Progress& progress);
   void show_progress(std::optional<int> bar, const std::string& text);
 

@@ -16,7 +16,8 @@ void ProgressLog::build(const char* label) {
   const std::string box = area.substr(0, area.rfind('.'));
   const std::string scroll = box + ".scroll";
   t.call({"frame", box});
-  t.call({"scrollbar", scroll, "-orient", "vertical", "-command", area + " yview"});
+  // The read-only text takes no focus, nor does its bar, which would show none.
+  t.call({"scrollbar", scroll, "-orient", "vertical", "-command", area + " yview", "-takefocus", "0"});
   t.call({"text", area, "-wrap", "word", "-height", "12", "-width", "40", "-font", "Consolas 9", "-yscrollcommand",
           scroll + " set"});
   t.call({"pack", scroll, "-side", "right", "-fill", "y"});

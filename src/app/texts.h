@@ -8,21 +8,22 @@
 
 namespace texts {
 
-// The window.
+// The window. A button's text ends its words with the letter that Alt presses it with, in
+// brackets, as Windows writes it where the text has no Latin letter of its own.
 inline constexpr const char* window_title = "Quillmere (퀼미어)";
 inline constexpr const char* heading = "Quillmere";
 inline constexpr const char* description =
     "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.";
 inline constexpr const char* source_label = "원본 GPX 파일:";
-inline constexpr const char* browse_file = "파일 선택...";
+inline constexpr const char* browse_file = "파일 선택(F)...";
 inline constexpr const char* folder_label = "저장할 폴더:";
-inline constexpr const char* browse_folder = "폴더 선택...";
+inline constexpr const char* browse_folder = "폴더 선택(D)...";
 inline constexpr const char* log_frame = " 진행 상황 ";
-inline constexpr const char* open_folder = "폴더 열기";
-inline constexpr const char* split = "트랙 분리 실행";
-inline constexpr const char* stop = "중지";
-inline constexpr const char* close = "닫기";
-inline constexpr const char* date_names = "파일 이름 앞에 날짜 붙이기";
+inline constexpr const char* open_folder = "폴더 열기(O)";
+inline constexpr const char* split = "트랙 분리 실행(S)";
+inline constexpr const char* stop = "중지(S)";
+inline constexpr const char* close = "닫기(C)";
+inline constexpr const char* date_names = "파일 이름 앞에 날짜 붙이기(N)";
 
 // The list of the source's tracks.
 inline constexpr const char* track_list_frame = " 트랙 목록 ";

@@ -54,7 +54,7 @@ std::string kilometres(double metres) {
 TrackList::TrackList(TclInterp& tcl, const std::string& frame)
     : frame(frame),
       tree(frame + ".tree"),
-      find_entry(frame + ".find.entry"),
+      find_entry(frame + ".bar.find.entry"),
       status_label(frame + ".bar.status"),
       all_btn(frame + ".bar.all"),
       none_btn(frame + ".bar.none"),
@@ -102,16 +102,9 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   }));
 
   t.call({"ttk::labelframe", frame, "-text", texts::track_list_frame, "-padding", "10"});
-  const std::string finder = frame + ".find";
-  t.call({"ttk::frame", finder});
-  t.call({"ttk::label", finder + ".label", "-text", texts::find_tracks});
-  t.call({"ttk::entry", find_entry, "-validate", "key", "-validatecommand", "::quillmere::find_tracks %P"});
-  t.call({"grid", finder + ".label", "-row", "0", "-column", "0", "-sticky", "w", "-padx", "0 10"});
-  t.call({"grid", find_entry, "-row", "0", "-column", "1", "-sticky", "ew"});
-  t.call({"grid", "columnconfigure", finder, "1", "-weight", "1"});
   const std::string scroll = frame + ".scroll";
   t.call({"ttk::treeview", tree, "-columns", "chosen position name start points length", "-show", "headings",
-          "-height", "6", "-selectmode", "extended", "-yscrollcommand", scroll + " set"});
+          "-height", "8", "-selectmode", "extended", "-yscrollcommand", scroll + " set"});
   t.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", tree + " yview"});
   // Each column as wide as its heading with its order mark or the widest value it shows, in
   // the fonts as drawn at this scaling; the name takes what is left.
@@ -155,14 +148,24 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
 
   const std::string bar = frame + ".bar";
   t.call({"ttk::frame", bar});
+  // The find stands with the choice's buttons under the rows, so that it takes none of their
+  // room.
+  const std::string finder = bar + ".find";
+  t.call({"ttk::frame", finder});
+  t.call({"ttk::label", finder + ".label", "-text", texts::find_tracks});
+  t.call({"ttk::entry", find_entry, "-validate", "key", "-validatecommand", "::quillmere::find_tracks %P"});
+  t.call({"grid", finder + ".label", "-row", "0", "-column", "0", "-sticky", "w", "-padx", "0 10"});
+  t.call({"grid", find_entry, "-row", "0", "-column", "1", "-sticky", "ew"});
+  t.call({"grid", "columnconfigure", finder, "1", "-weight", "1"});
   t.call({"ttk::label", status_label, "-font", "{Malgun Gothic} 9"});
   t.call({"ttk::button", all_btn, "-text", texts::choose_all, "-command", "::quillmere::choose_all_tracks"});
   t.call({"ttk::button", none_btn, "-text", texts::choose_none, "-command", "::quillmere::choose_no_track"});
-  t.call({"grid", status_label, "-row", "0", "-column", "0", "-sticky", "w"});
-  t.call({"grid", all_btn, "-row", "0", "-column", "1", "-sticky", "e", "-padx", "0 10"});
-  t.call({"grid", none_btn, "-row", "0", "-column", "2", "-sticky", "e"});
+  t.call({"grid", finder, "-row", "0", "-column", "0", "-sticky", "w", "-padx", "0 10"});
+  t.call({"grid", status_label, "-row", "0", "-column", "1", "-sticky", "w"});
+  t.call({"grid", all_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
+  t.call({"grid", none_btn, "-row", "0", "-column", "3", "-sticky", "e"});
   t.call({"ttk::button", salvage_btn, "-text", texts::save_whole_tracks, "-command", "::quillmere::save_whole_tracks"});
-  t.call({"grid", salvage_btn, "-row", "0", "-column", "3", "-sticky", "e", "-padx", "10 0"});
+  t.call({"grid", salvage_btn, "-row", "0", "-column", "4", "-sticky", "e", "-padx", "10 0"});
   t.call({"grid", "remove", salvage_btn});
   // Return presses them as Space does.
   for (const std::string& button : {all_btn, none_btn, salvage_btn}) {
@@ -171,18 +174,17 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   // The reason wraps at the rows' width, whatever the window's.
   t.call({"ttk::label", reason_label, "-font", "{Malgun Gothic} 9", "-justify", "left"});
   t.call({"bind", tree, "<Configure>", reason_label + " configure -wraplength %w"});
-  t.call({"grid", "columnconfigure", bar, "0", "-weight", "1"});
+  t.call({"grid", "columnconfigure", bar, "1", "-weight", "1"});
 
-  t.call({"grid", finder, "-row", "0", "-column", "0", "-columnspan", "2", "-sticky", "ew", "-pady", "0 10"});
-  t.call({"grid", tree, "-row", "1", "-column", "0", "-sticky", "nsew"});
-  t.call({"grid", scroll, "-row", "1", "-column", "1", "-sticky", "ns"});
-  t.call({"grid", picture.canvas, "-row", "1", "-column", "2", "-sticky", "nsew", "-padx", "10 0"});
-  t.call({"grid", bar, "-row", "2", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
-  t.call({"grid", reason_label, "-row", "3", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", tree, "-row", "0", "-column", "0", "-sticky", "nsew"});
+  t.call({"grid", scroll, "-row", "0", "-column", "1", "-sticky", "ns"});
+  t.call({"grid", picture.canvas, "-row", "0", "-column", "2", "-sticky", "nsew", "-padx", "10 0"});
+  t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", reason_label, "-row", "2", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
   t.call({"grid", "remove", reason_label});
   // The rows keep the width of their figures; the picture has what is left.
   t.call({"grid", "columnconfigure", frame, "2", "-weight", "1"});
-  t.call({"grid", "rowconfigure", frame, "1", "-weight", "1"});
+  t.call({"grid", "rowconfigure", frame, "0", "-weight", "1"});
 }
 
 void TrackList::list(const std::string& typed, bool again) {

@@ -44,6 +44,17 @@ class FileDrops {
   std::function<void(const std::vector<std::string>&)> dropped_;
 };
 
+// The part of the screen that windows may take, without the desktop's panels and task bar,
+// in pixels from the screen's top left; and what a window's frame adds to its inside, as far
+// as it is known before the window is shown (else 0). On X: the _NET_WORKAREA of the current
+// desktop where a window manager sets one, else the whole screen, of the display `screen` (as
+// Tk's "winfo screen" gives it); on Windows: the work area of the main screen.
+struct WorkArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  int frame_width = 0, frame_height = 0;
+};
+WorkArea work_area(const std::string& screen);
+
 // Makes the home folder (without one, the file system's root) the working folder when the
 // one the program was started in is gone (a terminal left in a folder since deleted): Tcl
 // finds its own scripts through the working folder, Tk's choosers open in it, and the

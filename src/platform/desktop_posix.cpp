@@ -1,5 +1,5 @@
 // The window's dealings with a POSIX desktop: xdg-open shows folders, a deleted working
-// folder gives way to the home folder; TkDND delivers drops and signals end sessions, so
+// folder gives way to the home folder, the X server tells the work area; TkDND delivers drops and signals end sessions, so
 // those two need nothing here.
 #include "platform/desktop.h"
 
@@ -10,10 +10,50 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
 namespace platform {
+
+WorkArea work_area(const std::string& screen) {
+  WorkArea area;
+  Display* display = XOpenDisplay(screen.c_str());
+  if (!display) return area;
+  const int number = DefaultScreen(display);
+  area.width = DisplayWidth(display, number);
+  area.height = DisplayHeight(display, number);
+  // The root window's property `name` as 32-bit numbers, which Xlib hands over as longs.
+  auto numbers = [&](const char* name) {
+    std::vector<long> values;
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* property = nullptr;
+    if (XGetWindowProperty(display, RootWindow(display, number), XInternAtom(display, name, False), 0, 1024, False,
+                           XA_CARDINAL, &type, &format, &count, &remaining, &property) == Success &&
+        property && format == 32) {
+      const long* items = reinterpret_cast<const long*>(property);
+      values.assign(items, items + count);
+    }
+    if (property) XFree(property);
+    return values;
+  };
+  // x, y, width and height for each desktop.
+  const std::vector<long> areas = numbers("_NET_WORKAREA"), current = numbers("_NET_CURRENT_DESKTOP");
+  const std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current[0]);
+  if (areas.size() >= 4 * (desktop + 1) && areas[4 * desktop + 2] > 0 && areas[4 * desktop + 3] > 0) {
+    area.x = static_cast<int>(areas[4 * desktop]);
+    area.y = static_cast<int>(areas[4 * desktop + 1]);
+    area.width = static_cast<int>(areas[4 * desktop + 2]);
+    area.height = static_cast<int>(areas[4 * desktop + 3]);
+  }
+  XCloseDisplay(display);
+  return area;
+}
 
 void open_in_file_manager(const std::filesystem::path& folder, std::function<void()> failed) {
   // The folder is one word of its own: no shell ever reads it.

@@ -87,6 +87,23 @@ SessionEnd::~SessionEnd() {
   if (IsWindow(static_cast<HWND>(window_))) RemoveWindowSubclass(static_cast<HWND>(window_), remove_at_session_end, 0);
 }
 
+WorkArea work_area(const std::string&) {
+  WorkArea area;
+  RECT rect{};
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rect, 0)) {
+    area = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  } else {
+    area.width = GetSystemMetrics(SM_CXSCREEN);
+    area.height = GetSystemMetrics(SM_CYSCREEN);
+  }
+  // The frame of a top-level window around an inside of no size.
+  RECT frame{};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  area.frame_width = frame.right - frame.left;
+  area.frame_height = frame.bottom - frame.top;
+  return area;
+}
+
 void leave_a_deleted_working_folder() {}
 
 void show_start_failure(const std::string& message) {

@@ -8,7 +8,7 @@ TEST_F(ChoosersTest, OpenTheStandardDialogsWithTheirTitlesAndFilters) {
   tcl->call({app->browse_dir_btn, "invoke"});
   ASSERT_EQ(dialog_calls("tk_getOpenFile").size(), 1u);
   EXPECT_EQ(dialog_calls("tk_getOpenFile")[0],
-            (std::vector<std::string>{"-title", "GPX 파일 선택", "-filetypes", "{{GPX Files} {*.gpx}} {{All Files} {*.*}}"}));
+            (std::vector<std::string>{"-title", "GPX 파일 선택", "-filetypes", "{{GPX Files} {.gpx .GPX}} {{All Files} {*.*}}"}));
   EXPECT_EQ(tcl->call({"lindex", dialog_calls("tk_getOpenFile")[0][3], "1", "1"}), "*.*");
   ASSERT_EQ(dialog_calls("tk_chooseDirectory").size(), 1u);
   EXPECT_EQ(dialog_calls("tk_chooseDirectory")[0],
@@ -71,7 +71,8 @@ TEST_F(ChoosersTest, ChoicesAreNormalisedShownAndLogged) {
 namespace {
 
 // Opens one of Tk's own dialogs, which the fixture replaces, for real: a timer, the first
-// event its wait takes, reads the texts of its widgets and closes it as Escape does.
+// event its wait takes, reads the texts of its widgets (then the names of the files it lists)
+// and closes it as Escape does.
 constexpr const char* texts_of_tk_dialog = R"tcl(
 proc ::test::texts_of_dialog {args} {
   after 0 ::test::read_and_close_dialog
@@ -86,7 +87,11 @@ proc ::test::read_and_close_dialog {} {
     set widgets [lassign $widgets widget]
     if {![catch {$widget cget -text} text] && $text ne ""} { lappend ::test::dialog_texts $text }
     lappend widgets {*}[winfo children $widget]
+    if {[winfo class $widget] eq "Canvas"} {
+      foreach item [$widget find withtag text] { lappend listed [$widget itemcget $item -text] }
+    }
   }
+  if {[info exists listed]} { lappend ::test::dialog_texts {*}[lsort $listed] }
   uplevel #0 [bind $dialog <Escape>]
 }
 )tcl";
@@ -104,14 +109,15 @@ TEST_F(ChoosersTest, TkOwnDialogsSpeakKoreanAndKeepTheProgramsFileTypes) {
   EXPECT_EQ(texts_of({"::tk::MessageBox", "-type", "ok", "-message", "?"}), (Texts{"?", "확인"}));
   // The choosers as the window opens them.
   const std::string folder = temp.u8string();  // shown in the folder menu of both
+  for (const char* name : {"b.gpx", "A.GPX", "c.txt"}) write_file(temp / name, "");
   tcl->set_var(app->output_dir_var, folder);
   tcl->call({app->browse_file_btn, "invoke"});
   tcl->call({app->browse_dir_btn, "invoke"});
   Texts file_chooser = dialog_calls("tk_getOpenFile").at(0), folder_chooser = dialog_calls("tk_chooseDirectory").at(0);
   file_chooser.insert(file_chooser.begin(), {"::tk::dialog::file::", "open", "-initialdir", folder});
   folder_chooser.insert(folder_chooser.begin(), "::tk::dialog::file::chooseDir::");
-  EXPECT_EQ(texts_of(file_chooser), (Texts{"폴더(D):", folder, "파일 이름(N):", "파일 형식(T):", "GPX Files (*.gpx)",
-                                           "숨김 파일과 폴더 표시(H)", "열기(O)", "취소"}));
+  EXPECT_EQ(texts_of(file_chooser), (Texts{"폴더(D):", folder, "파일 이름(N):", "파일 형식(T):", "GPX Files (*.gpx,*.GPX)",
+                                           "숨김 파일과 폴더 표시(H)", "열기(O)", "취소", "A.GPX", "b.gpx"}));
   EXPECT_EQ(texts_of(folder_chooser), (Texts{"폴더(D):", folder, "선택(S):", "숨김 폴더 표시(H)", "확인", "취소"}));
 }
 #endif

@@ -171,7 +171,7 @@ TEST_F(StalledSourceTest, TheWindowAnswersStopsAndClosesWhileTheSourceHangs) {
   while (app->run_in_progress()) tcl->handle_one_event();
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].title, "중지됨");
-  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행(S)");
 
   // Found before it hung, then its read hangs; closing with 예 ends the event loop.
   fs::remove(flag());

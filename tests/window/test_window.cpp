@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "gpx_sources.h"
 
 // After GoogleTest, whose templates use names that Xlib defines as macros.
 #ifdef _WIN32
@@ -43,10 +44,10 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
       {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 5} -sticky w"},
       {app->desc_label, "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.", "{Malgun Gothic} 9",
        "-column 0 -row 1 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky w"},
-      {app->browse_file_btn, "파일 선택...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
-      {app->browse_dir_btn, "폴더 선택...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky ew"},
-      {app->split_btn, "트랙 분리 실행", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
-      {app->exit_btn, "닫기", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
+      {app->browse_file_btn, "파일 선택(F)...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
+      {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky ew"},
+      {app->split_btn, "트랙 분리 실행(S)", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
+      {app->exit_btn, "닫기(C)", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
   };
   for (const Widget& w : widgets) {
     EXPECT_EQ(tcl->call({w.path, "cget", "-text"}), w.text);
@@ -73,13 +74,13 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   // split button, off.
   EXPECT_EQ(tcl->call({"grid", "info", app->track_list_frame}), "");
   EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "5", "-weight"}), "1");
-  EXPECT_EQ(tcl->call({app->date_names_btn, "cget", "-text"}), "파일 이름 앞에 날짜 붙이기");
+  EXPECT_EQ(tcl->call({app->date_names_btn, "cget", "-text"}), "파일 이름 앞에 날짜 붙이기(N)");
   EXPECT_EQ(tcl->get_var(app->date_names_var), "0");
   EXPECT_NE(tcl->call({"grid", "info", app->open_folder_btn}).find("-column 0 -row 0"), std::string::npos);
   EXPECT_EQ(tcl->call({"winfo", "class", app->progress_bar}), "TProgressbar");
   EXPECT_EQ(tcl->call({app->progress_bar, "cget", "-mode"}), "determinate");
   EXPECT_EQ(tcl->call({app->progress_label, "cget", "-text"}), "");
-  EXPECT_EQ(tcl->call({app->open_folder_btn, "cget", "-text"}), "폴더 열기");
+  EXPECT_EQ(tcl->call({app->open_folder_btn, "cget", "-text"}), "폴더 열기(O)");
   EXPECT_EQ(tcl->call({app->open_folder_btn, "instate", "disabled"}), "1");
 
   EXPECT_EQ(tcl->call({app->log_area, "cget", "-wrap"}), "word");
@@ -148,6 +149,84 @@ TEST_F(WindowTest, ShowsEveryTextWholeAndNothingOverlapsAtEachDisplayScaling) {
     expect_whole(app->progress_label);
   }
 }
+
+TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize) {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  // The rows of the list wholly in view, and the lines the log has room for.
+  auto rows_shown = [&] {
+    const std::string& tree = app->track_list.tree;
+    int rows = 0;
+    for (int position = 1; position <= 20; ++position) {
+      const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(position)}));
+      rows += box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= number({"winfo", "height", tree});
+    }
+    return rows;
+  };
+  auto log_lines_shown = [&] {
+    const int frame = 2 * (number({app->log_area, "cget", "-borderwidth"}) +
+                           number({app->log_area, "cget", "-highlightthickness"}) + number({app->log_area, "cget", "-pady"}));
+    return (number({"winfo", "height", app->log_area}) - frame) /
+           number({"font", "metrics", tcl->call({app->log_area, "cget", "-font"}), "-linespace"});
+  };
+  auto expect_buttons_whole = [&] {
+    for (const std::string& button : {app->split_btn, app->exit_btn, app->open_folder_btn}) {
+      EXPECT_LE(number({"winfo", "reqheight", button}), number({"winfo", "height", button})) << button;
+      EXPECT_LE(number({"winfo", "rooty", button}) + number({"winfo", "height", button}),
+                number({"winfo", "rooty", "."}) + number({"winfo", "height", "."})) << button;
+    }
+  };
+  std::string body;
+  for (int i = 1; i <= 20; ++i) body += track("Ride " + std::to_string(i), "<trkseg><trkpt lat='1' lon='2'/></trkseg>");
+  write_file(temp / "many.gpx", gpx(body));
+  // At 200 % a screen 1024 px tall (the suite's) has less room than the window needs with
+  // the list and the log at their fewest lines: they share what the buttons leave.
+  struct Case { double scale; int rows, least_rows, log_lines; };
+  for (const Case& c : {Case{1.0, 8, 5, 5}, Case{1.5, 8, 5, 5}, Case{2.0, 1, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.scale));
+    build_app(c.scale);
+    answer_dialog("tk_getOpenFile", (temp / "many.gpx").string());
+    tcl->call({app->browse_file_btn, "invoke"});
+    while (!app->track_list.lists((temp / "many.gpx").string())) tcl->handle_one_event();
+    tcl->call({"update"});
+    EXPECT_GE(rows_shown(), c.rows);
+    EXPECT_GE(log_lines_shown(), c.log_lines);
+    expect_buttons_whole();
+
+    const std::vector<std::string> least = tcl->list_elements(tcl->call({"wm", "minsize", "."}));
+    tcl->call({"wm", "geometry", ".", least[0] + "x" + least[1]});
+    tcl->call({"update"});
+    EXPECT_EQ(number({"winfo", "height", "."}), std::stoi(least[1]));
+    EXPECT_GE(rows_shown(), c.least_rows);
+    EXPECT_GE(log_lines_shown(), c.log_lines);
+    expect_buttons_whole();
+  }
+}
+
+#ifndef _WIN32  // Windows draws its own check boxes, scroll bars and message boxes
+TEST_F(WindowTest, PaddingsCheckBoxScrollBarsAndIconsGrowWithTheScaling) {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  for (double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(std::to_string(scale));
+    build_app(scale);
+    tcl->call({"update"});
+    auto px = [&](int at_96_dpi) { return static_cast<int>(at_96_dpi * scale + 0.5); };
+    const std::string label = app->main_frame + ".file_label", log_bar = tcl->call({"winfo", "parent", app->log_area}) + ".scroll";
+    EXPECT_EQ(number({"winfo", "rootx", label}) - number({"winfo", "rootx", "."}), px(20));
+    EXPECT_EQ(number({"winfo", "rootx", app->file_entry}) - number({"winfo", "rootx", label}) -
+                  number({"winfo", "width", label}),
+              px(10));
+    EXPECT_EQ(number({"winfo", "rooty", app->browse_dir_btn}) - number({"winfo", "rooty", app->browse_file_btn}) -
+                  number({"winfo", "height", app->browse_file_btn}),
+              px(10));
+    EXPECT_EQ(number({"ttk::style", "lookup", "TCheckbutton", "-indicatorsize"}), px(10));
+    EXPECT_EQ(number({"ttk::style", "lookup", "TScrollbar", "-arrowsize"}), px(14));
+    EXPECT_EQ(number({log_bar, "cget", "-width"}), px(11));
+    for (const char* icon : {"error", "information", "question", "warning"}) {
+      EXPECT_EQ(number({"image", "width", std::string("::tk::icons::") + icon}), px(32)) << icon;
+    }
+  }
+}
+#endif
 
 TEST_F(WindowTest, StartsWithEmptySourceWorkingFolderAndEmptyLog) {
   EXPECT_EQ(tcl->get_var(app->file_path_var), "");

@@ -88,7 +88,7 @@ TEST_P(RunOnEitherWayTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
       EXPECT_TRUE(disabled(widget)) << widget;
     }
     EXPECT_FALSE(disabled(app->split_btn));
-    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "중지");
+    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "중지(S)");
     // Return in an entry starts no second run: the log of this one stays.
     wait_for_log();
     const std::vector<std::string> log_before = log_texts();
@@ -103,7 +103,7 @@ TEST_P(RunOnEitherWayTest, TheWindowAnswersAndLocksItsInputsWhileTheRunWorks) {
                                       app->open_folder_btn, app->split_btn}) {
       EXPECT_FALSE(disabled(widget)) << widget;
     }
-    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행(S)");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "완료");
   }
@@ -175,7 +175,7 @@ TEST_P(RunOnEitherWayTest, StopEndsTheRunAndLeavesOnlyCompleteFiles) {
     EXPECT_EQ(tcl->call({app->progress_label, "cget", "-text"}), c.copying ? "중지됨 " + counts : "확인 중 중지됨");
     EXPECT_EQ(files_in(out()), written);
     expect_written_files_match(source(), out(), false);
-    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+    EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행(S)");
     EXPECT_FALSE(disabled(app->file_entry));
   }
 }
@@ -196,7 +196,7 @@ TEST_F(WindowDuringRunTest, TheSecondClickOfADoubleClickDoesNotStopTheRunItStart
   click(1200);  // within a double click of the first: the run goes on
   wait_until_paused();
   EXPECT_FALSE(disabled(app->split_btn));
-  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "중지");
+  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "중지(S)");
   click(5000);  // a click of its own stops it
   wait_for_run();
   wait_for_log();
@@ -270,7 +270,7 @@ TEST_P(RunOnEitherWayTest, StopAndCloseActWhileAReadOfTheSourceDoesNotReturn) {
   EXPECT_EQ(boxes()[0].message, "원본 파일이나 폴더가 응답하지 않아 기다리지 않고 작업을 중지했습니다.\n(저장한 파일: 0개)");
   wait_for_log();
   EXPECT_EQ(log_texts().back(), "사용자가 작업을 중지했습니다.");
-  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+  EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행(S)");
   EXPECT_FALSE(disabled(app->split_btn));
   EXPECT_FALSE(disabled(app->file_entry));
 
@@ -316,7 +316,7 @@ TEST_P(RunOnEitherWayTest, ARunThatEndsUnderTheQuestionAboutClosingEndsAsItsAnsw
       ASSERT_EQ(boxes().size(), 2u);
       EXPECT_EQ(boxes()[0].message, question);
       EXPECT_EQ(boxes()[1].title, "중지됨");
-      EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행");
+      EXPECT_EQ(tcl->call({app->split_btn, "cget", "-text"}), "트랙 분리 실행(S)");
       EXPECT_FALSE(disabled(app->file_entry));
     } else {
       // Yes: the event loop ends with the run, and nothing more is told.
