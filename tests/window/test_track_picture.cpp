@@ -59,12 +59,14 @@ TEST_F(TrackPictureTest, TheSelectedTrackIsDrawnWithItsEndsScaleAndProfile) {
   tcl->call({app->browse_file_btn, "invoke"});
   while (!app->track_list.lists(source)) tcl->handle_one_event();
   EXPECT_TRUE(items("all").empty());  // nothing selected yet
-  // The picture takes no width from the rows' figures: the window grows for it.
+  // The picture takes no width from the rows' figures: the window grows for it, once the
+  // window system has given it the size asked (on Windows, an event later).
+  auto has_its_width = [&](const std::string& widget) {
+    return std::stoi(tcl->call({"winfo", "width", widget})) >= std::stoi(tcl->call({"winfo", "reqwidth", widget}));
+  };
   tcl->call({"update", "idletasks"});
-  const std::string& tree = app->track_list.tree;
-  EXPECT_GE(std::stoi(tcl->call({"winfo", "width", tree})), std::stoi(tcl->call({"winfo", "reqwidth", tree})));
-  EXPECT_GE(std::stoi(tcl->call({"winfo", "width", app->track_list.picture.canvas})),
-            std::stoi(tcl->call({"winfo", "reqwidth", app->track_list.picture.canvas})));
+  while (!has_its_width(app->track_list.picture.canvas)) tcl->handle_one_event();
+  EXPECT_TRUE(has_its_width(app->track_list.tree));
 
   click_row(1);
   for (const char* tag : {"shape", "start", "end", "scale", "profile"}) EXPECT_FALSE(items(tag).empty()) << tag;
