@@ -43,9 +43,12 @@ std::optional<TrackDrawing> draw_track(const std::vector<split::TrackPoint>& poi
   double latitudes = 0;
   for (const split::TrackPoint& p : points) latitudes += p.latitude;
   const double across = std::cos(latitudes / points.size() * radians_per_degree);
+  // Longitudes east of the first point's, so that a track across the 180th meridian is
+  // drawn whole: no track goes half round the earth.
   auto ground = [&](const split::TrackPoint& p) {
-    return CanvasPoint{p.longitude * radians_per_degree * earth_radius * across,
-                       p.latitude * radians_per_degree * earth_radius};
+    double east = p.longitude - points.front().longitude;
+    east -= 360 * std::floor((east + 180) / 360);
+    return CanvasPoint{east * radians_per_degree * earth_radius * across, p.latitude * radians_per_degree * earth_radius};
   };
   CanvasPoint least = ground(points.front()), most = least;
   for (const split::TrackPoint& p : points) {

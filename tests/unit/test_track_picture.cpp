@@ -97,6 +97,24 @@ TEST(TrackDrawing, ChoosesARoundScaleDistance) {
   }
 }
 
+TEST(TrackDrawing, ATrackAcrossTheDateLineIsDrawnAsOneElsewhere) {
+  auto square_at = [](float west) {
+    auto east_of = [&](float degrees) { return west + degrees > 180 ? west + degrees - 360 : west + degrees; };
+    return std::vector<split::TrackPoint>{{0, east_of(0), NAN, 0}, {0, east_of(0.01f), NAN, 1112},
+                                          {0.01f, east_of(0.01f), NAN, 2224}, {0.01f, east_of(0), NAN, 3336}};
+  };
+  const std::optional<TrackDrawing> here = draw_track(square_at(0), 300, 200, 10);
+  const std::optional<TrackDrawing> across = draw_track(square_at(179.995f), 300, 200, 10);
+  ASSERT_TRUE(here && across);
+  ASSERT_EQ(across->shape.size(), here->shape.size());
+  for (std::size_t i = 0; i < here->shape.size(); ++i) {
+    // Single precision holds a longitude near 180 to about a metre: half a pixel here.
+    EXPECT_NEAR(across->shape[i].x, here->shape[i].x, 0.5) << i;
+    EXPECT_NEAR(across->shape[i].y, here->shape[i].y, 0.5) << i;
+  }
+  EXPECT_EQ(across->scale_metres, here->scale_metres);
+}
+
 TEST(TrackDrawing, FitsASquareTrackNorthUpWithItsScaleAndProfile) {
   // A square of about 1.11 km a side at the equator, walked from its south-west corner
   // east, north, west and back; its elevations rise to the north-east corner.
