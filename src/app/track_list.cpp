@@ -271,7 +271,8 @@ void TrackList::show_survey() {
     show_reason(rows == 0 ? texts::no_track_listed : texts::one_track_listed);
   }
   chosen_.assign(rows, true);
-  if (rows == 0 && surveyed_->error) {
+  if (rows == 0) {  // nothing to count or choose: the reason says why
+    show_status("");
     if (changed_) changed_();
     return;
   }

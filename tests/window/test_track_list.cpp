@@ -167,6 +167,11 @@ TEST_F(TrackListTest, NothingChosenHoldsTheSplitButtonOnlyForTheListedSource) {
   wait_for_list(empty);
   EXPECT_FALSE(split_enabled());
   EXPECT_EQ(tcl->call({app->track_list.reason_label, "cget", "-text"}), "트랙이 없어 분리할 수 없습니다.");
+  // Nothing to count or choose.
+  EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "");
+  for (const std::string& button : {app->track_list.all_btn, app->track_list.none_btn}) {
+    EXPECT_EQ(tcl->call({button, "instate", "disabled"}), "1") << button;
+  }
   tcl->call({"::quillmere::start_split"});  // as Return in an entry
   EXPECT_FALSE(app->run_in_progress());
   EXPECT_TRUE(boxes().empty());
