@@ -121,6 +121,8 @@ void QuillmereApp::build_window() {
         set_least_size();
       },
       [this] { enable_split(); });
+  label_button(track_list.all_btn, texts::choose_all);
+  label_button(track_list.none_btn, texts::choose_none);
   t.call({track_list_frame, "configure", "-padding", px(10)});
   t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 10)});
   t.call({"grid", "remove", track_list_frame});  // until a source is chosen
@@ -144,7 +146,8 @@ void QuillmereApp::bind_keys() {
   TclInterp& t = tcl_;
   // Alt with a button's underlined letter presses it, from anywhere in the window; the split
   // button keeps its letter as the stop button.
-  for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, date_names_btn, split_btn, exit_btn}) {
+  for (const std::string& button : {browse_file_btn, browse_dir_btn, track_list.all_btn, track_list.none_btn,
+                                    open_folder_btn, date_names_btn, split_btn, exit_btn}) {
     const std::string letter =
         t.call({"string", "index", t.call({button, "cget", "-text"}), t.call({button, "cget", "-underline"})});
     for (const std::string& key : {t.call({"string", "tolower", letter}), t.call({"string", "toupper", letter})}) {

@@ -32,8 +32,8 @@ inline constexpr const char* track_name = "이름";
 inline constexpr const char* track_start = "시작 시각";
 inline constexpr const char* track_points = "포인트";
 inline constexpr const char* track_length = "거리 (km)";
-inline constexpr const char* choose_all = "모두 선택";
-inline constexpr const char* choose_none = "모두 해제";
+inline constexpr const char* choose_all = "모두 선택(A)";
+inline constexpr const char* choose_none = "모두 해제(U)";
 // Keeps the rows whose name or start holds what is typed.
 inline constexpr const char* find_tracks = "찾기:";
 inline std::string listing(int percent) { return "트랙 목록을 읽는 중 " + std::to_string(percent) + "%"; }

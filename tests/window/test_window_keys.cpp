@@ -78,6 +78,7 @@ TEST_F(WindowKeysTest, AltWithTheUnderlinedLetterPressesItsButton) {
     const char* letter;
   };
   for (const Case& c : {Case{app->browse_file_btn, "F"}, Case{app->browse_dir_btn, "D"},
+                        Case{app->track_list.all_btn, "A"}, Case{app->track_list.none_btn, "U"},
                         Case{app->open_folder_btn, "O"}, Case{app->date_names_btn, "N"}, Case{app->split_btn, "S"},
                         Case{app->exit_btn, "C"}}) {
     const std::string text = tcl->call({c.button, "cget", "-text"});
