@@ -556,11 +556,11 @@ void QuillmereApp::perform_split(const std::string& typed_source, const std::str
   }
   last_request_ = request;
   run_ = std::make_unique<BackgroundRun>(
-      tcl_.main_thread_post(), [this](RunEvent& event) { apply(event); },
+      tcl_.main_thread_post(), [this](RunEvent& event) { apply_run_event(event); },
       [request = std::move(request)](const RunChannel& run) mutable { run_split(std::move(request), run); });
 }
 
-void QuillmereApp::apply(RunEvent& event) {
+void QuillmereApp::apply_run_event(RunEvent& event) {
   using namespace run_events;
   std::visit(
       [this](auto& happened) {

@@ -167,7 +167,7 @@ class QuillmereApp {
   void show_progress(std::optional<int> bar, const std::string& text);
 
   // What the run tells, in order.
-  void apply(RunEvent& event);
+  void apply_run_event(RunEvent& event);
   void abandon_run();
   // The run's thread is done, or the window stopped waiting for it: the run ends, unless
   // the question about closing is open, whose answer ends it.
