@@ -3,6 +3,7 @@
 //   split_benchmark [--rounds N] SOURCE OUTPUT_FOLDER
 //       as a person splits: both paths typed, the focus leaving the source's entry (which
 //       lists its tracks) and the split pressed at once; from the click to the final box
+//       and the last row of the list that the split's read made
 //   split_benchmark [--rounds N] --list SOURCE
 //       the list of the source's tracks, from the choice of the source to its last row
 // Each of N rounds (3 by default) runs the floor, then the split; wall times swing with the
@@ -23,6 +24,7 @@
 #include <sys/resource.h>
 
 #include "app/QuillmereApp.h"
+#include "platform/limits.h"
 #include "split/split_figures.h"
 #include "tcl/tcl_interp.h"
 
@@ -76,6 +78,7 @@ void time_it(Times& times, Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::give_back_large_blocks();  // as the program does
   int rounds = 3, arg = 1;
   if (arg + 1 < argc && std::string(argv[arg]) == "--rounds") {
     rounds = std::max(1, std::atoi(argv[arg + 1]));
@@ -120,12 +123,14 @@ int main(int argc, char** argv) {
       tcl.set_var(app.file_path_var, source);
       if (listing) {
         app.track_list.list(source, true);
-        while (!app.track_list.lists(source)) tcl.handle_one_event();
+        while (!app.track_list.lists(source) || !app.track_list.filled()) tcl.handle_one_event();
       } else {
         tcl.set_var(app.output_dir_var, folder.string());
         tcl.call({"::quillmere::list_tracks"});  // the focus leaves the source's entry
         tcl.call({app.split_btn, "invoke"});
         while (app.run_in_progress()) tcl.handle_one_event();
+        // The list the run's read made: its memory counts too.
+        while (!app.track_list.lists(source) || !app.track_list.filled()) tcl.handle_one_event();
       }
     });
     tick.reset();

@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
+#include "platform/limits.h"
 #include "platform/temporaries.h"
 #include "tcl/tcl_interp.h"
 #include "app/texts.h"
@@ -50,6 +51,7 @@ void end_without_abandoned_runs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::give_back_large_blocks();
   // With arguments, the split runs from the command line, without a window; on Windows that
   // is quillmere-cli.exe, and the window program opens its window whatever it is given
   // ("Open with" passes a file).

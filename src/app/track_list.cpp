@@ -14,11 +14,16 @@
 
 namespace {
 
-// Rows put into the list at one turn of the event loop: enough that 100,000 fill in a few
-// seconds, few enough that the window answers between turns.
-constexpr std::size_t rows_per_slice = 500;
+// Rows made ready at one turn of the event loop (their starts put in words, their order
+// found again): enough that 100,000 come in a few seconds, few enough that the window
+// answers between turns.
+constexpr std::size_t rows_per_slice = 5000;
 
-std::string row_id(std::size_t row) { return "t" + std::to_string(row + 1); }
+// The tree's items are places for the rows in view, from the top.
+std::string item_id(std::size_t place) { return "v" + std::to_string(place); }
+
+// A turn of the mouse wheel scrolls as many rows as Windows scrolls lines by default.
+constexpr int rows_per_wheel_step = 3;
 
 struct Column {
   const char* name;
@@ -54,6 +59,7 @@ std::string kilometres(double metres) {
 TrackList::TrackList(TclInterp& tcl, const std::string& frame)
     : frame(frame),
       tree(frame + ".tree"),
+      scroll(frame + ".scroll"),
       find_entry(frame + ".bar.find.entry"),
       status_label(frame + ".bar.status"),
       all_btn(frame + ".bar.all"),
@@ -93,19 +99,30 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   // The list has the keyboard: its focused row shows it, the first row if none had it.
   commands_.push_back(t.define_command("::quillmere::track_list_focused", [this] {
     has_keyboard_ = true;
-    if (!row_of(tcl_.call({tree, "focus"})) && !shown_rows_.empty()) focus_row(shown_rows_.front());
-    show_focus(true);
+    if (!shown_rows_.empty() && !(focused_ && index_shown(*focused_))) focus_row(shown_rows_.front());
+    show_view();
   }));
   commands_.push_back(t.define_command("::quillmere::track_list_left", [this] {
     has_keyboard_ = false;
-    show_focus(false);
+    show_view();
+  }));
+  command("::quillmere::scroll_tracks", [this](const std::vector<std::string>& how) {
+    scroll_view(how);
+    return std::string();
+  });
+  // The tree's room changed: as many rows as it can show, fewer once it says how many fit
+  // whole.
+  commands_.push_back(t.define_command("::quillmere::track_rows_resized", [this] {
+    const int height = std::stoi(tcl_.call({"winfo", "height", tree}));
+    const int row = std::stoi(tcl_.call({"ttk::style", "lookup", "Treeview", "-rowheight"}));
+    rows_in_view_ = static_cast<std::size_t>(std::max(1, height / row));
+    show_view();
   }));
 
   t.call({"ttk::labelframe", frame, "-text", texts::track_list_frame, "-padding", "10"});
-  const std::string scroll = frame + ".scroll";
   t.call({"ttk::treeview", tree, "-columns", "chosen position name start points length", "-show", "headings",
-          "-height", "8", "-selectmode", "extended", "-yscrollcommand", scroll + " set"});
-  t.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", tree + " yview"});
+          "-height", "8", "-selectmode", "extended"});
+  t.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", "::quillmere::scroll_tracks"});
   // Each column as wide as its heading with its order mark or the widest value it shows, in
   // the fonts as drawn at this scaling; the name takes what is left.
   const int margin = std::stoi(t.call({"font", "measure", "TkDefaultFont", "00"}));
@@ -128,8 +145,8 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({tree, "tag", "configure", "focused", "-font", "QuillmereFocusedRow"});
   // The list's own keys and clicks in place of the treeview's, which move the focus only by
   // a row and select without a range; a press on a heading or a border is the treeview's.
-  for (const auto& [event, how] : {std::pair{"<ButtonPress-1>", "only"}, std::pair{"<Shift-ButtonPress-1>", "range"},
-                                   std::pair{"<Control-ButtonPress-1>", "add"}}) {
+  for (const auto& [event, how] : {std::pair{"<ButtonPress-1>", "only"}, std::pair{"<Double-ButtonPress-1>", "only"},
+                                   std::pair{"<Shift-ButtonPress-1>", "range"}, std::pair{"<Control-ButtonPress-1>", "add"}}) {
     t.call({"bind", tree, event, std::string("focus %W; if {[::quillmere::press_track %x %y ") + how + "]} break"});
   }
   for (const char* key : {"Up", "Down", "Home", "End", "Prior", "Next"}) {
@@ -142,8 +159,11 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   for (const char* key : {"<Control-a>", "<Control-A>"}) t.call({"bind", tree, key, "::quillmere::select_all_tracks; break"});
   t.call({"bind", tree, "<FocusIn>", "::quillmere::track_list_focused"});
   t.call({"bind", tree, "<FocusOut>", "::quillmere::track_list_left"});
-  commands_.push_back(t.define_command("::quillmere::picture_selected_track", [this] { picture_selected_row(); }));
-  t.call({"bind", tree, "<<TreeviewSelect>>", "::quillmere::picture_selected_track"});
+  // The wheel scrolls the rows, not the tree's few items: X gives it as buttons 4 and 5.
+  t.call({"bind", tree, "<MouseWheel>",
+          "::quillmere::scroll_tracks scroll [expr {-%D / 120 * " + std::to_string(rows_per_wheel_step) + "}] units; break"});
+  t.call({"bind", tree, "<ButtonPress-4>", "::quillmere::scroll_tracks scroll -" + std::to_string(rows_per_wheel_step) + " units; break"});
+  t.call({"bind", tree, "<ButtonPress-5>", "::quillmere::scroll_tracks scroll " + std::to_string(rows_per_wheel_step) + " units; break"});
   picture.build();
 
   const std::string bar = frame + ".bar";
@@ -173,7 +193,7 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   }
   // The reason wraps at the rows' width, whatever the window's.
   t.call({"ttk::label", reason_label, "-font", "{Malgun Gothic} 9", "-justify", "left"});
-  t.call({"bind", tree, "<Configure>", reason_label + " configure -wraplength %w"});
+  t.call({"bind", tree, "<Configure>", reason_label + " configure -wraplength %w; ::quillmere::track_rows_resized"});
   t.call({"grid", "columnconfigure", bar, "1", "-weight", "1"});
 
   t.call({"grid", tree, "-row", "0", "-column", "0", "-sticky", "nsew"});
@@ -193,15 +213,15 @@ void TrackList::list(const std::string& typed, bool again) {
   waiting_for_run_ = false;
   fill_timer_.reset();
   surveyed_.reset();
-  // Every row goes, those the find hides too.
-  std::string rows;
-  for (std::size_t row = 0; row < rows_filled_; ++row) rows += row_id(row) + " ";
-  tcl_.call({tree, "delete", rows});
   chosen_.clear();
+  selected_.clear();
   starts_.clear();
   shown_rows_.clear();
+  focused_.reset();
+  top_ = 0;
   rows_filled_ = 0;
   anchor_ = 0;
+  show_view();
   typed_ = typed;
   // A source starts as it is: every row shown, in its order.
   tcl_.call({find_entry, "delete", "0", "end"});
@@ -271,6 +291,7 @@ void TrackList::show_survey() {
     show_reason(rows == 0 ? texts::no_track_listed : texts::one_track_listed);
   }
   chosen_.assign(rows, true);
+  selected_.assign(rows, false);
   if (rows == 0) {  // nothing to count or choose: the reason says why
     show_status("");
     if (changed_) changed_();
@@ -323,14 +344,11 @@ void TrackList::fill_slice() {
     if (track.start_time) {
       if (const auto local = split::local_start(*track.start_time)) start = split::date_and_time_text(*local);
     }
-    const std::string position = std::to_string(rows_filled_ + 1);
-    const std::string values = tcl_.call({"list", "\u2714", position, name_of(rows_filled_), start,
-                                          std::to_string(track.points), kilometres(track.length)});
-    tcl_.call({tree, "insert", "", "end", "-id", row_id(rows_filled_), "-values", values});
     starts_.push_back(start);
     shown_rows_.push_back(rows_filled_);
   }
   if (!sort_column_.empty() || !found_.empty()) show_rows();  // the new rows in their places
+  else show_view();
   if (rows_filled_ < chosen_.size()) {
     show_status(texts::rows_filled(rows_filled_, chosen_.size()));
     fill_timer_ = tcl_.after(std::chrono::milliseconds(0), [this] { fill_slice(); });
@@ -374,9 +392,58 @@ void TrackList::show_rows() {
       return sort_descending_ ? before(b, a) : before(a, b);
     });
   }
-  std::string items;
-  for (std::size_t row : shown_rows_) items += row_id(row) + " ";
-  tcl_.call({tree, "children", "", items});
+  // A row the find hides is no longer selected: Space would change a choice unseen.
+  std::vector<bool> kept(selected_.size(), false);
+  for (std::size_t row : shown_rows_) kept[row] = selected_[row];
+  selected_ = std::move(kept);
+  show_view();
+}
+
+void TrackList::show_view() {
+  const std::size_t shown = shown_rows_.size();
+  top_ = std::min(top_, shown > rows_in_view_ ? shown - rows_in_view_ : 0);
+  const std::size_t places = std::min(shown - top_, rows_in_view_ + 1);
+  std::string selection;
+  for (std::size_t place = 0; place < places; ++place) {
+    const std::size_t row = shown_rows_[top_ + place];
+    const split::TrackSummary& track = surveyed_->summary.tracks[row];
+    const std::string values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(row + 1), name_of(row),
+                                          starts_[row], std::to_string(track.points), kilometres(track.length)});
+    // The focused row is underlined while the list has the keyboard.
+    const char* tags = has_keyboard_ && focused_ == row ? "focused" : "";
+    if (place < items_) tcl_.call({tree, "item", item_id(place), "-values", values, "-tags", tags});
+    else tcl_.call({tree, "insert", "", "end", "-id", item_id(place), "-values", values, "-tags", tags});
+    if (selected_[row]) selection += item_id(place) + " ";
+  }
+  for (std::size_t place = places; place < items_; ++place) tcl_.call({tree, "delete", item_id(place)});
+  items_ = places;
+  tcl_.call({tree, "selection", "set", selection});
+  if (places > rows_in_view_) {
+    // More items than rows whole in view: the tree says how many of them it shows whole.
+    const std::vector<std::string> view = tcl_.list_elements(tcl_.call({tree, "yview"}));
+    const auto whole = static_cast<std::size_t>(std::max(1l, std::lround(std::stod(view[1]) * static_cast<double>(places))));
+    if (whole < rows_in_view_) {
+      rows_in_view_ = whole;
+      return show_view();
+    }
+  }
+  auto fraction = [shown](std::size_t index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", shown ? static_cast<double>(index) / static_cast<double>(shown) : 1.0);
+    return std::string(text);
+  };
+  tcl_.call({scroll, "set", shown ? fraction(top_) : "0", fraction(std::min(shown, top_ + rows_in_view_))});
+}
+
+void TrackList::scroll_view(const std::vector<std::string>& how) {
+  if (how.size() == 2 && how[0] == "moveto") {
+    const double at = std::clamp(std::stod(how[1]), 0.0, 1.0);
+    top_ = static_cast<std::size_t>(std::lround(at * static_cast<double>(shown_rows_.size())));
+  } else if (how.size() == 3 && how[0] == "scroll") {
+    const long by = std::stol(how[1]) * static_cast<long>(how[2] == "pages" ? std::max<std::size_t>(1, rows_in_view_ - 1) : 1);
+    top_ = static_cast<std::size_t>(std::max(0l, static_cast<long>(top_) + by));
+  }
+  show_view();
 }
 
 void TrackList::sort_by(const std::string& column) {
@@ -401,36 +468,61 @@ void TrackList::find(const std::string& text) {
   if (surveyed_) show_rows();
 }
 
-std::optional<std::size_t> TrackList::row_of(const std::string& item) const {
-  if (item.size() < 2 || item[0] != 't') return std::nullopt;
-  const std::size_t row = std::stoul(item.substr(1)) - 1;
-  if (row >= rows_filled_) return std::nullopt;
-  return row;
+std::optional<std::size_t> TrackList::row_in(const std::string& item) const {
+  if (item.size() < 2 || item[0] != 'v') return std::nullopt;
+  const std::size_t index = top_ + std::stoul(item.substr(1));
+  if (index >= shown_rows_.size()) return std::nullopt;
+  return shown_rows_[index];
+}
+
+std::optional<std::size_t> TrackList::index_shown(std::size_t row) const {
+  const auto at = std::find(shown_rows_.begin(), shown_rows_.end(), row);
+  if (at == shown_rows_.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - shown_rows_.begin());
+}
+
+std::optional<std::string> TrackList::item_showing(std::size_t row) {
+  const std::optional<std::size_t> index = index_shown(row);
+  if (!index) return std::nullopt;
+  if (*index < top_) top_ = *index;
+  else if (*index >= top_ + rows_in_view_) top_ = *index + 1 - rows_in_view_;
+  show_view();
+  return item_id(*index - top_);
+}
+
+std::vector<std::size_t> TrackList::rows_selected() const {
+  std::vector<std::size_t> rows;
+  for (std::size_t row = 0; row < selected_.size(); ++row) {
+    if (selected_[row]) rows.push_back(row);
+  }
+  return rows;
 }
 
 bool TrackList::press_row_at(const std::string& x, const std::string& y, const std::string& how) {
   const std::string region = tcl_.call({tree, "identify", "region", x, y});
   if (region != "cell" && region != "tree") return false;  // a heading, a border: the treeview's
-  const std::optional<std::size_t> row = row_of(tcl_.call({tree, "identify", "item", x, y}));
+  const std::optional<std::size_t> row = row_in(tcl_.call({tree, "identify", "item", x, y}));
   if (!row) return true;
   // The mark's column is the first shown.
   if (how == "only" && tcl_.call({tree, "identify", "column", x, y}) == "#1") {
-    toggle({*row});
-    focus_row(*row);
     anchor_ = *row;
+    focus_row(*row);
+    toggle({*row});
     return true;
   }
   if (how == "range") {
-    const auto from = std::find(shown_rows_.begin(), shown_rows_.end(), anchor_);
-    const auto to = std::find(shown_rows_.begin(), shown_rows_.end(), *row);
-    if (from != shown_rows_.end() && to != shown_rows_.end()) {
-      select(from < to ? std::vector<std::size_t>(from, to + 1) : std::vector<std::size_t>(to, from + 1));
+    const std::optional<std::size_t> from = index_shown(anchor_), to = index_shown(*row);
+    if (from && to) {
+      select(std::vector<std::size_t>(shown_rows_.begin() + std::min(*from, *to), shown_rows_.begin() + std::max(*from, *to) + 1));
       focus_row(*row);
       return true;
     }
   }
-  if (how == "add") tcl_.call({tree, "selection", "toggle", row_id(*row)});
-  else select({*row});
+  if (how == "add") {
+    selected_[*row] = !selected_[*row];
+  } else {
+    select({*row});
+  }
   anchor_ = *row;
   focus_row(*row);
   return true;
@@ -438,82 +530,64 @@ bool TrackList::press_row_at(const std::string& x, const std::string& y, const s
 
 void TrackList::move_focus(const std::string& key, bool extend) {
   if (shown_rows_.empty()) return;
-  const std::optional<std::size_t> focused = row_of(tcl_.call({tree, "focus"}));
-  const auto at = focused ? std::find(shown_rows_.begin(), shown_rows_.end(), *focused) : shown_rows_.end();
+  const std::optional<std::size_t> at = focused_ ? index_shown(*focused_) : std::nullopt;
   const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(shown_rows_.size()) - 1;
-  std::ptrdiff_t index = at == shown_rows_.end() ? -1 : at - shown_rows_.begin();
+  std::ptrdiff_t index = at ? static_cast<std::ptrdiff_t>(*at) : -1;
   // A page is the rows in view but one, so that one row stays in sight.
-  const std::vector<std::string> view = tcl_.list_elements(tcl_.call({tree, "yview"}));
-  const std::ptrdiff_t page = std::max<std::ptrdiff_t>(
-      1, std::lround((std::stod(view[1]) - std::stod(view[0])) * static_cast<double>(shown_rows_.size())) - 1);
+  const auto page = static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, rows_in_view_ - 1));
   if (key == "Up") index = index < 0 ? 0 : index - 1;
   else if (key == "Down") index = index + 1;
   else if (key == "Home") index = 0;
   else if (key == "End") index = last;
   else if (key == "Prior") index = index - page;
   else if (key == "Next") index = index < 0 ? page : index + page;
-  const std::size_t target = shown_rows_[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(index, 0, last))];
-  if (extend && at != shown_rows_.end()) {
-    const auto from = std::find(shown_rows_.begin(), shown_rows_.end(), anchor_);
-    const auto to = std::find(shown_rows_.begin(), shown_rows_.end(), target);
-    if (from == shown_rows_.end()) anchor_ = *focused;
-    const auto start = from == shown_rows_.end() ? at : from;
-    select(start < to ? std::vector<std::size_t>(start, to + 1) : std::vector<std::size_t>(to, start + 1));
+  const auto target = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(index, 0, last));
+  if (extend && at) {
+    const std::size_t from = index_shown(anchor_).value_or(*at);
+    if (!index_shown(anchor_)) anchor_ = *focused_;
+    select(std::vector<std::size_t>(shown_rows_.begin() + static_cast<std::ptrdiff_t>(std::min(from, target)),
+                                    shown_rows_.begin() + static_cast<std::ptrdiff_t>(std::max(from, target)) + 1));
   } else {
-    select({target});
-    anchor_ = target;
+    select({shown_rows_[target]});
+    anchor_ = shown_rows_[target];
   }
-  focus_row(target);
+  focus_row(shown_rows_[target]);
 }
 
 void TrackList::select(const std::vector<std::size_t>& rows) {
-  std::string items;
-  for (std::size_t row : rows) items += row_id(row) + " ";
-  tcl_.call({tree, "selection", "set", items});
+  selected_.assign(selected_.size(), false);
+  for (std::size_t row : rows) selected_[row] = true;
 }
 
 void TrackList::select_all_rows() {
   select(shown_rows_);
+  show_view();
 }
 
 void TrackList::focus_row(std::size_t row) {
-  show_focus(false);
-  tcl_.call({tree, "focus", row_id(row)});
-  tcl_.call({tree, "see", row_id(row)});
-  show_focus(has_keyboard_);
-}
-
-void TrackList::show_focus(bool shown) {
-  const std::string item = tcl_.call({tree, "focus"});
-  if (!row_of(item)) return;
-  tcl_.call({tree, "tag", shown ? "add" : "remove", "focused", item});
+  focused_ = row;
+  item_showing(row);
+  picture_focused_row();
 }
 
 void TrackList::toggle_selected_rows() {
-  std::vector<std::size_t> rows;
-  for (const std::string& item : tcl_.list_elements(tcl_.call({tree, "selection"}))) {
-    if (const std::optional<std::size_t> row = row_of(item)) rows.push_back(*row);
-  }
+  std::vector<std::size_t> rows = rows_selected();
   if (rows.empty()) {
-    const std::optional<std::size_t> focused = row_of(tcl_.call({tree, "focus"}));
-    if (!focused) return;
-    rows.push_back(*focused);
+    if (!focused_ || !index_shown(*focused_)) return;
+    rows.push_back(*focused_);
   }
   toggle(rows);
 }
 
 void TrackList::toggle(const std::vector<std::size_t>& rows) {
   const bool chosen = std::any_of(rows.begin(), rows.end(), [this](std::size_t row) { return !chosen_[row]; });
-  for (std::size_t row : rows) {
-    chosen_[row] = chosen;
-    show_row_choice(row);
-  }
+  for (std::size_t row : rows) chosen_[row] = chosen;
+  show_view();
   show_count();
 }
 
-void TrackList::picture_selected_row() {
-  const std::optional<std::size_t> row = row_of(tcl_.call({tree, "focus"}));
-  picture.show(row ? surveyed_->summary.tracks[*row].outline.points() : std::vector<split::TrackPoint>());
+void TrackList::picture_focused_row() {
+  picture.show(focused_ ? surveyed_->summary.tracks[*focused_].outline.points() : std::vector<split::TrackPoint>());
 }
 
 void TrackList::show(bool shown) {
@@ -523,15 +597,10 @@ void TrackList::show(bool shown) {
 }
 
 void TrackList::choose_all(bool chosen) {
-  for (std::size_t row : shown_rows_) {
-    if (chosen_[row] == chosen) continue;
-    chosen_[row] = chosen;
-    show_row_choice(row);
-  }
+  for (std::size_t row : shown_rows_) chosen_[row] = chosen;
+  show_view();
   show_count();
 }
-
-void TrackList::show_row_choice(std::size_t row) { tcl_.call({tree, "set", row_id(row), "chosen", chosen_[row] ? "\u2714" : ""}); }
 
 void TrackList::show_count() {
   show_status(texts::listed(static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true)), chosen_.size()));

@@ -1,6 +1,8 @@
 // The list of a source's tracks, from which a person chooses the ones to split. It is made
-// beside the event loop, and filled into the window a slice at a time, so the window answers
-// all along. A run reads the source itself, and splits it only while it is the file listed.
+// beside the event loop, and its rows come a slice at a time, so the window answers all
+// along. The tree holds only the rows in view, whatever the count of tracks, and scrolls by
+// showing others in them. A run reads the source itself, and splits it only while it is the
+// file listed.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +55,17 @@ class TrackList {
   // salvage saves.
   bool cannot_split(const std::string& typed) const;
   bool offers_salvage(const std::string& typed) const;
+  // Whether every row of the list has come.
+  bool filled() const { return surveyed_ && rows_filled_ == chosen_.size(); }
+
+  // The rows (by position from 0) that the find keeps, in the order shown; those selected,
+  // in the source's order; the focused one.
+  const std::vector<std::size_t>& rows_shown() const { return shown_rows_; }
+  std::vector<std::size_t> rows_selected() const;
+  std::optional<std::size_t> focused_row() const { return focused_; }
+  // Scrolls the rows as little as shows `row` whole, and returns the tree's item that shows
+  // it; none where the find hides it.
+  std::optional<std::string> item_showing(std::size_t row);
 
   // What the mouse and the keys do. A press on a row's mark changes its choice; elsewhere
   // on a row it selects it (`how`: "only", "range" from the anchor, "add" or take away).
@@ -74,7 +87,7 @@ class TrackList {
   void find(const std::string& text);
 
   // The button that saves the whole tracks of a broken source runs ::quillmere::save_whole_tracks.
-  const std::string frame, tree, find_entry, status_label, all_btn, none_btn, salvage_btn, reason_label;
+  const std::string frame, tree, scroll, find_entry, status_label, all_btn, none_btn, salvage_btn, reason_label;
   // Beside the rows: the selected track drawn.
   TrackPicture picture;
 
@@ -89,22 +102,27 @@ class TrackList {
   void show_survey();
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
-  // The row of the tree item `item`, if it is a row filled in.
-  std::optional<std::size_t> row_of(const std::string& item) const;
   void toggle(const std::vector<std::size_t>& rows);
   void fill_slice();
-  // Puts the rows that match the find into the tree, in the order chosen.
+  // Keeps the rows that match the find, in the order chosen, and shows them.
   void show_rows();
   std::string name_of(std::size_t row) const;
   bool matches(std::size_t row) const;
   void show_sort_order();
-  // Moves the focus to `row` and shows that it is there while the list has the keyboard.
+  // Puts the rows from top_ on into the tree's items, with their choice, selection and focus,
+  // and sets the scroll bar.
+  void show_view();
+  // Scrolls as a scroll bar's command asks ("moveto FRACTION", "scroll N units|pages").
+  void scroll_view(const std::vector<std::string>& how);
+  // The row that the tree's item `item` shows.
+  std::optional<std::size_t> row_in(const std::string& item) const;
+  // The index in shown_rows_ of `row`, or none.
+  std::optional<std::size_t> index_shown(std::size_t row) const;
+  // Moves the focus to `row`, in view, shown while the list has the keyboard.
   void focus_row(std::size_t row);
-  void show_focus(bool shown);
   void select(const std::vector<std::size_t>& rows);
-  void show_row_choice(std::size_t row);
   void show_count();
-  void picture_selected_row();
+  void picture_focused_row();
 
   TclInterp& tcl_;
   std::function<void(bool shown)> shown_;
@@ -115,7 +133,12 @@ class TrackList {
   bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
   std::vector<std::string> starts_;      // of the rows filled in, as shown, by position
-  std::vector<std::size_t> shown_rows_;  // the rows in the tree, as they stand in it
+  std::vector<std::size_t> shown_rows_;  // the rows the find keeps, as they stand in the list
+  std::size_t top_ = 0;                  // the index in shown_rows_ of the first row in view
+  std::size_t rows_in_view_ = 1;         // whole rows the tree has room for
+  std::size_t items_ = 0;                // in the tree: the rows in view, and one seen in part
+  std::vector<bool> selected_;
+  std::optional<std::size_t> focused_;
   std::string found_;                    // what the find holds, lower case
   std::string sort_column_;              // none: by position
   bool sort_descending_ = false;

@@ -14,6 +14,11 @@ std::optional<std::uint64_t> memory_left();
 // before its own data: its stack and, where the C library gives each thread an arena of
 // its own, the space the arena reserves.
 std::uint64_t memory_of_a_thread();
+// Has the C library give large blocks back to the system as soon as they are freed. A run
+// allocates and frees buffers on many threads; kept for reuse, they would count in the
+// process's memory for the rest of its life, 30 MiB and more after a run of 100,000
+// tracks.
+void give_back_large_blocks();
 // How many more files this process may have open at once; nothing where it is not limited.
 std::optional<std::uint64_t> files_left_to_open();
 

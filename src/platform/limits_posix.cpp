@@ -6,6 +6,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -62,6 +65,14 @@ std::optional<std::uint64_t> files_left_to_open() {
   ::closedir(listing);
   open = open > 0 ? open - 1 : 0;
   return limit.rlim_cur > open ? limit.rlim_cur - open : 0;
+}
+
+void give_back_large_blocks() {
+#ifdef __GLIBC__
+  // Set once, the threshold stays where glibc would otherwise raise it after each large
+  // block freed, until such blocks come from arenas that keep them.
+  ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
 }
 
 }  // namespace platform

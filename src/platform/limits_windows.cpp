@@ -29,4 +29,7 @@ std::uint64_t memory_of_a_thread() { return 64 << 10; }
 
 std::optional<std::uint64_t> files_left_to_open() { return std::nullopt; }
 
+// The process heap gives blocks this large back to the system by itself.
+void give_back_large_blocks() {}
+
 }  // namespace platform

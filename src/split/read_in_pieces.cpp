@@ -281,8 +281,10 @@ std::variant<PiecesRead, WayReason> PieceReading::result(const platform::SourceF
     if (unrecorded) record.add(*unrecorded, {});
   };
   add_declarations(first_bindings, first_unrecorded);
-  std::size_t tracks = 0;
-  for (const Pieces::Read& piece : readers) tracks += piece.reader->written.size();
+  // Room for all at once: 100,000 tracks cost tens of megabytes, and a vector that grows
+  // costs them twice.
+  std::size_t tracks = read.written.size();
+  for (std::size_t i = 1; i < readers.size(); ++i) tracks += readers[i].reader->written.size();
   summary.tracks.reserve(tracks);
   read.written.reserve(tracks);
   for (std::size_t i = 1; i < readers.size(); ++i) {

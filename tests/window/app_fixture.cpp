@@ -163,6 +163,38 @@ std::vector<std::vector<std::string>> AppTest::dialog_calls(const char* command)
   return calls;
 }
 
+std::string AppTest::rows_in_view() {
+  std::string positions;
+  for (const std::string& item : tcl->list_elements(tcl->call({app->track_list.tree, "children", ""}))) {
+    positions += (positions.empty() ? "" : " ") + tcl->call({app->track_list.tree, "set", item, "position"});
+  }
+  return positions;
+}
+
+int AppTest::rows_whole_in_view() {
+  const std::string& tree = app->track_list.tree;
+  tcl->call({"update", "idletasks"});
+  const int height = std::stoi(tcl->call({"winfo", "height", tree}));
+  int whole = 0;
+  for (const std::string& item : tcl->list_elements(tcl->call({tree, "children", ""}))) {
+    const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", item}));
+    whole += box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= height;
+  }
+  return whole;
+}
+
+void AppTest::click_row(int position, const std::string& column, const std::string& modifier) {
+  const std::string& tree = app->track_list.tree;
+  const std::optional<std::string> item = app->track_list.item_showing(static_cast<std::size_t>(position - 1));
+  ASSERT_TRUE(item) << "row " << position << " is not shown";
+  tcl->call({"update", "idletasks"});
+  const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", *item, column}));
+  ASSERT_EQ(box.size(), 4u);
+  const std::string x = std::to_string(std::stoi(box[0]) + 2), y = std::to_string(std::stoi(box[1]) + 2);
+  tcl->call({"event", "generate", tree, "<" + modifier + "ButtonPress-1>", "-x", x, "-y", y});
+  tcl->call({"event", "generate", tree, "<" + modifier + "ButtonRelease-1>", "-x", x, "-y", y});
+}
+
 void AppTest::answer_dialog(const char* command, const std::string& answer) {
   tcl->call({"dict", "set", "::test::answers", command, answer});
 }

@@ -65,6 +65,13 @@ class AppTest : public ::testing::Test {
   std::vector<std::vector<std::string>> dialog_calls(const char* command);
   // What the replaced tk_getOpenFile or tk_chooseDirectory answers next.
   void answer_dialog(const char* command, const std::string& answer);
+  // The positions of the rows in the list's tree, from the top, as the person reads them
+  // ("1 2 3"); and how many of them are seen whole.
+  std::string rows_in_view();
+  int rows_whole_in_view();
+  // A click on the row at `position` in `column`, scrolled into view where the person sees
+  // it, with `modifier` ("Shift-", "Control-") held; on the mark it changes the choice.
+  void click_row(int position, const std::string& column = "name", const std::string& modifier = "");
   // Mounts a tmpfs with `options` ("size=64k", "ro") at `folder` until the test ends;
   // Why it could not be mounted (it needs Linux and root); empty once mounted.
   std::string mount_tmpfs(const std::filesystem::path& folder, const char* options);

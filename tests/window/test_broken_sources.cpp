@@ -42,7 +42,7 @@ TEST_F(BrokenSourceTest, TheListSaysWhyItCannotSplitASourceAndTheSplitWaits) {
        ""},
       {"not XML", "Garmin export failed\n",
        "트랙 목록을 읽을 수 없습니다: XML 문서가 아니거나 형식이 맞지 않습니다: 1번째 줄 1번째 글자 (syntax error)", ""},
-      {"one track", gpx(track("A")), "트랙이 1개뿐이어서 분리할 필요가 없습니다.", "t1"},
+      {"one track", gpx(track("A")), "트랙이 1개뿐이어서 분리할 필요가 없습니다.", "1"},
   };
   const std::string good = (temp / "good.gpx").u8string();
   write_file(good, gpx(track("A") + track("B")));
@@ -54,7 +54,7 @@ TEST_F(BrokenSourceTest, TheListSaysWhyItCannotSplitASourceAndTheSplitWaits) {
     wait_for_list(source);
     EXPECT_EQ(reason(), c.reason);
     EXPECT_TRUE(shown(app->track_list.reason_label));
-    EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), c.rows);
+    EXPECT_EQ(rows_in_view(), c.rows);
     EXPECT_FALSE(enabled(app->split_btn));
     EXPECT_FALSE(shown(app->track_list.salvage_btn));
     // A good source after it: no reason, and the split is there to press.
@@ -73,7 +73,7 @@ TEST_F(BrokenSourceTest, TheWholeTracksBeforeABreakAreListedAndSavedFromTheList)
   answer_dialog("tk_getOpenFile", source.u8string());
   tcl->call({app->browse_file_btn, "invoke"});
   wait_for_list(source.u8string());
-  while (tcl->call({app->track_list.tree, "children", ""}) != "t1 t2 t3") tcl->handle_one_event();
+  while (rows_in_view() != "1 2 3") tcl->handle_one_event();
   EXPECT_EQ(reason(),
             "트랙 목록을 읽을 수 없습니다: 파일이 중간에 끝납니다: 5번째 줄 13번째 글자 (unclosed token)\n"
             "그 앞의 온전한 트랙 3개는 저장할 수 있습니다.");

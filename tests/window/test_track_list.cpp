@@ -19,21 +19,13 @@ class TrackListTest : public AppTest {
   void wait_for_list(const std::string& typed) {
     while (!app->track_list.lists(typed)) tcl->handle_one_event();
   }
+  // The row at `position` as the tree shows it, scrolled into view.
   std::vector<std::string> row(int position) {
-    return tcl->list_elements(tcl->call({app->track_list.tree, "item", "t" + std::to_string(position), "-values"}));
+    const std::optional<std::string> item = app->track_list.item_showing(static_cast<std::size_t>(position - 1));
+    if (!item) return {};
+    return tcl->list_elements(tcl->call({app->track_list.tree, "item", *item, "-values"}));
   }
-  // A click on the row at `position` in `column`, where the person sees it (the window is
-  // shown), with `modifier` ("Shift-", "Control-") held; on the mark it changes the choice.
-  void click_row(int position, const char* column = "chosen", const std::string& modifier = "") {
-    tcl->call({app->track_list.tree, "see", "t" + std::to_string(position)});
-    tcl->call({"update", "idletasks"});
-    const std::vector<std::string> box =
-        tcl->list_elements(tcl->call({app->track_list.tree, "bbox", "t" + std::to_string(position), column}));
-    ASSERT_EQ(box.size(), 4u);
-    const std::string x = std::to_string(std::stoi(box[0]) + 2), y = std::to_string(std::stoi(box[1]) + 2);
-    tcl->call({"event", "generate", app->track_list.tree, "<" + modifier + "ButtonPress-1>", "-x", x, "-y", y});
-    tcl->call({"event", "generate", app->track_list.tree, "<" + modifier + "ButtonRelease-1>", "-x", x, "-y", y});
-  }
+  void click_mark(int position, const std::string& modifier = "") { click_row(position, "chosen", modifier); }
   bool split_enabled() { return tcl->call({app->split_btn, "instate", "disabled"}) == "0"; }
   // Key events go to the window that has the X focus, which tests running side by side on
   // one display take from each other; so the binding of `event` is run as Tk runs it.
@@ -50,15 +42,35 @@ class TrackListTest : public AppTest {
     wait_for_list(source);
     tcl->call({"update"});  // shown, where rows can be clicked
   }
-  std::string rows_shown() { return tcl->call({app->track_list.tree, "children", ""}); }
-  // The rows without the mark, among all (those the find hides too).
+  std::string rows_shown() { return rows_in_view(); }
+  // The rows without the mark, among all (those the find hides too); the rows in view show
+  // their choice.
   std::string unchosen() {
+    const std::vector<bool>& chosen = app->track_list.chosen();
+    for (const std::string& item : tcl->list_elements(tcl->call({app->track_list.tree, "children", ""}))) {
+      const std::size_t row = std::stoul(tcl->call({app->track_list.tree, "set", item, "position"})) - 1;
+      EXPECT_EQ(tcl->call({app->track_list.tree, "set", item, "chosen"}), chosen[row] ? "\u2714" : "") << row + 1;
+    }
     std::string rows;
-    for (std::size_t i = 0; i < app->track_list.chosen().size(); ++i) {
-      const std::string id = "t" + std::to_string(i + 1);
-      if (tcl->call({app->track_list.tree, "set", id, "chosen"}).empty()) rows += (rows.empty() ? "" : " ") + id;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      if (!chosen[i]) rows += (rows.empty() ? "" : " ") + std::to_string(i + 1);
     }
     return rows;
+  }
+  static std::string positions(const std::vector<std::size_t>& rows) {
+    std::string text;
+    for (std::size_t row : rows) text += (text.empty() ? "" : " ") + std::to_string(row + 1);
+    return text;
+  }
+  // The positions of the rows that the tree highlights, and that it underlines.
+  std::string highlighted() { return positions_of(tcl->call({app->track_list.tree, "selection"})); }
+  std::string underlined() { return positions_of(tcl->call({app->track_list.tree, "tag", "has", "focused"})); }
+  std::string positions_of(const std::string& items) {
+    std::string text;
+    for (const std::string& item : tcl->list_elements(items)) {
+      text += (text.empty() ? "" : " ") + tcl->call({app->track_list.tree, "set", item, "position"});
+    }
+    return text;
   }
   // A click on the heading of `column`, where the person sees it.
   void click_heading(const std::string& column) {
@@ -91,7 +103,7 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   wait_for_list(source);
   EXPECT_NE(tcl->call({"grid", "info", app->track_list_frame}), "");
   EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "4", "-weight"}), "1");  // it shares the room
-  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2 t3 t4");
+  EXPECT_EQ(rows_in_view(), "1 2 3 4");
   EXPECT_EQ(row(1), (std::vector<std::string>{"✔", "1", "북한산 산행", "2024-05-03 07:30", "2", "1.11"}));
   EXPECT_EQ(row(2), (std::vector<std::string>{"✔", "2", "track_2", "", "0", "0.00"}));
   EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 4 / 4");
@@ -101,13 +113,13 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
 
   // A click on the mark unchooses a row and chooses it again; Space does the same for the
   // focused row.
-  click_row(2);
+  click_mark(2);
   EXPECT_EQ(row(2)[0], "");
-  click_row(2);
+  click_mark(2);
   EXPECT_EQ(row(2)[0], "✔");
-  click_row(3);
+  click_mark(3);
   tcl->call({"focus", "-force", app->track_list.tree});
-  tcl->call({app->track_list.tree, "focus", "t4"});
+  click_row(4, "name");
   tcl->call({"event", "generate", app->track_list.tree, "<KeyPress-space>"});
   EXPECT_EQ(row(4)[0], "");
   EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 2 / 4");
@@ -117,8 +129,8 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   EXPECT_FALSE(split_enabled());
   tcl->call({app->track_list.all_btn, "invoke"});
   EXPECT_TRUE(split_enabled());
-  click_row(3);
-  click_row(4);
+  click_mark(3);
+  click_mark(4);
 
   tcl->set_var(app->output_dir_var, (temp / "out").u8string());
   tcl->set_var(app->date_names_var, "1");
@@ -137,9 +149,8 @@ TEST_F(TrackListTest, RowsChosenWhileTheListFillsAndASourceChosenAgainCount) {
   write_file(source, gpx(tracks));
   answer_dialog("tk_getOpenFile", source);
   tcl->call({app->browse_file_btn, "invoke"});
-  while (tcl->call({app->track_list.tree, "exists", "t1"}) != "1") tcl->handle_one_event();
-  ASSERT_NE(tcl->call({app->track_list.tree, "children", ""}).size(), 0u);
-  click_row(1);
+  while (rows_in_view().empty()) tcl->handle_one_event();
+  click_mark(1);
   tcl->set_var(app->output_dir_var, (temp / "out").u8string());
   tcl->call({app->split_btn, "invoke"});
   wait_for_run();
@@ -150,7 +161,7 @@ TEST_F(TrackListTest, RowsChosenWhileTheListFillsAndASourceChosenAgainCount) {
   write_file(source, gpx("<trk><name>A</name></trk><trk><name>B</name></trk><trk><name>C</name></trk>"));
   tcl->call({app->browse_file_btn, "invoke"});
   wait_for_list(source);
-  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2 t3");
+  EXPECT_EQ(rows_in_view(), "1 2 3");
   tcl->set_var(app->output_dir_var, (temp / "again").u8string());
   tcl->call({app->split_btn, "invoke"});
   wait_for_run();
@@ -193,13 +204,13 @@ TEST_F(TrackListTest, ATypedSourceIsListedWhenItsEntryLosesTheFocus) {
   tcl->set_var(app->file_path_var, "  " + source + " ");  // as pasted
   tcl->call({"focus", "-force", app->output_entry});
   wait_for_list("  " + source + " ");
-  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2");
+  EXPECT_EQ(rows_in_view(), "1 2");
   // A text that names no file has no list.
   tcl->call({"focus", "-force", app->file_entry});
   tcl->set_var(app->file_path_var, (temp / "missing.gpx").u8string());
   tcl->call({"focus", "-force", app->output_entry});
   while (tcl->call({"grid", "info", app->track_list_frame}) != "") tcl->handle_one_event();
-  EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "");
+  EXPECT_EQ(rows_in_view(), "");
 }
 
 TEST_F(TrackListTest, ASourceSplitWhileItIsBeingListedIsListedFromTheRunsOwnRead) {
@@ -215,7 +226,7 @@ TEST_F(TrackListTest, ASourceSplitWhileItIsBeingListedIsListedFromTheRunsOwnRead
   wait_for_run();
   EXPECT_TRUE(app->track_list.lists(source));
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A.gpx", "B.gpx"}));
-  while (tcl->call({app->track_list.tree, "children", ""}) != "t1 t2") tcl->handle_one_event();
+  while (rows_in_view() != "1 2") tcl->handle_one_event();
   EXPECT_EQ(row(1), (std::vector<std::string>{"\u2714", "1", "A", "", "2", "11.12"}));
 }
 
@@ -261,7 +272,7 @@ TEST_F(TrackListTest, ASourceThatIsNoLongerTheFileListedIsListedAgainInsteadOfSp
               "목록을 확인한 뒤 다시 실행해주세요.");
     EXPECT_EQ(log_texts().back(), "원본 파일이 트랙 목록을 읽은 뒤에 바뀌어 분리하지 않았습니다.");
     wait_for_list(source.u8string());
-    EXPECT_EQ(tcl->call({app->track_list.tree, "children", ""}), "t1 t2 t3");
+    EXPECT_EQ(rows_in_view(), "1 2 3");
     EXPECT_EQ(row(1)[2], "M0");
     // The new list is of the file as it is now: it splits.
     tcl->call({app->split_btn, "invoke"});
@@ -319,66 +330,69 @@ TEST_F(TrackListTest, TheKeysAndClicksMoveTheFocusSelectAndChoose) {
   write_file(source, gpx(tracks));
   choose_source(source);
   const std::string& tree = app->track_list.tree;
-  std::string all = "t1";
-  for (int i = 2; i <= 40; ++i) all += " t" + std::to_string(i);
+  std::string all = "1";
+  for (int i = 2; i <= 40; ++i) all += " " + std::to_string(i);
   struct Step {
     const char* what;
     std::function<void()> act;
     std::string focus, selection, unchosen;
   };
   const Step steps[] = {
-      {"the list takes the keyboard", [&] { press(tree, "<FocusIn>"); }, "t1", "", ""},
-      {"Down", [&] { press(tree, "<Key-Down>"); }, "t2", "t2", ""},
-      {"Shift+Down", [&] { press(tree, "<Shift-Key-Down>"); }, "t3", "t2 t3", ""},
-      {"Shift+Down again", [&] { press(tree, "<Shift-Key-Down>"); }, "t4", "t2 t3 t4", ""},
-      {"Shift+Up", [&] { press(tree, "<Shift-Key-Up>"); }, "t3", "t2 t3", ""},
-      {"Space: the rows selected", [&] { press(tree, "<space>"); }, "t3", "t2 t3", "t2 t3"},
-      {"Up", [&] { press(tree, "<Key-Up>"); }, "t2", "t2", "t2 t3"},
-      {"Space again", [&] { press(tree, "<space>"); }, "t2", "t2", "t3"},
-      {"End", [&] { press(tree, "<Key-End>"); }, "t40", "t40", "t3"},
-      {"Down at the end", [&] { press(tree, "<Key-Down>"); }, "t40", "t40", "t3"},
-      {"Home", [&] { press(tree, "<Key-Home>"); }, "t1", "t1", "t3"},
+      {"the list takes the keyboard", [&] { press(tree, "<FocusIn>"); }, "1", "", ""},
+      {"Down", [&] { press(tree, "<Key-Down>"); }, "2", "2", ""},
+      {"Shift+Down", [&] { press(tree, "<Shift-Key-Down>"); }, "3", "2 3", ""},
+      {"Shift+Down again", [&] { press(tree, "<Shift-Key-Down>"); }, "4", "2 3 4", ""},
+      {"Shift+Up", [&] { press(tree, "<Shift-Key-Up>"); }, "3", "2 3", ""},
+      {"Space: the rows selected", [&] { press(tree, "<space>"); }, "3", "2 3", "2 3"},
+      {"Up", [&] { press(tree, "<Key-Up>"); }, "2", "2", "2 3"},
+      {"Space again", [&] { press(tree, "<space>"); }, "2", "2", "3"},
+      {"End", [&] { press(tree, "<Key-End>"); }, "40", "40", "3"},
+      {"Down at the end", [&] { press(tree, "<Key-Down>"); }, "40", "40", "3"},
+      {"Home", [&] { press(tree, "<Key-Home>"); }, "1", "1", "3"},
       {"Page down: the last row seen whole, Page up: back",
        [&] {
-         tcl->call({"update", "idletasks"});  // the rows laid out where Home put them
-         const int height = std::stoi(tcl->call({"winfo", "height", tree}));
-         int whole = 0;
-         for (;; ++whole) {
-           const std::vector<std::string> box =
-               tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(whole + 1)}));
-           if (box.size() != 4 || std::stoi(box[1]) + std::stoi(box[3]) > height) break;
-         }
+         const int whole = rows_whole_in_view();
          ASSERT_GT(whole, 2);
          press(tree, "<Key-Next>");
-         ASSERT_EQ(tcl->call({tree, "focus"}), "t" + std::to_string(whole));
+         ASSERT_EQ(underlined(), std::to_string(whole));
          press(tree, "<Key-Prior>");
        },
-       "t1", "t1", "t3"},
-      {"a click on a name selects, the choice stays", [&] { click_row(5, "name"); }, "t5", "t5", "t3"},
-      {"Shift+click: a range", [&] { click_row(8, "start", "Shift-"); }, "t8", "t5 t6 t7 t8", "t3"},
-      {"Ctrl+click adds", [&] { click_row(2, "points", "Control-"); }, "t2", "t2 t5 t6 t7 t8", "t3"},
-      {"Ctrl+click again takes away", [&] { click_row(6, "name", "Control-"); }, "t6", "t2 t5 t7 t8", "t3"},
-      {"a click on the mark chooses, the selection stays", [&] { click_row(3); }, "t3", "t2 t5 t7 t8", ""},
-      {"Space: all selected chosen already, so unchosen", [&] { press(tree, "<space>"); }, "t3", "t2 t5 t7 t8",
-       "t2 t5 t7 t8"},
-      {"Return on 모두 해제", [&] { press(app->track_list.none_btn, "<Return>"); }, "t3", "t2 t5 t7 t8", all},
-      {"Return on 모두 선택", [&] { press(app->track_list.all_btn, "<Return>"); }, "t3", "t2 t5 t7 t8", ""},
-      {"Ctrl+A", [&] { press(tree, "<Control-a>"); }, "t3", all, ""},
-      {"Space on all", [&] { press(tree, "<space>"); }, "t3", all, all},
-      {"Home", [&] { press(tree, "<Key-Home>"); }, "t1", "t1", all},
-      {"Space on the first", [&] { press(tree, "<space>"); }, "t1", "t1", all.substr(3)},
+       "1", "1", "3"},
+      {"a click on a name selects, the choice stays", [&] { click_row(5, "name"); }, "5", "5", "3"},
+      {"Shift+click: a range", [&] { click_row(8, "start", "Shift-"); }, "8", "5 6 7 8", "3"},
+      {"Ctrl+click adds", [&] { click_row(2, "points", "Control-"); }, "2", "2 5 6 7 8", "3"},
+      {"Ctrl+click again takes away", [&] { click_row(6, "name", "Control-"); }, "6", "2 5 7 8", "3"},
+      {"a click on the mark chooses, the selection stays", [&] { click_mark(3); }, "3", "2 5 7 8", ""},
+      {"Space: all selected chosen already, so unchosen", [&] { press(tree, "<space>"); }, "3", "2 5 7 8",
+       "2 5 7 8"},
+      {"Return on 모두 해제", [&] { press(app->track_list.none_btn, "<Return>"); }, "3", "2 5 7 8", all},
+      {"Return on 모두 선택", [&] { press(app->track_list.all_btn, "<Return>"); }, "3", "2 5 7 8", ""},
+      {"Ctrl+A", [&] { press(tree, "<Control-a>"); }, "3", all, ""},
+      {"Space on all", [&] { press(tree, "<space>"); }, "3", all, all},
+      {"Home", [&] { press(tree, "<Key-Home>"); }, "1", "1", all},
+      {"Space on the first", [&] { press(tree, "<space>"); }, "1", "1", all.substr(2)},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act();
-    EXPECT_EQ(tcl->call({tree, "focus"}), step.focus);
-    EXPECT_EQ(tcl->call({tree, "selection"}), step.selection);
+    const std::optional<std::size_t> focused = app->track_list.focused_row();
+    EXPECT_EQ(focused ? std::to_string(*focused + 1) : "", step.focus);
+    const std::vector<std::size_t> selected = app->track_list.rows_selected();
+    EXPECT_EQ(positions(selected), step.selection);
+    // The tree highlights the rows selected that are in view.
+    std::string selected_in_view;
+    for (const std::string& position : tcl->list_elements(rows_in_view())) {
+      if (std::find(selected.begin(), selected.end(), std::stoul(position) - 1) != selected.end()) {
+        selected_in_view += (selected_in_view.empty() ? "" : " ") + position;
+      }
+    }
+    EXPECT_EQ(highlighted(), selected_in_view);
+    // The focused row is underlined while the list has the keyboard, and only that one.
+    EXPECT_EQ(underlined(), step.focus);
     EXPECT_EQ(unchosen(), step.unchosen);
-    // The focused row is shown while the list has the keyboard, and only that one.
-    EXPECT_EQ(tcl->call({tree, "tag", "has", "focused"}), step.focus);
   }
   press(tree, "<FocusOut>");
-  EXPECT_EQ(tcl->call({tree, "tag", "has", "focused"}), "");
+  EXPECT_EQ(underlined(), "");
 }
 
 TEST_F(TrackListTest, AClickOnAHeadingSortsByItsColumnAndAgainReversedWhileTheSplitKeepsTheSourcesOrder) {
@@ -400,11 +414,11 @@ TEST_F(TrackListTest, AClickOnAHeadingSortsByItsColumnAndAgainReversedWhileTheSp
     const char* descending;
   };
   // Rows of equal value keep the source's order either way; a row without a start comes first.
-  const Case cases[] = {{"name", "t2 t1 t3 t4", "t4 t3 t1 t2"},       // letters of any case together
-                        {"start", "t2 t3 t4 t1", "t1 t4 t3 t2"},      // by date
-                        {"points", "t4 t1 t3 t2", "t2 t1 t3 t4"},     // t1 and t3 tie
-                        {"length", "t4 t1 t2 t3", "t3 t2 t1 t4"},     // 0.00, 1.11, 2.22, 11.12: by number, not by text
-                        {"position", "t1 t2 t3 t4", "t4 t3 t2 t1"}};
+  const Case cases[] = {{"name", "2 1 3 4", "4 3 1 2"},       // letters of any case together
+                        {"start", "2 3 4 1", "1 4 3 2"},      // by date
+                        {"points", "4 1 3 2", "2 1 3 4"},     // t1 and t3 tie
+                        {"length", "4 1 2 3", "3 2 1 4"},     // 0.00, 1.11, 2.22, 11.12: by number, not by text
+                        {"position", "1 2 3 4", "4 3 2 1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     for (const bool descending : {false, true}) {
@@ -422,15 +436,15 @@ TEST_F(TrackListTest, AClickOnAHeadingSortsByItsColumnAndAgainReversedWhileTheSp
   }
   // Sorted, the rows keep their positions, and the split writes the chosen in the source's order.
   EXPECT_EQ(row(4)[1], "4");
-  click_row(4);
-  click_row(2);
+  click_mark(4);
+  click_mark(2);
   tcl->set_var(app->output_dir_var, (temp / "out").u8string());
   tcl->call({app->split_btn, "invoke"});
   wait_for_run();
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"Bravo.gpx", "Charlie.gpx"}));
   // The source listed again starts in its own order.
   choose_source(source);
-  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4");
+  EXPECT_EQ(rows_shown(), "1 2 3 4");
   EXPECT_EQ(tcl->call({tree, "heading", "position", "-text"}), "번호");
 }
 
@@ -451,26 +465,26 @@ TEST_F(TrackListTest, TheFindKeepsTheRowsWhoseNameOrStartHoldsItsTextAndChoosing
     tcl->call({find, "insert", "end", text});
   };
   type("산행");
-  EXPECT_EQ(rows_shown(), "t1 t3");
+  EXPECT_EQ(rows_shown(), "1 3");
   press(app->track_list.none_btn, "<Return>");
-  EXPECT_EQ(unchosen(), "t1 t3");
+  EXPECT_EQ(unchosen(), "1 3");
   EXPECT_EQ(tcl->call({app->track_list.status_label, "cget", "-text"}), "선택한 트랙: 3 / 5");
   type("");
-  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
-  EXPECT_EQ(unchosen(), "t1 t3");  // the hidden rows kept their choice
+  EXPECT_EQ(rows_shown(), "1 2 3 4 5");
+  EXPECT_EQ(unchosen(), "1 3");  // the hidden rows kept their choice
 
   type("RIDE");  // any case
-  EXPECT_EQ(rows_shown(), "t2 t4");
+  EXPECT_EQ(rows_shown(), "2 4");
   press(app->track_list.tree, "<Control-a>");
-  EXPECT_EQ(tcl->call({app->track_list.tree, "selection"}), "t2 t4");
+  EXPECT_EQ(highlighted(), "2 4");
   type("2024-06");  // by the start shown
-  EXPECT_EQ(rows_shown(), "t2 t3");
+  EXPECT_EQ(rows_shown(), "2 3");
   tcl->call({app->track_list.all_btn, "invoke"});
-  EXPECT_EQ(unchosen(), "t1");
+  EXPECT_EQ(unchosen(), "1");
   type("없는 트랙");
   EXPECT_EQ(rows_shown(), "");
   type("");
-  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
+  EXPECT_EQ(rows_shown(), "1 2 3 4 5");
   tcl->set_var(app->output_dir_var, (temp / "out").u8string());
   tcl->call({app->split_btn, "invoke"});
   wait_for_run();
@@ -481,5 +495,52 @@ TEST_F(TrackListTest, TheFindKeepsTheRowsWhoseNameOrStartHoldsItsTextAndChoosing
   type("Ride");
   choose_source(source);
   EXPECT_EQ(tcl->call({find, "get"}), "");
-  EXPECT_EQ(rows_shown(), "t1 t2 t3 t4 t5");
+  EXPECT_EQ(rows_shown(), "1 2 3 4 5");
+}
+
+TEST_F(TrackListTest, TheTreeHoldsOnlyTheRowsInViewAndTheWheelTheScrollBarAndTheKeysScrollThroughAll) {
+  std::string tracks;
+  for (int i = 1; i <= 300; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
+  const std::string source = (temp / "three_hundred.gpx").u8string();
+  write_file(source, gpx(tracks));
+  choose_source(source);
+  while (!app->track_list.filled()) tcl->handle_one_event();
+  const std::string& tree = app->track_list.tree;
+  const int whole = rows_whole_in_view();
+  ASSERT_GE(whole, 5);
+  auto first_in_view = [&] { return std::stoi(tcl->list_elements(rows_in_view()).front()); };
+  auto expect_view_from = [&](int first) {
+    const std::vector<std::string> shown = tcl->list_elements(rows_in_view());
+    // The rows seen whole, and the one seen in part below them.
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(whole + 1));
+    EXPECT_EQ(shown.front(), std::to_string(first));
+    EXPECT_EQ(shown.back(), std::to_string(first + whole));
+    const std::vector<std::string> bar = tcl->list_elements(tcl->call({app->track_list.scroll, "get"}));
+    EXPECT_NEAR(std::stod(bar[0]), (first - 1) / 300.0, 1e-9);
+    EXPECT_NEAR(std::stod(bar[1]), (first - 1 + whole) / 300.0, 1e-9);
+  };
+  expect_view_from(1);
+
+  // A turn of the wheel down, over the rows (X gives the wheel as button 5).
+  const std::string x = "40", y = std::to_string(std::stoi(tcl->list_elements(tcl->call({tree, "bbox", "v1"}))[1]) + 2);
+  tcl->call({"event", "generate", tree, "<ButtonPress-5>", "-x", x, "-y", y});
+  tcl->call({"event", "generate", tree, "<ButtonRelease-5>", "-x", x, "-y", y});
+  expect_view_from(4);
+
+  // A press on the scroll bar's trough below its slider: a page on, one row kept in sight.
+  const std::string& bar = app->track_list.scroll;
+  tcl->call({"update", "idletasks"});
+  int trough = std::stoi(tcl->call({"winfo", "height", bar})) - 1;
+  while (trough > 0 && tcl->call({bar, "identify", "5", std::to_string(trough)}).find("trough") == std::string::npos) --trough;
+  ASSERT_GT(trough, 0);
+  tcl->call({"event", "generate", bar, "<ButtonPress-1>", "-x", "5", "-y", std::to_string(trough)});
+  tcl->call({"event", "generate", bar, "<ButtonRelease-1>", "-x", "5", "-y", std::to_string(trough)});
+  expect_view_from(4 + whole - 1);
+
+  // End: the last row, whole at the bottom; a click on it picks the last track.
+  press(tree, "<FocusIn>");
+  press(tree, "<Key-End>");
+  EXPECT_EQ(first_in_view() + whole - 1, 300);
+  EXPECT_EQ(underlined(), "300");
+  EXPECT_EQ(row(300)[2], "T300");
 }

@@ -10,17 +10,8 @@ namespace {
 
 class TrackPictureTest : public AppTest {
  protected:
-  // A click on the row at `position`, where the person sees it.
-  void click_row(int position) {
-    const std::string& tree = app->track_list.tree;
-    tcl->call({tree, "see", "t" + std::to_string(position)});
-    tcl->call({"update", "idletasks"});
-    const std::vector<std::string> box =
-        tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(position), "name"}));
-    ASSERT_EQ(box.size(), 4u);
-    const std::string x = std::to_string(std::stoi(box[0]) + 2), y = std::to_string(std::stoi(box[1]) + 2);
-    tcl->call({"event", "generate", tree, "<ButtonPress-1>", "-x", x, "-y", y});
-    tcl->call({"event", "generate", tree, "<ButtonRelease-1>", "-x", x, "-y", y});
+  void pick_row(int position) {
+    click_row(position);
     tcl->call({"update"});
   }
   std::vector<std::string> items(const std::string& tag) {
@@ -68,7 +59,7 @@ TEST_F(TrackPictureTest, TheSelectedTrackIsDrawnWithItsEndsScaleAndProfile) {
   while (!has_its_width(app->track_list.picture.canvas)) tcl->handle_one_event();
   EXPECT_TRUE(has_its_width(app->track_list.tree));
 
-  click_row(1);
+  pick_row(1);
   for (const char* tag : {"shape", "start", "end", "scale", "profile"}) EXPECT_FALSE(items(tag).empty()) << tag;
   // North up: the first corner is the south-west one, the third the north-east one.
   const std::vector<double> shape = coordinates("shape", "line");
@@ -105,9 +96,9 @@ TEST_F(TrackPictureTest, TheSelectedTrackIsDrawnWithItsEndsScaleAndProfile) {
   ASSERT_EQ(round.count(label), 1u) << label;
   EXPECT_NEAR(bar[2] - bar[0], round.at(label) * up / 1111.95, 2);
 
-  click_row(2);
+  pick_row(2);
   EXPECT_TRUE(items("all").empty());
-  click_row(3);
+  pick_row(3);
   EXPECT_FALSE(items("shape").empty());
   EXPECT_TRUE(items("profile").empty());
 

@@ -153,15 +153,7 @@ TEST_F(WindowTest, ShowsEveryTextWholeAndNothingOverlapsAtEachDisplayScaling) {
 TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize) {
   auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
   // The rows of the list wholly in view, and the lines the log has room for.
-  auto rows_shown = [&] {
-    const std::string& tree = app->track_list.tree;
-    int rows = 0;
-    for (int position = 1; position <= 20; ++position) {
-      const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(position)}));
-      rows += box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= number({"winfo", "height", tree});
-    }
-    return rows;
-  };
+  auto rows_shown = [&] { return rows_whole_in_view(); };
   auto log_lines_shown = [&] {
     const int frame = 2 * (number({app->log_area, "cget", "-borderwidth"}) +
                            number({app->log_area, "cget", "-highlightthickness"}) + number({app->log_area, "cget", "-pady"}));
