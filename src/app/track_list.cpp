@@ -96,10 +96,10 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   commands_.push_back(t.define_command("::quillmere::select_all_tracks", [this] { select_all_rows(); }));
   commands_.push_back(t.define_command("::quillmere::choose_all_tracks", [this] { choose_all(true); }));
   commands_.push_back(t.define_command("::quillmere::choose_no_track", [this] { choose_all(false); }));
-  // The list has the keyboard: its focused row shows it, the first row if none had it.
+  // The list has the keyboard: its focused row shows it, the first in view if none had it.
   commands_.push_back(t.define_command("::quillmere::track_list_focused", [this] {
     has_keyboard_ = true;
-    if (!shown_rows_.empty() && !(focused_ && index_shown(*focused_))) focus_row(shown_rows_.front());
+    if (!shown_rows_.empty() && !(focused_ && index_shown(*focused_))) focus_row(shown_rows_[top_]);
     show_view();
   }));
   commands_.push_back(t.define_command("::quillmere::track_list_left", [this] {
@@ -292,6 +292,8 @@ void TrackList::show_survey() {
   }
   chosen_.assign(rows, true);
   selected_.assign(rows, false);
+  starts_.reserve(rows);
+  shown_rows_.reserve(rows);
   if (rows == 0) {  // nothing to count or choose: the reason says why
     show_status("");
     if (changed_) changed_();
@@ -340,11 +342,14 @@ void TrackList::fill_slice() {
   const std::size_t end = std::min(chosen_.size(), rows_filled_ + rows_per_slice);
   for (; rows_filled_ < end; ++rows_filled_) {
     const split::TrackSummary& track = tracks[rows_filled_];
-    std::string start;
+    std::array<char, 16>& start = starts_.emplace_back();
+    start.fill('\0');
     if (track.start_time) {
-      if (const auto local = split::local_start(*track.start_time)) start = split::date_and_time_text(*local);
+      if (const auto local = split::local_start(*track.start_time)) {
+        const std::string text = split::date_and_time_text(*local);
+        text.copy(start.data(), start.size());
+      }
     }
-    starts_.push_back(start);
     shown_rows_.push_back(rows_filled_);
   }
   if (!sort_column_.empty() || !found_.empty()) show_rows();  // the new rows in their places
@@ -363,9 +368,14 @@ std::string TrackList::name_of(std::size_t row) const {
   return track.name ? *track.name : split::unnamed_track_name(row + 1);
 }
 
+std::string_view TrackList::start_of(std::size_t row) const {
+  const std::array<char, 16>& start = starts_[row];
+  return {start.data(), static_cast<std::size_t>(std::find(start.begin(), start.end(), '\0') - start.begin())};
+}
+
 bool TrackList::matches(std::size_t row) const {
   if (found_.empty()) return true;
-  return folded(name_of(row)).find(found_) != std::string::npos || starts_[row].find(found_) != std::string::npos;
+  return folded(name_of(row)).find(found_) != std::string::npos || start_of(row).find(found_) != std::string::npos;
 }
 
 void TrackList::show_rows() {
@@ -383,7 +393,7 @@ void TrackList::show_rows() {
     auto before = [&](std::size_t a, std::size_t b) {
       if (sort_column_ == "chosen") return chosen_[a] > chosen_[b];
       if (sort_column_ == "name") return names[a] < names[b];
-      if (sort_column_ == "start") return starts_[a] < starts_[b];
+      if (sort_column_ == "start") return start_of(a) < start_of(b);
       if (sort_column_ == "points") return tracks[a].points < tracks[b].points;
       if (sort_column_ == "length") return tracks[a].length < tracks[b].length;
       return a < b;
@@ -408,7 +418,7 @@ void TrackList::show_view() {
     const std::size_t row = shown_rows_[top_ + place];
     const split::TrackSummary& track = surveyed_->summary.tracks[row];
     const std::string values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(row + 1), name_of(row),
-                                          starts_[row], std::to_string(track.points), kilometres(track.length)});
+                                          start_of(row), std::to_string(track.points), kilometres(track.length)});
     // The focused row is underlined while the list has the keyboard.
     const char* tags = has_keyboard_ && focused_ == row ? "focused" : "";
     if (place < items_) tcl_.call({tree, "item", item_id(place), "-values", values, "-tags", tags});

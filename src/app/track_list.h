@@ -5,11 +5,13 @@
 // file listed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/background_run.h"
@@ -107,6 +109,7 @@ class TrackList {
   // Keeps the rows that match the find, in the order chosen, and shows them.
   void show_rows();
   std::string name_of(std::size_t row) const;
+  std::string_view start_of(std::size_t row) const;
   bool matches(std::size_t row) const;
   void show_sort_order();
   // Puts the rows from top_ on into the tree's items, with their choice, selection and focus,
@@ -132,7 +135,9 @@ class TrackList {
   std::shared_ptr<const split::SurveyedSource> surveyed_;
   bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
-  std::vector<std::string> starts_;      // of the rows filled in, as shown, by position
+  // Of the rows filled in, as shown ("2024-05-03 06:12"), by position, in place: 100,000
+  // strings of this length would cost four times as much.
+  std::vector<std::array<char, 16>> starts_;
   std::vector<std::size_t> shown_rows_;  // the rows the find keeps, as they stand in the list
   std::size_t top_ = 0;                  // the index in shown_rows_ of the first row in view
   std::size_t rows_in_view_ = 1;         // whole rows the tree has room for

@@ -51,6 +51,9 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
   }
   surveyed.summary = std::move(survey.summary);
   surveyed.summary.document = document;
+  // A survey may be kept while the source is split (the list of its tracks): without the
+  // room its vector grew into, a quarter less for 100,000 tracks.
+  surveyed.summary.tracks.shrink_to_fit();
   return surveyed;
 }
 

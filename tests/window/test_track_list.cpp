@@ -537,8 +537,11 @@ TEST_F(TrackListTest, TheTreeHoldsOnlyTheRowsInViewAndTheWheelTheScrollBarAndThe
   tcl->call({"event", "generate", bar, "<ButtonRelease-1>", "-x", "5", "-y", std::to_string(trough)});
   expect_view_from(4 + whole - 1);
 
-  // End: the last row, whole at the bottom; a click on it picks the last track.
+  // The list takes the keyboard where it was scrolled to: the first row in view has the
+  // focus. End: the last row, whole at the bottom.
   press(tree, "<FocusIn>");
+  EXPECT_EQ(underlined(), std::to_string(4 + whole - 1));
+  expect_view_from(4 + whole - 1);
   press(tree, "<Key-End>");
   EXPECT_EQ(first_in_view() + whole - 1, 300);
   EXPECT_EQ(underlined(), "300");
