@@ -100,9 +100,8 @@ class QuillmereApp {
   void scale_tk_parts();
   // The window's least size: the log, and the list while it is shown, at their fewest lines.
   void set_least_size();
-  // The display's scaling, 1 at 96 dpi; and a size given at 96 dpi at this scaling, at least
-  // `requested` and at most `largest`.
-  double display_scale();
+  // A size given at 96 dpi at the display's scaling, at least `requested` and at most
+  // `largest`.
   std::string fit(int at_96_dpi, int requested, int largest);
   // What a widget asks for, in pixels.
   int height_of(const std::string& widget);

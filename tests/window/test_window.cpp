@@ -43,9 +43,9 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   const Widget widgets[] = {
       {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 5} -sticky w"},
       {app->desc_label, "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.", "{Malgun Gothic} 9",
-       "-column 0 -row 1 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky w"},
+       "-column 0 -row 1 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky w"},
       {app->browse_file_btn, "파일 선택(F)...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
-      {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky ew"},
+      {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
       {app->split_btn, "트랙 분리 실행(S)", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
       {app->exit_btn, "닫기(C)", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
   };
@@ -59,13 +59,13 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   }
   EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-column 1 -row 2"), std::string::npos);
   EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-padx 10 -pady {0 10} -sticky ew"), std::string::npos);
-  EXPECT_NE(tcl->call({"grid", "info", app->output_entry}).find("-padx 10 -pady {0 20} -sticky ew"), std::string::npos);
-  EXPECT_NE(tcl->call({"grid", "info", app->log_frame}).find("-columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky nesw"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->output_entry}).find("-padx 10 -pady {0 10} -sticky ew"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->log_frame}).find("-columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky nesw"), std::string::npos);
   EXPECT_EQ(tcl->call({app->file_entry, "cget", "-font"}), "{Malgun Gothic} 9");
   EXPECT_EQ(tcl->call({app->split_btn, "cget", "-style"}), "Accent.TButton");
   EXPECT_EQ(tcl->call({"ttk::style", "configure", "Accent.TButton", "-font"}), "{Malgun Gothic} 10 bold");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-text"}), " 진행 상황 ");
-  EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10");
+  EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10 5 10 10");
   EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "1", "-weight"}), "1");
   // The progress has a row of its own above the buttons; the results' button is at the left.
   EXPECT_NE(tcl->call({"grid", "info", app->progress_frame}).find("-column 0 -row 6 -columnspan 3"), std::string::npos);
