@@ -49,8 +49,9 @@ fs::path normalize(const std::string& chosen) {
 QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
     : root(std::move(root_window)),
       main_frame(child(root, "main_frame")),
-      title_label(child(main_frame, "title_label")),
-      desc_label(child(main_frame, "desc_label")),
+      header_frame(child(main_frame, "header_frame")),
+      title_label(child(header_frame, "title_label")),
+      desc_label(child(header_frame, "desc_label")),
       file_entry(child(main_frame, "file_entry")),
       browse_file_btn(child(main_frame, "browse_file_btn")),
       output_entry(child(main_frame, "output_entry")),
@@ -109,10 +110,7 @@ void QuillmereApp::build_window() {
   t.call({"grid", "rowconfigure", main_frame, "5", "-weight", "1"});
 
   define_commands();
-  t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
-  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 5)});
-  t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
-  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 10)});
+  build_header();
   build_path_rows();
   // The list's row shares the room with the log's while it is shown, and takes none hidden.
   track_list.build(
@@ -134,6 +132,22 @@ void QuillmereApp::build_window() {
   bind_keys();
   size_window();
   accept_file_drops();
+}
+
+void QuillmereApp::build_header() {
+  // The description stands beside the title, where a row of its own would leave most of
+  // the window's width empty and take height from the list; it wraps where the window as
+  // it opens has no room for it on one line.
+  TclInterp& t = tcl_;
+  t.call({"ttk::frame", header_frame});
+  t.call({"grid", header_frame, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", pad(0, 10)});
+  t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
+  t.call({"grid", title_label, "-row", "0", "-column", "0", "-sticky", "sw"});
+  t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
+  t.call({"grid", desc_label, "-row", "0", "-column", "1", "-sticky", "sw", "-padx", pad(10, 0)});
+  t.call({"update", "idletasks"});
+  const int room = scaled(t, root, 650) - 2 * scaled(t, root, 20) - width_of(title_label) - scaled(t, root, 10);
+  t.call({desc_label, "configure", "-wraplength", std::to_string(room)});
 }
 
 void QuillmereApp::label_button(const std::string& button, const char* text) {

@@ -69,7 +69,7 @@ class QuillmereApp {
   const std::string root;
   const std::string style = "ttk::style";
   const std::string main_frame;
-  const std::string title_label, desc_label;
+  const std::string header_frame, title_label, desc_label;
   const std::string file_path_var = "::quillmere::file_path";
   const std::string file_entry, browse_file_btn;
   const std::string output_dir_var = "::quillmere::output_dir";
@@ -86,6 +86,7 @@ class QuillmereApp {
  private:
   void build_window();
   void define_commands();
+  void build_header();
   void build_path_rows();
   void build_log();
   void build_progress_and_actions();

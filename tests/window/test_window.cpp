@@ -41,9 +41,9 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
 
   struct Widget { const std::string& path; const char* text; const char* font; const char* grid; };
   const Widget widgets[] = {
-      {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 5} -sticky w"},
+      {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky sw"},
       {app->desc_label, "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.", "{Malgun Gothic} 9",
-       "-column 0 -row 1 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky w"},
+       "-column 1 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {10 0} -pady 0 -sticky sw"},
       {app->browse_file_btn, "파일 선택(F)...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
       {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
       {app->split_btn, "트랙 분리 실행(S)", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
@@ -57,6 +57,8 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
     std::string info = tcl->call({"grid", "info", w.path});
     EXPECT_NE(info.find(w.grid), std::string::npos) << w.path << ": " << info;
   }
+  // The title and the description share the first row.
+  EXPECT_EQ(tcl->call({"grid", "info", app->header_frame}), "-in " + app->main_frame + " -column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew");
   EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-column 1 -row 2"), std::string::npos);
   EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-padx 10 -pady {0 10} -sticky ew"), std::string::npos);
   EXPECT_NE(tcl->call({"grid", "info", app->output_entry}).find("-padx 10 -pady {0 10} -sticky ew"), std::string::npos);
@@ -181,7 +183,7 @@ TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize
   // At 200 % a screen 1024 px tall (the suite's) has less room than the window needs with
   // the list and the log at their fewest lines: they share what the buttons leave.
   struct Case { double scale; int rows, least_rows, log_lines; };
-  for (const Case& c : {Case{1.0, 8, 5, 5}, Case{1.5, 8, 5, 5}, Case{2.0, 1, 1, 1}}) {
+  for (const Case& c : {Case{1.0, 8, 5, 5}, Case{1.5, 8, 5, 5}, Case{2.0, 4, 4, 4}}) {
     SCOPED_TRACE(std::to_string(c.scale));
     build_app(c.scale);
     answer_dialog("tk_getOpenFile", (temp / "many.gpx").string());

@@ -80,7 +80,7 @@ TEST_F(WindowOnScreensTest, TheWindowLiesWithinTheWorkAreaAt200Percent) {
   // A panel along the top and the left, and a task bar along the bottom; the list's rows
   // and the log's lines that the larger work area keeps, the smaller giving them up.
   struct Case { const char* size; long x, y, width, height; int rows, log_lines; };
-  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738, 0, 0}, Case{"1920x1080", 0, 0, 1920, 1040, 4, 4}}) {
+  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738, 0, 0}, Case{"1920x1080", 0, 0, 1920, 1040, 5, 5}}) {
     SCOPED_TRACE(c.size);
     OwnScreen screen(c.size, c.x, c.y, c.width, c.height);
     ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
