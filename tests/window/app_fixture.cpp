@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #ifdef __linux__
@@ -226,6 +228,26 @@ std::vector<std::string> AppTest::log_texts(std::size_t first) {
   std::vector<LogLine> lines = log_lines();
   for (std::size_t i = first; i < lines.size(); ++i) texts.push_back(lines[i].text);
   return texts;
+}
+
+int AppTest::list_rows_shown() {
+  const std::string& tree = app->track_list.tree;
+  const int height = std::stoi(tcl->call({"winfo", "height", tree}));
+  int rows = 0;
+  for (int position = 1; position <= 20; ++position) {
+    const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(position)}));
+    rows += box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= height;
+  }
+  return rows;
+}
+
+int AppTest::log_lines_shown() {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  const std::string& area = app->log_area;
+  const int frame =
+      2 * (number({area, "cget", "-borderwidth"}) + number({area, "cget", "-highlightthickness"}) + number({area, "cget", "-pady"}));
+  return (number({"winfo", "height", area}) - frame) /
+         number({"font", "metrics", tcl->call({area, "cget", "-font"}), "-displayof", area, "-linespace"});
 }
 
 std::string with_native_line_breaks(const std::string& text) {

@@ -154,22 +154,6 @@ TEST_F(WindowTest, ShowsEveryTextWholeAndNothingOverlapsAtEachDisplayScaling) {
 
 TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize) {
   auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
-  // The rows of the list wholly in view, and the lines the log has room for.
-  auto rows_shown = [&] {
-    const std::string& tree = app->track_list.tree;
-    int rows = 0;
-    for (int position = 1; position <= 20; ++position) {
-      const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(position)}));
-      rows += box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= number({"winfo", "height", tree});
-    }
-    return rows;
-  };
-  auto log_lines_shown = [&] {
-    const int frame = 2 * (number({app->log_area, "cget", "-borderwidth"}) +
-                           number({app->log_area, "cget", "-highlightthickness"}) + number({app->log_area, "cget", "-pady"}));
-    return (number({"winfo", "height", app->log_area}) - frame) /
-           number({"font", "metrics", tcl->call({app->log_area, "cget", "-font"}), "-linespace"});
-  };
   auto expect_buttons_whole = [&] {
     for (const std::string& button : {app->split_btn, app->exit_btn, app->open_folder_btn}) {
       EXPECT_LE(number({"winfo", "reqheight", button}), number({"winfo", "height", button})) << button;
@@ -190,7 +174,7 @@ TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize
     tcl->call({app->browse_file_btn, "invoke"});
     while (!app->track_list.lists((temp / "many.gpx").string())) tcl->handle_one_event();
     tcl->call({"update"});
-    EXPECT_GE(rows_shown(), c.rows);
+    EXPECT_GE(list_rows_shown(), c.rows);
     EXPECT_GE(log_lines_shown(), c.log_lines);
     expect_buttons_whole();
 
@@ -198,7 +182,7 @@ TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize
     tcl->call({"wm", "geometry", ".", least[0] + "x" + least[1]});
     tcl->call({"update"});
     EXPECT_EQ(number({"winfo", "height", "."}), std::stoi(least[1]));
-    EXPECT_GE(rows_shown(), c.least_rows);
+    EXPECT_GE(list_rows_shown(), c.least_rows);
     EXPECT_GE(log_lines_shown(), c.log_lines);
     expect_buttons_whole();
   }

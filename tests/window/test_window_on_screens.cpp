@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <unistd.h>
 #include <sys/prctl.h>
 
@@ -61,26 +60,11 @@ TEST_F(WindowOnScreensTest, TheWindowLiesWithinTheWorkAreaAt200Percent) {
   for (int i = 1; i <= 20; ++i) body += track("Ride " + std::to_string(i), "<trkseg><trkpt lat='1' lon='2'/></trkseg>");
   write_file(temp / "many.gpx", gpx(body));
   auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
-  // The rows of the list wholly in view, and the whole lines the log has room for.
-  auto rows_shown = [&] {
-    const std::string& tree = app->track_list.tree;
-    int rows = 0;
-    for (int position = 1; position <= 20; ++position) {
-      const std::vector<std::string> box = tcl->list_elements(tcl->call({tree, "bbox", "t" + std::to_string(position)}));
-      rows += box.size() == 4 && std::stoi(box[1]) + std::stoi(box[3]) <= number({"winfo", "height", tree});
-    }
-    return rows;
-  };
-  auto log_lines_shown = [&] {
-    const int frame = 2 * (number({app->log_area, "cget", "-borderwidth"}) +
-                           number({app->log_area, "cget", "-highlightthickness"}) + number({app->log_area, "cget", "-pady"}));
-    return (number({"winfo", "height", app->log_area}) - frame) /
-           number({"font", "metrics", tcl->call({app->log_area, "cget", "-font"}), "-displayof", app->log_area, "-linespace"});
-  };
-  // A panel along the top and the left, and a task bar along the bottom; the list's rows
-  // and the log's lines that the larger work area keeps, the smaller giving them up.
-  struct Case { const char* size; long x, y, width, height; int rows, log_lines; };
-  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738, 0, 0}, Case{"1920x1080", 0, 0, 1920, 1040, 5, 5}}) {
+  // A panel along the top and the left, and a task bar along the bottom. The larger work
+  // area holds the list and the log at their fewest lines; the smaller has not the room
+  // for them, and they give it up, not the buttons.
+  struct Case { const char* size; long x, y, width, height; bool holds_fewest_lines; };
+  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738, false}, Case{"1920x1080", 0, 0, 1920, 1040, true}}) {
     SCOPED_TRACE(c.size);
     OwnScreen screen(c.size, c.x, c.y, c.width, c.height);
     ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
@@ -101,19 +85,23 @@ TEST_F(WindowOnScreensTest, TheWindowLiesWithinTheWorkAreaAt200Percent) {
 
     // No window manager draws a frame here (none is installed): the window is all there is
     // of it.
-    for (const std::string& w : {std::string(".elsewhere"), app->split_btn, app->exit_btn, app->open_folder_btn,
-                                 app->date_names_btn, app->track_list.all_btn, app->track_list.none_btn}) {
+    for (const std::string& w : {std::string(".elsewhere"), app->browse_file_btn, app->browse_dir_btn,
+                                 app->track_list.all_btn, app->track_list.none_btn, app->open_folder_btn,
+                                 app->date_names_btn, app->split_btn, app->exit_btn}) {
       const int left = number({"winfo", "rootx", w}), top = number({"winfo", "rooty", w});
       EXPECT_GE(left, c.x) << w;
       EXPECT_GE(top, c.y) << w;
       EXPECT_LE(left + number({"winfo", "width", w}), c.x + c.width) << w;
       EXPECT_LE(top + number({"winfo", "height", w}), c.y + c.height) << w;
       if (w != ".elsewhere") {
+        EXPECT_LE(number({"winfo", "reqwidth", w}), number({"winfo", "width", w})) << w;
         EXPECT_LE(number({"winfo", "reqheight", w}), number({"winfo", "height", w})) << w;
       }
     }
-    EXPECT_GE(rows_shown(), c.rows);
-    EXPECT_GE(log_lines_shown(), c.log_lines);
+    if (c.holds_fewest_lines) {
+      EXPECT_GE(list_rows_shown(), 5);
+      EXPECT_GE(log_lines_shown(), 5);
+    }
   }
 }
 
