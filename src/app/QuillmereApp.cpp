@@ -280,7 +280,7 @@ void QuillmereApp::build_path_rows() {
 
 void QuillmereApp::build_log() {
   progress_log.build(texts::log_frame);
-  // Below its label, as the list's frame.
+  // Its lines start just below its label, which sets them apart already, as the list does.
   tcl_.call({log_frame, "configure", "-padding", scaled_padding(tcl_, root, {10, 5, 10, 10})});
   tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 10)});
   tcl_.call({"bind", main_frame, "<Configure>", "::quillmere::share_room"});

@@ -103,6 +103,7 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   }));
 
   t.call({"ttk::labelframe", frame, "-text", texts::track_list_frame});
+  // The rows start just below the label, which sets them apart already.
   t.call({frame, "configure", "-padding", scaled_padding(t, frame, {10, 5, 10, 10})});
   const std::string scroll = frame + ".scroll";
   t.call({"ttk::treeview", tree, "-columns", "chosen position name start points length", "-show", "headings",
