@@ -13,6 +13,7 @@
 #include "app/file_uris.h"
 #include "app/icon_images.h"
 #include "app/progress_log.h"
+#include "app/scaled_lengths.h"
 #include "app/shown_outcome.h"
 #include "app/split_run.h"
 #include "app/texts.h"
@@ -48,8 +49,9 @@ fs::path normalize(const std::string& chosen) {
 QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
     : root(std::move(root_window)),
       main_frame(child(root, "main_frame")),
-      title_label(child(main_frame, "title_label")),
-      desc_label(child(main_frame, "desc_label")),
+      header_frame(child(main_frame, "header_frame")),
+      title_label(child(header_frame, "title_label")),
+      desc_label(child(header_frame, "desc_label")),
       file_entry(child(main_frame, "file_entry")),
       browse_file_btn(child(main_frame, "browse_file_btn")),
       output_entry(child(main_frame, "output_entry")),
@@ -108,10 +110,7 @@ void QuillmereApp::build_window() {
   t.call({"grid", "rowconfigure", main_frame, "5", "-weight", "1"});
 
   define_commands();
-  t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
-  t.call({"grid", title_label, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 5)});
-  t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
-  t.call({"grid", desc_label, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "w", "-pady", pad(0, 20)});
+  build_header();
   build_path_rows();
   // The list's row shares the room with the log's while it is shown, and takes none hidden.
   track_list.build(
@@ -123,7 +122,6 @@ void QuillmereApp::build_window() {
       [this] { enable_split(); });
   label_button(track_list.all_btn, texts::choose_all);
   label_button(track_list.none_btn, texts::choose_none);
-  t.call({track_list_frame, "configure", "-padding", px(10)});
   t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 10)});
   t.call({"grid", "remove", track_list_frame});  // until a source is chosen
   build_log();
@@ -134,6 +132,22 @@ void QuillmereApp::build_window() {
   bind_keys();
   size_window();
   accept_file_drops();
+}
+
+void QuillmereApp::build_header() {
+  // The description stands beside the title, where a row of its own would leave most of
+  // the window's width empty and take height from the list; it wraps where the window as
+  // it opens has no room for it on one line.
+  TclInterp& t = tcl_;
+  t.call({"ttk::frame", header_frame});
+  t.call({"grid", header_frame, "-row", "0", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", pad(0, 10)});
+  t.call({"ttk::label", title_label, "-text", texts::heading, "-font", "{Malgun Gothic} 16 bold"});
+  t.call({"grid", title_label, "-row", "0", "-column", "0", "-sticky", "sw"});
+  t.call({"ttk::label", desc_label, "-font", "{Malgun Gothic} 9", "-text", texts::description});
+  t.call({"grid", desc_label, "-row", "0", "-column", "1", "-sticky", "sw", "-padx", pad(10, 0)});
+  t.call({"update", "idletasks"});
+  const int room = scaled(t, root, 650) - 2 * scaled(t, root, 20) - width_of(title_label) - scaled(t, root, 10);
+  t.call({desc_label, "configure", "-wraplength", std::to_string(room)});
 }
 
 void QuillmereApp::label_button(const std::string& button, const char* text) {
@@ -159,9 +173,9 @@ void QuillmereApp::bind_keys() {
   t.call({"focus", file_entry});
 }
 
-std::string QuillmereApp::px(int at_96_dpi) { return std::to_string(static_cast<int>(std::lround(at_96_dpi * display_scale()))); }
+std::string QuillmereApp::px(int at_96_dpi) { return std::to_string(scaled(tcl_, root, at_96_dpi)); }
 
-std::string QuillmereApp::pad(int before, int after) { return px(before) + " " + px(after); }
+std::string QuillmereApp::pad(int before, int after) { return scaled_padding(tcl_, root, {before, after}); }
 
 namespace {
 
@@ -193,7 +207,7 @@ void QuillmereApp::scale_tk_parts() {
   t.call({style, "configure", "TScrollbar", "-arrowsize", px(14)});
   t.call({"option", "add", "*Scrollbar.width", px(11)});
   t.eval(message_box_icons_at);
-  const int percent = static_cast<int>(std::lround(display_scale() * 100)), common = std::gcd(percent, 100);
+  const int percent = static_cast<int>(std::lround(display_scale(tcl_, root) * 100)), common = std::gcd(percent, 100);
   t.call({"::quillmere::scale_message_box_icons", std::to_string(percent / common), std::to_string(100 / common)});
 }
 
@@ -256,7 +270,7 @@ void QuillmereApp::build_path_rows() {
   };
   path_row("2", pad(0, 10), "file_label", texts::source_label, file_entry, file_path_var, browse_file_btn,
            texts::browse_file, "::quillmere::browse_file");
-  path_row("3", pad(0, 20), "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
+  path_row("3", pad(0, 10), "output_label", texts::folder_label, output_entry, output_dir_var, browse_dir_btn,
            texts::browse_folder, "::quillmere::browse_directory");
   // A typed source is listed once the person leaves its entry; the split button follows the
   // list of what the entry says.
@@ -266,8 +280,9 @@ void QuillmereApp::build_path_rows() {
 
 void QuillmereApp::build_log() {
   progress_log.build(texts::log_frame);
-  tcl_.call({log_frame, "configure", "-padding", px(10)});
-  tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 20)});
+  // Its lines start just below its label, which sets them apart already, as the list does.
+  tcl_.call({log_frame, "configure", "-padding", scaled_padding(tcl_, root, {10, 5, 10, 10})});
+  tcl_.call({"grid", log_frame, "-row", "5", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 10)});
   tcl_.call({"bind", main_frame, "<Configure>", "::quillmere::share_room"});
 }
 
@@ -351,14 +366,8 @@ void QuillmereApp::build_progress_and_actions() {
   t.call({"bind", split_btn, "<Double-Button-1>", "if {[::quillmere::run_in_progress]} break"});
 }
 
-double QuillmereApp::display_scale() {
-  // Tk keeps its scaling as the screen's size in whole millimetres, so it reads back a
-  // little off; display scalings are whole percents.
-  return std::round(std::stod(tcl_.call({"tk", "scaling", "-displayof", root})) * 72 / 96 * 100) / 100;
-}
-
 std::string QuillmereApp::fit(int at_96_dpi, int requested, int largest) {
-  return std::to_string(std::min(std::max(static_cast<int>(at_96_dpi * display_scale() + 0.5), requested), largest));
+  return std::to_string(std::min(std::max(scaled(tcl_, root, at_96_dpi), requested), largest));
 }
 
 void QuillmereApp::size_window() {

@@ -69,7 +69,7 @@ class QuillmereApp {
   const std::string root;
   const std::string style = "ttk::style";
   const std::string main_frame;
-  const std::string title_label, desc_label;
+  const std::string header_frame, title_label, desc_label;
   const std::string file_path_var = "::quillmere::file_path";
   const std::string file_entry, browse_file_btn;
   const std::string output_dir_var = "::quillmere::output_dir";
@@ -86,6 +86,7 @@ class QuillmereApp {
  private:
   void build_window();
   void define_commands();
+  void build_header();
   void build_path_rows();
   void build_log();
   void build_progress_and_actions();
@@ -100,9 +101,8 @@ class QuillmereApp {
   void scale_tk_parts();
   // The window's least size: the log, and the list while it is shown, at their fewest lines.
   void set_least_size();
-  // The display's scaling, 1 at 96 dpi; and a size given at 96 dpi at this scaling, at least
-  // `requested` and at most `largest`.
-  double display_scale();
+  // A size given at 96 dpi at the display's scaling, at least `requested` and at most
+  // `largest`.
   std::string fit(int at_96_dpi, int requested, int largest);
   // What a widget asks for, in pixels.
   int height_of(const std::string& widget);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/read_failure_text.h"
+#include "app/scaled_lengths.h"
 #include "app/texts.h"
 #include "app/typed_paths.h"
 #include "platform/files.h"
@@ -119,7 +120,9 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
     show_view();
   }));
 
-  t.call({"ttk::labelframe", frame, "-text", texts::track_list_frame, "-padding", "10"});
+  t.call({"ttk::labelframe", frame, "-text", texts::track_list_frame});
+  // The rows start just below the label, which sets them apart already.
+  t.call({frame, "configure", "-padding", scaled_padding(t, frame, {10, 5, 10, 10})});
   t.call({"ttk::treeview", tree, "-columns", "chosen position name start points length", "-show", "headings",
           "-height", "8", "-selectmode", "extended"});
   t.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", "::quillmere::scroll_tracks"});
@@ -174,18 +177,18 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({"ttk::frame", finder});
   t.call({"ttk::label", finder + ".label", "-text", texts::find_tracks});
   t.call({"ttk::entry", find_entry, "-validate", "key", "-validatecommand", "::quillmere::find_tracks %P"});
-  t.call({"grid", finder + ".label", "-row", "0", "-column", "0", "-sticky", "w", "-padx", "0 10"});
+  t.call({"grid", finder + ".label", "-row", "0", "-column", "0", "-sticky", "w", "-padx", scaled_padding(t, frame, {0, 10})});
   t.call({"grid", find_entry, "-row", "0", "-column", "1", "-sticky", "ew"});
   t.call({"grid", "columnconfigure", finder, "1", "-weight", "1"});
   t.call({"ttk::label", status_label, "-font", "{Malgun Gothic} 9"});
   t.call({"ttk::button", all_btn, "-text", texts::choose_all, "-command", "::quillmere::choose_all_tracks"});
   t.call({"ttk::button", none_btn, "-text", texts::choose_none, "-command", "::quillmere::choose_no_track"});
-  t.call({"grid", finder, "-row", "0", "-column", "0", "-sticky", "w", "-padx", "0 10"});
+  t.call({"grid", finder, "-row", "0", "-column", "0", "-sticky", "w", "-padx", scaled_padding(t, frame, {0, 10})});
   t.call({"grid", status_label, "-row", "0", "-column", "1", "-sticky", "w"});
-  t.call({"grid", all_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", "0 10"});
+  t.call({"grid", all_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", scaled_padding(t, frame, {0, 10})});
   t.call({"grid", none_btn, "-row", "0", "-column", "3", "-sticky", "e"});
   t.call({"ttk::button", salvage_btn, "-text", texts::save_whole_tracks, "-command", "::quillmere::save_whole_tracks"});
-  t.call({"grid", salvage_btn, "-row", "0", "-column", "4", "-sticky", "e", "-padx", "10 0"});
+  t.call({"grid", salvage_btn, "-row", "0", "-column", "4", "-sticky", "e", "-padx", scaled_padding(t, frame, {10, 0})});
   t.call({"grid", "remove", salvage_btn});
   // Return presses them as Space does.
   for (const std::string& button : {all_btn, none_btn, salvage_btn}) {
@@ -198,9 +201,9 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
 
   t.call({"grid", tree, "-row", "0", "-column", "0", "-sticky", "nsew"});
   t.call({"grid", scroll, "-row", "0", "-column", "1", "-sticky", "ns"});
-  t.call({"grid", picture.canvas, "-row", "0", "-column", "2", "-sticky", "nsew", "-padx", "10 0"});
-  t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
-  t.call({"grid", reason_label, "-row", "2", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", "10 0"});
+  t.call({"grid", picture.canvas, "-row", "0", "-column", "2", "-sticky", "nsew", "-padx", scaled_padding(t, frame, {10, 0})});
+  t.call({"grid", bar, "-row", "1", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", scaled_padding(t, frame, {5, 0})});
+  t.call({"grid", reason_label, "-row", "2", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", scaled_padding(t, frame, {5, 0})});
   t.call({"grid", "remove", reason_label});
   // The rows keep the width of their figures; the picture has what is left.
   t.call({"grid", "columnconfigure", frame, "2", "-weight", "1"});

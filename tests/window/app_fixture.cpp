@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #ifdef __linux__
@@ -258,6 +260,15 @@ std::vector<std::string> AppTest::log_texts(std::size_t first) {
   std::vector<LogLine> lines = log_lines();
   for (std::size_t i = first; i < lines.size(); ++i) texts.push_back(lines[i].text);
   return texts;
+}
+
+int AppTest::log_lines_shown() {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  const std::string& area = app->log_area;
+  const int frame =
+      2 * (number({area, "cget", "-borderwidth"}) + number({area, "cget", "-highlightthickness"}) + number({area, "cget", "-pady"}));
+  return (number({"winfo", "height", area}) - frame) /
+         number({"font", "metrics", tcl->call({area, "cget", "-font"}), "-displayof", area, "-linespace"});
 }
 
 std::string with_native_line_breaks(const std::string& text) {

@@ -61,6 +61,8 @@ class AppTest : public ::testing::Test {
   std::vector<std::string> log_texts(std::size_t first = 0);
   // The files that the log's success lines name, in order.
   std::vector<std::string> files_logged_written();
+  // The whole lines the log has room for.
+  int log_lines_shown();
   // Arguments of every call of a replaced dialog command, each as a flat list of words.
   std::vector<std::vector<std::string>> dialog_calls(const char* command);
   // What the replaced tk_getOpenFile or tk_chooseDirectory answers next.

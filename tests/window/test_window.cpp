@@ -41,11 +41,11 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
 
   struct Widget { const std::string& path; const char* text; const char* font; const char* grid; };
   const Widget widgets[] = {
-      {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 5} -sticky w"},
+      {app->title_label, "Quillmere", "{Malgun Gothic} 16 bold", "-column 0 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky sw"},
       {app->desc_label, "여러 개의 트랙이 하나로 묶인 GPX 파일에서 각 트랙을 분리하여 개별 파일로 저장합니다.", "{Malgun Gothic} 9",
-       "-column 0 -row 1 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky w"},
+       "-column 1 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {10 0} -pady 0 -sticky sw"},
       {app->browse_file_btn, "파일 선택(F)...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
-      {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky ew"},
+      {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
       {app->split_btn, "트랙 분리 실행(S)", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
       {app->exit_btn, "닫기(C)", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
   };
@@ -57,15 +57,17 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
     std::string info = tcl->call({"grid", "info", w.path});
     EXPECT_NE(info.find(w.grid), std::string::npos) << w.path << ": " << info;
   }
+  // The title and the description share the first row.
+  EXPECT_EQ(tcl->call({"grid", "info", app->header_frame}), "-in " + app->main_frame + " -column 0 -row 0 -columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew");
   EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-column 1 -row 2"), std::string::npos);
   EXPECT_NE(tcl->call({"grid", "info", app->file_entry}).find("-padx 10 -pady {0 10} -sticky ew"), std::string::npos);
-  EXPECT_NE(tcl->call({"grid", "info", app->output_entry}).find("-padx 10 -pady {0 20} -sticky ew"), std::string::npos);
-  EXPECT_NE(tcl->call({"grid", "info", app->log_frame}).find("-columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 20} -sticky nesw"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->output_entry}).find("-padx 10 -pady {0 10} -sticky ew"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->log_frame}).find("-columnspan 3 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky nesw"), std::string::npos);
   EXPECT_EQ(tcl->call({app->file_entry, "cget", "-font"}), "{Malgun Gothic} 9");
   EXPECT_EQ(tcl->call({app->split_btn, "cget", "-style"}), "Accent.TButton");
   EXPECT_EQ(tcl->call({"ttk::style", "configure", "Accent.TButton", "-font"}), "{Malgun Gothic} 10 bold");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-text"}), " 진행 상황 ");
-  EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10");
+  EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10 5 10 10");
   EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "1", "-weight"}), "1");
   // The progress has a row of its own above the buttons; the results' button is at the left.
   EXPECT_NE(tcl->call({"grid", "info", app->progress_frame}).find("-column 0 -row 6 -columnspan 3"), std::string::npos);
@@ -152,14 +154,6 @@ TEST_F(WindowTest, ShowsEveryTextWholeAndNothingOverlapsAtEachDisplayScaling) {
 
 TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize) {
   auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
-  // The rows of the list wholly in view, and the lines the log has room for.
-  auto rows_shown = [&] { return rows_whole_in_view(); };
-  auto log_lines_shown = [&] {
-    const int frame = 2 * (number({app->log_area, "cget", "-borderwidth"}) +
-                           number({app->log_area, "cget", "-highlightthickness"}) + number({app->log_area, "cget", "-pady"}));
-    return (number({"winfo", "height", app->log_area}) - frame) /
-           number({"font", "metrics", tcl->call({app->log_area, "cget", "-font"}), "-linespace"});
-  };
   auto expect_buttons_whole = [&] {
     for (const std::string& button : {app->split_btn, app->exit_btn, app->open_folder_btn}) {
       EXPECT_LE(number({"winfo", "reqheight", button}), number({"winfo", "height", button})) << button;
@@ -173,14 +167,14 @@ TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize
   // At 200 % a screen 1024 px tall (the suite's) has less room than the window needs with
   // the list and the log at their fewest lines: they share what the buttons leave.
   struct Case { double scale; int rows, least_rows, log_lines; };
-  for (const Case& c : {Case{1.0, 8, 5, 5}, Case{1.5, 8, 5, 5}, Case{2.0, 1, 1, 1}}) {
+  for (const Case& c : {Case{1.0, 8, 5, 5}, Case{1.5, 8, 5, 5}, Case{2.0, 4, 4, 4}}) {
     SCOPED_TRACE(std::to_string(c.scale));
     build_app(c.scale);
     answer_dialog("tk_getOpenFile", (temp / "many.gpx").string());
     tcl->call({app->browse_file_btn, "invoke"});
     while (!app->track_list.lists((temp / "many.gpx").string())) tcl->handle_one_event();
     tcl->call({"update"});
-    EXPECT_GE(rows_shown(), c.rows);
+    EXPECT_GE(rows_whole_in_view(), c.rows);
     EXPECT_GE(log_lines_shown(), c.log_lines);
     expect_buttons_whole();
 
@@ -188,7 +182,7 @@ TEST_F(WindowTest, TheListAndTheLogKeepTheirLinesAtEveryScalingAndAtTheLeastSize
     tcl->call({"wm", "geometry", ".", least[0] + "x" + least[1]});
     tcl->call({"update"});
     EXPECT_EQ(number({"winfo", "height", "."}), std::stoi(least[1]));
-    EXPECT_GE(rows_shown(), c.least_rows);
+    EXPECT_GE(rows_whole_in_view(), c.least_rows);
     EXPECT_GE(log_lines_shown(), c.log_lines);
     expect_buttons_whole();
   }

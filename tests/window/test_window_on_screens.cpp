@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <sys/prctl.h>
 
@@ -58,16 +59,23 @@ TEST_F(WindowOnScreensTest, TheWindowLiesWithinTheWorkAreaAt200Percent) {
   std::string body;
   for (int i = 1; i <= 20; ++i) body += track("Ride " + std::to_string(i), "<trkseg><trkpt lat='1' lon='2'/></trkseg>");
   write_file(temp / "many.gpx", gpx(body));
-  struct Case { const char* size; long x, y, width, height; };
-  // A panel along the top and the left, and a task bar along the bottom.
-  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738}, Case{"1920x1080", 0, 0, 1920, 1040}}) {
+  auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
+  // A panel along the top and the left, and a task bar along the bottom. The larger work
+  // area holds the list and the log at their fewest lines; the smaller has not the room
+  // for them, and they give it up, not the buttons.
+  struct Case { const char* size; long x, y, width, height; bool holds_fewest_lines; };
+  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738, false}, Case{"1920x1080", 0, 0, 1920, 1040, true}}) {
     SCOPED_TRACE(c.size);
     OwnScreen screen(c.size, c.x, c.y, c.width, c.height);
     ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
     app.reset();
     tcl->eval("foreach w [winfo children .] { destroy $w }");
     tcl->call({"toplevel", ".elsewhere", "-screen", screen.name()});
-    tcl->call({"tk", "scaling", "-displayof", ".elsewhere", std::to_string(2.0 * 96 / 72)});
+    // The window measures its fonts on the main window's display: it is scaled alike, so
+    // that they are measured as they are drawn.
+    for (const char* window : {".", ".elsewhere"}) {
+      tcl->call({"tk", "scaling", "-displayof", window, std::to_string(2.0 * 96 / 72)});
+    }
     app = std::make_unique<QuillmereApp>(*tcl, ".elsewhere");
     tcl->call({"update"});
     answer_dialog("tk_getOpenFile", (temp / "many.gpx").string());
@@ -75,17 +83,24 @@ TEST_F(WindowOnScreensTest, TheWindowLiesWithinTheWorkAreaAt200Percent) {
     while (!app->track_list.lists((temp / "many.gpx").string())) tcl->handle_one_event();
     tcl->call({"update"});
 
-    auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
-    // No window manager draws a frame here: the window is all there is of it.
-    for (const std::string& w : {std::string(".elsewhere"), app->split_btn, app->exit_btn, app->open_folder_btn}) {
+    // No window manager draws a frame here (none is installed): the window is all there is
+    // of it.
+    for (const std::string& w : {std::string(".elsewhere"), app->browse_file_btn, app->browse_dir_btn,
+                                 app->track_list.all_btn, app->track_list.none_btn, app->open_folder_btn,
+                                 app->date_names_btn, app->split_btn, app->exit_btn}) {
       const int left = number({"winfo", "rootx", w}), top = number({"winfo", "rooty", w});
       EXPECT_GE(left, c.x) << w;
       EXPECT_GE(top, c.y) << w;
       EXPECT_LE(left + number({"winfo", "width", w}), c.x + c.width) << w;
       EXPECT_LE(top + number({"winfo", "height", w}), c.y + c.height) << w;
       if (w != ".elsewhere") {
+        EXPECT_LE(number({"winfo", "reqwidth", w}), number({"winfo", "width", w})) << w;
         EXPECT_LE(number({"winfo", "reqheight", w}), number({"winfo", "height", w})) << w;
       }
+    }
+    if (c.holds_fewest_lines) {
+      EXPECT_GE(rows_whole_in_view(), 5);
+      EXPECT_GE(log_lines_shown(), 5);
     }
   }
 }
