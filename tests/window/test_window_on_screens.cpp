@@ -60,11 +60,13 @@ TEST_F(WindowOnScreensTest, TheWindowLiesWithinTheWorkAreaAt200Percent) {
   for (int i = 1; i <= 20; ++i) body += track("Ride " + std::to_string(i), "<trkseg><trkpt lat='1' lon='2'/></trkseg>");
   write_file(temp / "many.gpx", gpx(body));
   auto number = [&](std::initializer_list<std::string_view> words) { return std::stoi(tcl->call(words)); };
-  // A panel along the top and the left, and a task bar along the bottom. The larger work
-  // area holds the list and the log at their fewest lines; the smaller has not the room
-  // for them, and they give it up, not the buttons.
-  struct Case { const char* size; long x, y, width, height; bool holds_fewest_lines; };
-  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738, false}, Case{"1920x1080", 0, 0, 1920, 1040, true}}) {
+  // A panel along the top and the left, and a task bar along the bottom. A screen of 200 %
+  // as made (3840 by 2160) holds the window as it opens, with its rows; a 1920 by 1040
+  // work area holds the list and the log at their fewest lines; the smallest has not the
+  // room for them, and they give it up, not the buttons.
+  struct Case { const char* size; long x, y, width, height; int rows; };
+  for (const Case& c : {Case{"1366x768", 40, 30, 1326, 738, 0}, Case{"1920x1080", 0, 0, 1920, 1040, 5},
+                        Case{"3840x2160", 0, 0, 3840, 2100, 8}}) {
     SCOPED_TRACE(c.size);
     OwnScreen screen(c.size, c.x, c.y, c.width, c.height);
     ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
@@ -98,8 +100,8 @@ TEST_F(WindowOnScreensTest, TheWindowLiesWithinTheWorkAreaAt200Percent) {
         EXPECT_LE(number({"winfo", "reqheight", w}), number({"winfo", "height", w})) << w;
       }
     }
-    if (c.holds_fewest_lines) {
-      EXPECT_GE(rows_whole_in_view(), 5);
+    if (c.rows > 0) {
+      EXPECT_GE(rows_whole_in_view(), c.rows);
       EXPECT_GE(log_lines_shown(), 5);
     }
   }
