@@ -123,14 +123,14 @@ int main(int argc, char** argv) {
       tcl.set_var(app.file_path_var, source);
       if (listing) {
         app.track_list.list(source, true);
-        while (!app.track_list.lists(source) || !app.track_list.filled()) tcl.handle_one_event();
+        while (!app.track_list.lists(source)) tcl.handle_one_event();
       } else {
         tcl.set_var(app.output_dir_var, folder.string());
         tcl.call({"::quillmere::list_tracks"});  // the focus leaves the source's entry
         tcl.call({app.split_btn, "invoke"});
         while (app.run_in_progress()) tcl.handle_one_event();
         // The list the run's read made: its memory counts too.
-        while (!app.track_list.lists(source) || !app.track_list.filled()) tcl.handle_one_event();
+        while (!app.track_list.lists(source)) tcl.handle_one_event();
       }
     });
     tick.reset();

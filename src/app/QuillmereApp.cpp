@@ -557,7 +557,7 @@ void QuillmereApp::perform_split(const std::string& typed_source, const std::str
   // The run splits only the file that the list was made from, where it is of the same
   // source; a list still being made is made from the run's survey instead.
   if (track_list.lists(typed_source)) {
-    request.listed = track_list.surveyed();
+    request.listed = track_list.listed()->version;
   } else if (track_list.being_made(typed_source)) {
     track_list.leave_to_run();
     request.choices.details = true;
@@ -589,8 +589,8 @@ void QuillmereApp::apply_run_event(RunEvent& event) {
           files_written_ += happened.file_written;
         } else if constexpr (std::is_same_v<Event, ProgressMade>) {
           show_progress(happened.progress);
-        } else if constexpr (std::is_same_v<Event, Surveyed>) {
-          track_list.take_survey(std::move(happened.surveyed));
+        } else if constexpr (std::is_same_v<Event, Listed>) {
+          track_list.take_list(std::move(happened.source));
         } else if constexpr (std::is_same_v<Event, Outcome>) {
           files_written_ = happened.saved;  // a run that took its files back has none
           outcome_ = std::move(happened);

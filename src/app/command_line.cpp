@@ -109,10 +109,10 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
     // survey finds them: the run splits only the file surveyed.
     const platform::SourceFile file(platform::path_from_utf8(given->source));
     if (file.is_open()) {
-      auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, given->date_names, nullptr));
-      const bool salvaging = surveyed->error && given->salvage && surveyed->salvage.tracks >= 2;
-      if (!surveyed->error || salvaging) {
-        const std::size_t tracks = salvaging ? surveyed->salvage.tracks : surveyed->summary.tracks.size();
+      const split::SurveyedSource surveyed = split::survey_source(file, given->date_names, nullptr);
+      const bool salvaging = surveyed.error && given->salvage && surveyed.salvage.tracks >= 2;
+      if (!surveyed.error || salvaging) {
+        const std::size_t tracks = salvaging ? surveyed.salvage.tracks : surveyed.summary.tracks.size();
         if (ranges->back().last > tracks) return usage_error(texts::track_past_end(ranges->back().last, tracks));
         request.choices.chosen.assign(tracks, false);
         for (const TrackRange& range : *ranges) {
@@ -120,7 +120,7 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
                     request.choices.chosen.begin() + static_cast<std::ptrdiff_t>(range.last), true);
         }
       }
-      request.listed = std::move(surveyed);
+      request.listed = split::listed_version(surveyed);
     }
   }
 

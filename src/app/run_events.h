@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/listed_tracks.h"
 #include "split/progress.h"
 #include "split/split_source.h"
 #include "xml/prefix_registry.h"
@@ -55,9 +56,9 @@ struct Outcome {
   std::size_t salvageable = 0;       // two and more, for broken_after_tracks
   bool salvaged = false;             // only the whole tracks of a broken source were split
 };
-// What the survey of a source for its list of tracks learned.
-struct Surveyed {
-  std::shared_ptr<const split::SurveyedSource> surveyed;
+// What the list of a source's tracks keeps of its survey.
+struct Listed {
+  std::shared_ptr<const ListedSource> source;
 };
 // The namespace prefixes the run learned, for the runs after it.
 struct PrefixesLearned {
@@ -69,4 +70,4 @@ struct Finished {};
 }  // namespace run_events
 
 using RunEvent = std::variant<run_events::Begun, run_events::Line, run_events::ProgressMade, run_events::Outcome,
-                              run_events::Surveyed, run_events::PrefixesLearned, run_events::Finished>;
+                              run_events::Listed, run_events::PrefixesLearned, run_events::Finished>;

@@ -88,12 +88,16 @@ class Report final : public split::SplitListener {
   }
   bool stop_requested() const override { return run_.stop_requested(); }
   void surveyed(split::SurveyedSource&& survey) override {
-    if (hand_survey_over_) {
-      run_.post(Surveyed{std::make_shared<const split::SurveyedSource>(std::move(survey))});
-    }
+    if (hand_survey_over_) survey_ = std::move(survey);
   }
-  // The survey goes to a list of tracks that waits for it.
+  // The survey goes to a list of tracks that waits for it,
   void hand_survey_over() { hand_survey_over_ = true; }
+  // once the split has let go of all else it held: what the list keeps is made beside it.
+  void hand_list_over() {
+    if (!survey_) return;
+    run_.post(Listed{std::make_shared<const ListedSource>(listed_source(std::move(*survey_)))});
+    survey_.reset();
+  }
 
   // The summary of a run that copied its tracks: a failure is not reported as success.
   void summarise() {
@@ -136,6 +140,7 @@ class Report final : public split::SplitListener {
   bool last_saving_ = false;
   std::chrono::steady_clock::time_point last_posted_{};
   bool hand_survey_over_ = false;
+  std::optional<split::SurveyedSource> survey_;  // for the list, once the split is over
 };
 
 }  // namespace
@@ -150,7 +155,7 @@ void run_split(SplitRequest request, const RunChannel& run) {
   try {
     split::split_source(platform::path_from_utf8(paths.source), platform::path_from_utf8(paths.folder),
                         request.registry, split::file_stem, report, request.choices, split::WayAsked::chosen,
-                        request.listed.get());
+                        request.listed);
     report.summarise();
   } catch (const split::Stopped&) {
     report.stopped();
@@ -165,5 +170,6 @@ void run_split(SplitRequest request, const RunChannel& run) {
   } catch (...) {
     report.failed(texts::unknown_failure);
   }
+  report.hand_list_over();
   run.post(PrefixesLearned{std::move(request.registry)});
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/background_run.h"
@@ -19,9 +20,9 @@ struct SplitRequest {
   // there at a chosen moment of a run.
   std::function<void(const RunChannel& run, bool copying)> between_chunks;
   split::SplitChoices choices;
-  // The survey that the tracks were chosen from (the list's, or the command line's count of
-  // them), if any: the run splits only the file surveyed, which its stamp tells.
-  std::shared_ptr<const split::SurveyedSource> listed;
+  // The version that the tracks were chosen from (the list's, or the command line's count
+  // of them), if any: the run splits only that file.
+  std::optional<split::ListedVersion> listed;
   // A list of the source's tracks waits for this run's survey, which it is then handed.
   bool survey_for_list = false;
   // The command line uses its arguments as they are given; the window trims what people type.

@@ -37,10 +37,6 @@ inline constexpr const char* choose_none = "모두 해제(U)";
 // Keeps the rows whose name or start holds what is typed.
 inline constexpr const char* find_tracks = "찾기:";
 inline std::string listing(int percent) { return "트랙 목록을 읽는 중 " + std::to_string(percent) + "%"; }
-// The survey is done and the rows are being filled in.
-inline std::string rows_filled(std::size_t filled, std::size_t total) {
-  return listing(100) + " (" + std::to_string(filled) + " / " + std::to_string(total) + ")";
-}
 inline std::string listed(std::size_t chosen, std::size_t total) {
   return "선택한 트랙: " + std::to_string(chosen) + " / " + std::to_string(total);
 }

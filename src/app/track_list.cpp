@@ -15,11 +15,6 @@
 
 namespace {
 
-// Rows made ready at one turn of the event loop (their starts put in words, their order
-// found again): enough that 100,000 come in a few seconds, few enough that the window
-// answers between turns.
-constexpr std::size_t rows_per_slice = 5000;
-
 // The tree's items are places for the rows in view, from the top.
 std::string item_id(std::size_t place) { return "v" + std::to_string(place); }
 
@@ -211,18 +206,15 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
 }
 
 void TrackList::list(const std::string& typed, bool again) {
-  if (!again && typed == typed_ && (listing_ || surveyed_)) return;  // listed or being listed already
+  if (!again && typed == typed_ && (listing_ || listed_)) return;  // listed or being listed already
   give_up_listing();
   waiting_for_run_ = false;
-  fill_timer_.reset();
-  surveyed_.reset();
+  listed_.reset();
   chosen_.clear();
   selected_.clear();
-  starts_.clear();
   shown_rows_.clear();
   focused_.reset();
   top_ = 0;
-  rows_filled_ = 0;
   anchor_ = 0;
   show_view();
   typed_ = typed;
@@ -242,11 +234,11 @@ void TrackList::list(const std::string& typed, bool again) {
     if (auto* progress = std::get_if<run_events::ProgressMade>(&event)) {
       show(true);  // the source is a file that opens: it has a list
       show_status(texts::listing(static_cast<int>(100 * progress->progress.share)));
-    } else if (auto* surveyed = std::get_if<run_events::Surveyed>(&event)) {
-      surveyed_ = std::move(surveyed->surveyed);
+    } else if (auto* listed = std::get_if<run_events::Listed>(&event)) {
+      listed_ = std::move(listed->source);
     } else if (std::holds_alternative<run_events::Finished>(event)) {
       give_up_listing();  // done: nothing is left to wait for
-      show_survey();
+      show_list();
     }
   };
   // The path and its file are looked up beside the event loop: a share that stopped
@@ -259,50 +251,48 @@ void TrackList::list(const std::string& typed, bool again) {
     const std::uint64_t size = file.stamp().size;
     int shown = -1;
     try {
-      auto surveyed = std::make_shared<split::SurveyedSource>(split::survey_source(file, true, [&](std::uint64_t read) {
+      split::SurveyedSource surveyed = split::survey_source(file, true, [&](std::uint64_t read) {
         if (run.stop_requested()) throw split::Stopped();
         const int percent = size > 0 ? static_cast<int>(100 * read / size) : 0;
         if (percent != shown) run.post(run_events::ProgressMade{{false, percent / 100.0, read, size}});
         shown = percent;
-      }));
-      run.post(run_events::Surveyed{std::move(surveyed)});
+      });
+      run.post(run_events::Listed{std::make_shared<const ListedSource>(listed_source(std::move(surveyed)))});
     } catch (const split::Stopped&) {
     }
   });
 }
 
-void TrackList::show_survey() {
+void TrackList::show_list() {
   // No list for a text that names no file, nor for a file that cannot be read at all: the
   // run tells why.
-  if (!surveyed_ || (surveyed_->error && surveyed_->error->position().line == 0)) {
-    surveyed_.reset();
+  if (!listed_ || (listed_->error && listed_->error->position().line == 0)) {
+    listed_.reset();
     return show(false);
   }
-  std::size_t rows = surveyed_->summary.tracks.size();
-  if (const std::optional<xml::ReadError>& error = surveyed_->error) {
+  const std::size_t rows = listed_->tracks.size();
+  if (const std::optional<xml::ReadError>& error = listed_->error) {
     const std::string sentence = cause_sentence(*error);
     const std::string reason = read_error_text(*error) + (sentence.empty() ? "" : "\n" + sentence);
-    rows = surveyed_->salvage.tracks >= 2 ? surveyed_->salvage.tracks : 0;
     if (rows > 0) {
       show_reason(texts::salvage_offer(reason, rows));
       tcl_.call({"grid", "configure", salvage_btn});
     } else {
       show_reason(texts::not_listed(reason));
-      show_status("");
     }
   } else if (rows < 2) {
     show_reason(rows == 0 ? texts::no_track_listed : texts::one_track_listed);
   }
   chosen_.assign(rows, true);
   selected_.assign(rows, false);
-  starts_.reserve(rows);
-  shown_rows_.reserve(rows);
   if (rows == 0) {  // nothing to count or choose: the reason says why
     show_status("");
     if (changed_) changed_();
     return;
   }
-  fill_slice();
+  show_rows();
+  for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "!disabled"});
+  show_count();
 }
 
 void TrackList::leave_to_run() {
@@ -315,88 +305,51 @@ void TrackList::run_ended() {
   if (waiting_for_run_) list(typed_, true);  // the run made no survey to take over
 }
 
-void TrackList::take_survey(std::shared_ptr<const split::SurveyedSource> surveyed) {
+void TrackList::take_list(std::shared_ptr<const ListedSource> listed) {
   if (!waiting_for_run_) return;
   waiting_for_run_ = false;
   show(true);
-  surveyed_ = std::move(surveyed);
-  show_survey();
+  listed_ = std::move(listed);
+  show_list();
 }
 
-bool TrackList::lists(const std::string& typed) const { return surveyed_ && !listing_ && typed == typed_; }
+bool TrackList::lists(const std::string& typed) const { return listed_ && !listing_ && typed == typed_; }
 
 bool TrackList::none_chosen(const std::string& typed) const {
   return lists(typed) && !chosen_.empty() && std::find(chosen_.begin(), chosen_.end(), true) == chosen_.end();
 }
 
 bool TrackList::cannot_split(const std::string& typed) const {
-  return lists(typed) && (surveyed_->error || surveyed_->summary.tracks.size() < 2);
+  return lists(typed) && (listed_->error || listed_->tracks_found < 2);
 }
 
 bool TrackList::offers_salvage(const std::string& typed) const {
-  return lists(typed) && surveyed_->error && surveyed_->salvage.tracks >= 2;
+  return lists(typed) && listed_->error && !listed_->tracks.empty();
 }
 
 bool TrackList::all_chosen() const { return std::find(chosen_.begin(), chosen_.end(), false) == chosen_.end(); }
 
-void TrackList::fill_slice() {
-  fill_timer_.reset();
-  const std::vector<split::TrackSummary>& tracks = surveyed_->summary.tracks;  // a broken source's whole ones first
-  const std::size_t end = std::min(chosen_.size(), rows_filled_ + rows_per_slice);
-  for (; rows_filled_ < end; ++rows_filled_) {
-    const split::TrackSummary& track = tracks[rows_filled_];
-    std::array<char, 16>& start = starts_.emplace_back();
-    start.fill('\0');
-    if (track.start_time) {
-      if (const auto local = split::local_start(*track.start_time)) {
-        const std::string text = split::date_and_time_text(*local);
-        text.copy(start.data(), start.size());
-      }
-    }
-    shown_rows_.push_back(rows_filled_);
-  }
-  if (!sort_column_.empty() || !found_.empty()) show_rows();  // the new rows in their places
-  else show_view();
-  if (rows_filled_ < chosen_.size()) {
-    show_status(texts::rows_filled(rows_filled_, chosen_.size()));
-    fill_timer_ = tcl_.after(std::chrono::milliseconds(0), [this] { fill_slice(); });
-    return;
-  }
-  for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "!disabled"});
-  show_count();
-}
-
-std::string TrackList::name_of(std::size_t row) const {
-  const split::TrackSummary& track = surveyed_->summary.tracks[row];
-  return track.name ? *track.name : split::unnamed_track_name(row + 1);
-}
-
-std::string_view TrackList::start_of(std::size_t row) const {
-  const std::array<char, 16>& start = starts_[row];
-  return {start.data(), static_cast<std::size_t>(std::find(start.begin(), start.end(), '\0') - start.begin())};
-}
-
 bool TrackList::matches(std::size_t row) const {
   if (found_.empty()) return true;
-  return folded(name_of(row)).find(found_) != std::string::npos || start_of(row).find(found_) != std::string::npos;
+  return folded(listed_->tracks[row].name).find(found_) != std::string::npos || listed_->tracks[row].start_text().find(found_) != std::string::npos;
 }
 
 void TrackList::show_rows() {
   shown_rows_.clear();
-  for (std::size_t row = 0; row < rows_filled_; ++row) {
+  for (std::size_t row = 0; row < chosen_.size(); ++row) {
     if (matches(row)) shown_rows_.push_back(row);
   }
   if (!sort_column_.empty()) {
-    const std::vector<split::TrackSummary>& tracks = surveyed_->summary.tracks;
+    const std::vector<ListedTrack>& tracks = listed_->tracks;
     std::vector<std::string> names;  // folded once, not at each comparison
     if (sort_column_ == "name") {
-      for (std::size_t row = 0; row < rows_filled_; ++row) names.push_back(folded(name_of(row)));
+      for (const ListedTrack& track : tracks) names.push_back(folded(track.name));
     }
     // Rows of equal value keep the order of the source, either way.
     auto before = [&](std::size_t a, std::size_t b) {
       if (sort_column_ == "chosen") return chosen_[a] > chosen_[b];
       if (sort_column_ == "name") return names[a] < names[b];
-      if (sort_column_ == "start") return start_of(a) < start_of(b);
+      if (sort_column_ == "start") return tracks[a].start_text() < tracks[b].start_text();
       if (sort_column_ == "points") return tracks[a].points < tracks[b].points;
       if (sort_column_ == "length") return tracks[a].length < tracks[b].length;
       return a < b;
@@ -419,9 +372,9 @@ void TrackList::show_view() {
   std::string selection;
   for (std::size_t place = 0; place < places; ++place) {
     const std::size_t row = shown_rows_[top_ + place];
-    const split::TrackSummary& track = surveyed_->summary.tracks[row];
-    const std::string values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(row + 1), name_of(row),
-                                          start_of(row), std::to_string(track.points), kilometres(track.length)});
+    const ListedTrack& track = listed_->tracks[row];
+    const std::string values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(row + 1), track.name,
+                                          track.start_text(), std::to_string(track.points), kilometres(track.length)});
     // The focused row is underlined while the list has the keyboard.
     const char* tags = has_keyboard_ && focused_ == row ? "focused" : "";
     if (place < items_) tcl_.call({tree, "item", item_id(place), "-values", values, "-tags", tags});
@@ -463,7 +416,7 @@ void TrackList::sort_by(const std::string& column) {
   sort_descending_ = column == sort_column_ && !sort_descending_;
   sort_column_ = column;
   show_sort_order();
-  if (surveyed_) show_rows();
+  if (listed_) show_rows();
 }
 
 void TrackList::show_sort_order() {
@@ -478,7 +431,7 @@ void TrackList::find(const std::string& text) {
   const std::string found = folded(text);
   if (found == found_) return;
   found_ = found;
-  if (surveyed_) show_rows();
+  if (listed_) show_rows();
 }
 
 std::optional<std::size_t> TrackList::row_in(const std::string& item) const {
@@ -600,7 +553,8 @@ void TrackList::toggle(const std::vector<std::size_t>& rows) {
 }
 
 void TrackList::picture_focused_row() {
-  picture.show(focused_ ? surveyed_->summary.tracks[*focused_].outline.points() : std::vector<split::TrackPoint>());
+  if (focused_) picture.show(listed_->tracks[*focused_].outline);
+  else picture.show({});
 }
 
 void TrackList::show(bool shown) {

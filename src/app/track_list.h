@@ -1,22 +1,19 @@
 // The list of a source's tracks, from which a person chooses the ones to split. It is made
-// beside the event loop, and its rows come a slice at a time, so the window answers all
-// along. The tree holds only the rows in view, whatever the count of tracks, and scrolls by
-// showing others in them. A run reads the source itself, and splits it only while it is the
-// file listed.
+// beside the event loop, so the window answers all along. The tree holds only the rows in
+// view, whatever the count of tracks, and scrolls by showing others in them. A run reads
+// the source itself, and splits it only while it is the file listed.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/background_run.h"
+#include "app/listed_tracks.h"
 #include "app/track_picture.h"
-#include "split/split_source.h"
 #include "tcl/tcl_interp.h"
 
 class TrackList {
@@ -39,15 +36,15 @@ class TrackList {
   // Whether the list of `typed` is being made now.
   bool being_made(const std::string& typed) const { return listing_ && typed == typed_; }
   // A run of the source being listed reads all of it anyway: the listing is given up, and
-  // the list is made from the run's survey, should it come (take_survey).
+  // the list is made from the run's survey, should it come (take_list).
   void leave_to_run();
-  void take_survey(std::shared_ptr<const split::SurveyedSource> surveyed);
+  void take_list(std::shared_ptr<const ListedSource> listed);
   // The run is over: a list still waiting for its survey is made on its own.
   void run_ended();
   // Whether the rows are those of the source that `typed` means (some may still be coming).
   bool lists(const std::string& typed) const;
-  // The survey the rows come from, and whether each row is chosen; only once lists() says so.
-  std::shared_ptr<const split::SurveyedSource> surveyed() const { return surveyed_; }
+  // What the rows come from, and whether each row is chosen; only once lists() says so.
+  const std::shared_ptr<const ListedSource>& listed() const { return listed_; }
   const std::vector<bool>& chosen() const { return chosen_; }
   // Whether the rows of `typed` have tracks, none of them chosen.
   bool none_chosen(const std::string& typed) const;
@@ -57,8 +54,6 @@ class TrackList {
   // salvage saves.
   bool cannot_split(const std::string& typed) const;
   bool offers_salvage(const std::string& typed) const;
-  // Whether every row of the list has come.
-  bool filled() const { return surveyed_ && rows_filled_ == chosen_.size(); }
 
   // The rows (by position from 0) that the find keeps, in the order shown; those selected,
   // in the source's order; the focused one.
@@ -100,16 +95,13 @@ class TrackList {
   void show_status(const std::string& text);
   // Why the source cannot be split, beneath the rows; nothing hides it.
   void show_reason(const std::string& text);
-  // Fills the rows from surveyed_, or says why there are none.
-  void show_survey();
+  // Shows the rows of listed_, or says why there are none.
+  void show_list();
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
   void toggle(const std::vector<std::size_t>& rows);
-  void fill_slice();
   // Keeps the rows that match the find, in the order chosen, and shows them.
   void show_rows();
-  std::string name_of(std::size_t row) const;
-  std::string_view start_of(std::size_t row) const;
   bool matches(std::size_t row) const;
   void show_sort_order();
   // Puts the rows from top_ on into the tree's items, with their choice, selection and focus,
@@ -132,12 +124,9 @@ class TrackList {
   std::function<void()> changed_;
   std::unique_ptr<BackgroundRun> listing_;
   std::string typed_;   // the entry's text listed or being listed
-  std::shared_ptr<const split::SurveyedSource> surveyed_;
+  std::shared_ptr<const ListedSource> listed_;
   bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
   std::vector<bool> chosen_;
-  // Of the rows filled in, as shown ("2024-05-03 06:12"), by position, in place: 100,000
-  // strings of this length would cost four times as much.
-  std::vector<std::array<char, 16>> starts_;
   std::vector<std::size_t> shown_rows_;  // the rows the find keeps, as they stand in the list
   std::size_t top_ = 0;                  // the index in shown_rows_ of the first row in view
   std::size_t rows_in_view_ = 1;         // whole rows the tree has room for
@@ -149,7 +138,5 @@ class TrackList {
   bool sort_descending_ = false;
   bool has_keyboard_ = false;
   std::size_t anchor_ = 0;  // where a range selected from the keys or a Shift click starts
-  std::size_t rows_filled_ = 0;
-  std::unique_ptr<TclTimer> fill_timer_;
   std::vector<TclCommand> commands_;
 };

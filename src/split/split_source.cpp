@@ -36,6 +36,10 @@ bool can_copy_tracks_alone(const SourceSummary& summary, std::uint64_t source_si
 
 }  // namespace
 
+ListedVersion listed_version(const SurveyedSource& surveyed) {
+  return {surveyed.stamp, surveyed.error ? surveyed.salvage.tracks : surveyed.summary.tracks.size()};
+}
+
 SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document) {
@@ -51,9 +55,6 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
   }
   surveyed.summary = std::move(survey.summary);
   surveyed.summary.document = document;
-  // A survey may be kept while the source is split (the list of its tracks): without the
-  // room its vector grew into, a quarter less for 100,000 tracks.
-  surveyed.summary.tracks.shrink_to_fit();
   return surveyed;
 }
 
@@ -103,11 +104,6 @@ const SurveyedSource* settled_survey(const std::function<const SurveyedSource*(c
   return surveyed;
 }
 
-// The tracks that the split of the survey's source chooses from: a broken source's whole
-// tracks where it has two or more, as a salvage of it splits them.
-std::size_t tracks_to_choose_from(const SurveyedSource& surveyed) {
-  return surveyed.error ? surveyed.salvage.tracks : surveyed.summary.tracks.size();
-}
 
 // The stem of the file of track `i`.
 std::string stem_of_track(const SourceSummary& summary, std::size_t i,
@@ -175,7 +171,7 @@ class SourceSplit {
         output_folder_(folder) {}
 
   // Its figures but for the record of the last split.
-  SplitFigures run(const SurveyedSource* listed);
+  SplitFigures run(const std::optional<ListedVersion>& listed);
 
  private:
   void check_unchanged() const {
@@ -254,14 +250,14 @@ const SurveyedSource* SourceSplit::surveyed_of(const xml::DocumentBytes& documen
   return &*made_here_;
 }
 
-SplitFigures SourceSplit::run(const SurveyedSource* listed) {
+SplitFigures SourceSplit::run(const std::optional<ListedVersion>& listed) {
   output_folder_.start_workers(threads_);
   const SurveyedSource* surveyed = settled_survey(
       [this](const xml::DocumentBytes& document) { return surveyed_of(document); }, choices_, registry_, listener_);
   if (!surveyed) return figures_;
   const SourceSummary& summary = surveyed->summary;
   const std::size_t found = summary.tracks.size();
-  if (listed && tracks_to_choose_from(*listed) != found) throw ListedSourceChanged();
+  if (listed && listed->tracks != found) throw ListedSourceChanged();
   if (!choices_.chosen.empty() && choices_.chosen.size() != found) throw SourceChanged();  // chosen from another version
   const std::vector<bool> chosen = choices_.chosen.empty() ? std::vector<bool>(found, true) : choices_.chosen;
   const auto chosen_count = static_cast<std::size_t>(std::count(chosen.begin(), chosen.end(), true));
@@ -375,7 +371,7 @@ void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& ch
 SplitFigures split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                           xml::PrefixRegistry& registry,
                           const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
-                          const SplitChoices& choices, WayAsked asked, const SurveyedSource* listed) {
+                          const SplitChoices& choices, WayAsked asked, const std::optional<ListedVersion>& listed) {
   const platform::SourceFile file(source);
   // The tracks were chosen from the list of one file: another one in its place, or the same
   // one rewritten, is not split, however alike it looks.

@@ -31,6 +31,14 @@ struct SurveyedSource {
   Salvage salvage;  // of a source that could not be read
 };
 
+// What a list of a source's tracks was made from: the file's version, and how many tracks
+// a split of it chooses from (a broken source's whole ones, as a salvage splits them).
+struct ListedVersion {
+  platform::SourceFile::Stamp stamp;
+  std::size_t tracks = 0;
+};
+ListedVersion listed_version(const SurveyedSource& surveyed);
+
 // Why the source's namespace declarations were not all recorded: the first prefix that was
 // not because it has the form kept for generated prefixes (ns + digits), or else the read
 // failure that ended the recording.
@@ -110,13 +118,13 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
 
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy that is not
 // one file's (the source changing in between, say) is thrown. The split reads the source
-// itself, through a handle of its own; `listed`, the survey that the tracks were chosen
+// itself, through a handle of its own; `listed`, the version that the tracks were chosen
 // from, only tells which file that must be (ListedSourceChanged where it is not). Its way
 // is chosen by choose_way unless `asked` says otherwise; which it took is handed back.
 SplitFigures split_source(const std::filesystem::path& source, const std::filesystem::path& folder,
                           xml::PrefixRegistry& registry,
                           const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
                           const SplitChoices& choices = {}, WayAsked asked = WayAsked::chosen,
-                          const SurveyedSource* listed = nullptr);
+                          const std::optional<ListedVersion>& listed = std::nullopt);
 
 }  // namespace split

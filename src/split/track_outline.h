@@ -37,6 +37,8 @@ class TrackOutline {
   // The track has ended: it gives back the room kept for more points.
   void end() { kept_.shrink_to_fit(); }
   const std::vector<TrackPoint>& points() const { return kept_; }
+  // The points, to be kept elsewhere; the outline is left empty.
+  std::vector<TrackPoint> take_points() { return std::move(kept_); }
 
  private:
   std::vector<TrackPoint> kept_;

@@ -140,9 +140,8 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   EXPECT_EQ(log_texts().back(), "작업 완료! (성공: 2 / 전체: 2)");
 }
 
-TEST_F(TrackListTest, RowsChosenWhileTheListFillsAndASourceChosenAgainCount) {
-  // More rows than one turn of the event loop shows: a row unchosen before the last ones
-  // come is left out all the same.
+TEST_F(TrackListTest, ARowUnchosenAmongManyIsLeftOutAndASourceChosenAgainIsListedAgain) {
+  // More rows than the tree shows: a row unchosen is left out of the split.
   std::string tracks;
   for (int i = 1; i <= 1200; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
   const std::string source = (temp / "many.gpx").u8string();
@@ -504,7 +503,6 @@ TEST_F(TrackListTest, TheTreeHoldsOnlyTheRowsInViewAndTheWheelTheScrollBarAndThe
   const std::string source = (temp / "three_hundred.gpx").u8string();
   write_file(source, gpx(tracks));
   choose_source(source);
-  while (!app->track_list.filled()) tcl->handle_one_event();
   const std::string& tree = app->track_list.tree;
   const int whole = rows_whole_in_view();
   ASSERT_GE(whole, 5);

@@ -1,0 +1,32 @@
+#include "app/listed_tracks.h"
+
+#include <algorithm>
+
+#include "split/file_names.h"
+#include "split/track_times.h"
+
+std::string_view ListedTrack::start_text() const {
+  return {start.data(), static_cast<std::size_t>(std::find(start.begin(), start.end(), '\0') - start.begin())};
+}
+
+ListedSource listed_source(split::SurveyedSource&& surveyed) {
+  ListedSource listed{split::listed_version(surveyed), std::move(surveyed.error), surveyed.summary.tracks.size(),
+                      surveyed.salvage.tracks, {}};
+  std::vector<split::TrackSummary>& tracks = surveyed.summary.tracks;  // a broken source's whole ones first
+  const std::size_t rows = !listed.error ? tracks.size() : listed.whole_tracks >= 2 ? listed.whole_tracks : 0;
+  listed.tracks.reserve(rows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    split::TrackSummary& track = tracks[i];
+    ListedTrack& row = listed.tracks.emplace_back();
+    row.name = track.name ? std::move(*track.name) : split::unnamed_track_name(i + 1);
+    if (track.start_time) {
+      if (const auto local = split::local_start(*track.start_time)) {
+        split::date_and_time_text(*local).copy(row.start.data(), row.start.size());
+      }
+    }
+    row.points = track.points;
+    row.length = track.length;
+    row.outline = track.outline.take_points();
+  }
+  return listed;
+}

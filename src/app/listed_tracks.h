@@ -1,0 +1,40 @@
+// What the list of a source's tracks keeps of the source's survey: what its rows show, and
+// whether and how the source can be split. It is made beside the event loop, from a survey
+// given up to it; 100,000 tracks keep about a third of what their survey holds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "split/split_source.h"
+#include "split/track_outline.h"
+#include "xml/reader.h"
+
+struct ListedTrack {
+  std::string name;  // the track's, or the one its file would get without one
+  // When it starts, in the machine's time zone as dated names read it, in place:
+  // "2024-05-03 06:12", or nothing.
+  std::array<char, 16> start{};
+  std::uint64_t points = 0;
+  double length = 0;  // metres
+  std::vector<split::TrackPoint> outline;
+
+  std::string_view start_text() const;
+};
+
+struct ListedSource {
+  split::ListedVersion version;
+  std::optional<xml::ReadError> error;  // where the source breaks
+  std::size_t tracks_found = 0;          // of a source that does not break
+  std::size_t whole_tracks = 0;          // before the break of one that does
+  // The rows: every track, or a broken source's whole ones where a salvage keeps two or
+  // more, or none.
+  std::vector<ListedTrack> tracks;
+};
+
+ListedSource listed_source(split::SurveyedSource&& surveyed);
