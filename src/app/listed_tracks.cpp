@@ -10,10 +10,10 @@ std::string_view ListedTrack::start_text() const {
 }
 
 ListedSource listed_source(split::SurveyedSource&& surveyed) {
-  ListedSource listed{split::listed_version(surveyed), std::move(surveyed.error), surveyed.summary.tracks.size(),
-                      surveyed.salvage.tracks, {}};
+  ListedSource listed{split::listed_version(surveyed), std::move(surveyed.error), {}};
   std::vector<split::TrackSummary>& tracks = surveyed.summary.tracks;  // a broken source's whole ones first
-  const std::size_t rows = !listed.error ? tracks.size() : listed.whole_tracks >= 2 ? listed.whole_tracks : 0;
+  const std::size_t whole = surveyed.salvage.tracks;
+  const std::size_t rows = !listed.error ? tracks.size() : whole >= 2 ? whole : 0;
   listed.tracks.reserve(rows);
   for (std::size_t i = 0; i < rows; ++i) {
     split::TrackSummary& track = tracks[i];

@@ -30,8 +30,6 @@ struct ListedTrack {
 struct ListedSource {
   split::ListedVersion version;
   std::optional<xml::ReadError> error;  // where the source breaks
-  std::size_t tracks_found = 0;          // of a source that does not break
-  std::size_t whole_tracks = 0;          // before the break of one that does
   // The rows: every track, or a broken source's whole ones where a salvage keeps two or
   // more, or none.
   std::vector<ListedTrack> tracks;

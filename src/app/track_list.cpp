@@ -320,7 +320,7 @@ bool TrackList::none_chosen(const std::string& typed) const {
 }
 
 bool TrackList::cannot_split(const std::string& typed) const {
-  return lists(typed) && (listed_->error || listed_->tracks_found < 2);
+  return lists(typed) && (listed_->error || listed_->tracks.size() < 2);
 }
 
 bool TrackList::offers_salvage(const std::string& typed) const {
