@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev
   fonts-nanum tkdnd
   xvfb xauth
+  # A window test places the window under a window manager that frames it, as desktops do.
+  openbox
   # A window test drags files onto the window through XDND as a file manager does
   # (tests/window/xdnd_drag.py, run by Debian's /usr/bin/python3).
   python3-xlib

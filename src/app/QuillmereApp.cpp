@@ -397,6 +397,11 @@ void QuillmereApp::place_window(int width, int height) {
     const int side = std::stoi(t.call({"winfo", "rootx", root})) - std::stoi(now[2]);
     frame_width = 2 * side;
     frame_height = std::stoi(t.call({"winfo", "rooty", root})) - std::stoi(now[3]) + side;
+    // Where the frame can be measured, its bottom edge is what it is.
+    if (const auto frame = platform::frame_size(t.call({"winfo", "screen", root}), t.call({"wm", "frame", root}))) {
+      frame_width = frame->first - std::stoi(t.call({"winfo", "width", root}));
+      frame_height = frame->second - std::stoi(t.call({"winfo", "height", root}));
+    }
   }
   const int most_width = area.width - frame_width, most_height = area.height - frame_height;
   t.call({"wm", "maxsize", root, std::to_string(most_width), std::to_string(most_height)});

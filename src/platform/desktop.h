@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -54,6 +56,11 @@ struct WorkArea {
   int frame_width = 0, frame_height = 0;
 };
 WorkArea work_area(const std::string& screen);
+// The width and height of a shown window's frame `frame` (Tk's "wm frame") on `screen`,
+// its edges included, where the frame is a window of the window manager's to measure (X,
+// whose managers give frames a bottom edge of their own); nothing on Windows, whose frames
+// are as wide at the bottom as at the sides.
+std::optional<std::pair<int, int>> frame_size(const std::string& screen, const std::string& frame);
 
 // Makes the home folder (without one, the file system's root) the working folder when the
 // one the program was started in is gone (a terminal left in a folder since deleted): Tcl

@@ -55,6 +55,20 @@ WorkArea work_area(const std::string& screen) {
   return area;
 }
 
+std::optional<std::pair<int, int>> frame_size(const std::string& screen, const std::string& frame) {
+  Display* display = XOpenDisplay(screen.c_str());
+  if (!display) return std::nullopt;
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  std::optional<std::pair<int, int>> size;
+  if (XGetGeometry(display, std::stoul(frame, nullptr, 16), &root, &x, &y, &width, &height, &border, &depth)) {
+    size.emplace(static_cast<int>(width + 2 * border), static_cast<int>(height + 2 * border));
+  }
+  XCloseDisplay(display);
+  return size;
+}
+
 void open_in_file_manager(const std::filesystem::path& folder, std::function<void()> failed) {
   // The folder is one word of its own: no shell ever reads it.
   const std::string path = folder.string();

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+std::optional<std::pair<int, int>> frame_size(const std::string&, const std::string&) { return std::nullopt; }
+
 void open_in_file_manager(const std::filesystem::path& folder, std::function<void()> failed) {
   // Explorer takes no \\?\ path: a folder past 260 characters is shown through its short
   // name, where the volume keeps short names.
