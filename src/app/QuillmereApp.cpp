@@ -1,21 +1,15 @@
 #include "app/QuillmereApp.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
-#include <numeric>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "app/file_uris.h"
 #include "app/icon_images.h"
 #include "app/progress_log.h"
 #include "app/scaled_lengths.h"
-#include "app/shown_outcome.h"
-#include "app/split_run.h"
 #include "app/texts.h"
 #include "app/tk_dialog_texts.h"
 #include "platform/desktop.h"
@@ -24,13 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// How long a stopped run may take to hear the stop before the window stops waiting for it.
-constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
-
-// What the list and the log keep when the window is at its smallest: the buttons never
-// give up room, these two do.
-constexpr int least_list_rows = 5, least_log_lines = 5;
 
 std::string child(const std::string& parent, const char* name) {
   return (parent == "." ? "" : parent) + "." + name;
@@ -286,42 +273,6 @@ void QuillmereApp::build_log() {
   tcl_.call({"bind", main_frame, "<Configure>", "::quillmere::share_room"});
 }
 
-void QuillmereApp::share_room() {
-  // The list and the log share what room there is beyond what they ask, and give up what is
-  // missing, each down to its fewest lines; but the log gives up its lines first while it
-  // has lines to spare, so that the list keeps its rows.
-  TclInterp& t = tcl_;
-  if (t.call({"grid", "info", track_list_frame}).empty()) {
-    t.call({"grid", "rowconfigure", main_frame, "4", "-weight", "0"});
-    return;
-  }
-  const int missing = height_of(main_frame) - std::stoi(t.call({"winfo", "height", main_frame}));
-  const bool log_gives_alone = missing > 0 && missing <= height_in_grid(log_frame) - least_height_of_log();
-  t.call({"grid", "rowconfigure", main_frame, "4", "-weight", log_gives_alone ? "0" : "1"});
-}
-
-int QuillmereApp::height_of(const std::string& widget) { return std::stoi(tcl_.call({"winfo", "reqheight", widget})); }
-int QuillmereApp::width_of(const std::string& widget) { return std::stoi(tcl_.call({"winfo", "reqwidth", widget})); }
-
-int QuillmereApp::height_in_grid(const std::string& widget) {
-  // A row's least size holds the padding above and below what is in it, too.
-  const std::vector<std::string> pady =
-      tcl_.list_elements(tcl_.call({"dict", "get", tcl_.call({"grid", "info", widget}), "-pady"}));
-  return height_of(widget) + std::stoi(pady.front()) + std::stoi(pady.back());
-}
-
-int QuillmereApp::least_height_of_log() {
-  const int line = std::stoi(tcl_.call({"font", "metrics", tcl_.call({log_area, "cget", "-font"}), "-linespace"}));
-  return height_in_grid(log_frame) - (std::stoi(tcl_.call({log_area, "cget", "-height"})) - least_log_lines) * line;
-}
-
-int QuillmereApp::least_height_of_list() {
-  tcl_.call({"update", "idletasks"});
-  const int row = std::stoi(tcl_.call({style, "lookup", "Treeview", "-rowheight"}));
-  return height_in_grid(track_list_frame) -
-         (std::stoi(tcl_.call({track_list.tree, "cget", "-height"})) - least_list_rows) * row;
-}
-
 void QuillmereApp::build_progress_and_actions() {
   TclInterp& t = tcl_;
   // The progress of a run has a row of its own, so that its text always has room: the bar
@@ -364,71 +315,6 @@ void QuillmereApp::build_progress_and_actions() {
   // The second click of a double click on the split button would land on the stop button
   // that the first click made of it: it is not a press.
   t.call({"bind", split_btn, "<Double-Button-1>", "if {[::quillmere::run_in_progress]} break"});
-}
-
-std::string QuillmereApp::fit(int at_96_dpi, int requested, int largest) {
-  return std::to_string(std::min(std::max(scaled(tcl_, root, at_96_dpi), requested), largest));
-}
-
-void QuillmereApp::size_window() {
-  // 650×550 is the window at 96 dpi. Fonts are drawn larger at a higher scaling (150 %,
-  // 200 %), so the window grows with them, never smaller than its widgets ask nor larger
-  // than the screen's work area.
-  TclInterp& t = tcl_;
-  t.call({"update", "idletasks"});
-  place_window(std::stoi(fit(650, width_of(root), INT_MAX)), std::stoi(fit(550, height_of(root), INT_MAX)));
-  set_least_size();
-  // Once shown, the window's frame is known: the window is fitted again with it.
-  t.call({"bind", root, "<Map>", "if {\"%W\" eq \"" + root + "\"} ::quillmere::place_window"});
-}
-
-void QuillmereApp::place_window(int width, int height) {
-  // The window and its frame lie within the work area: as large as asked where it has room,
-  // else as large as it is, and moved into it.
-  TclInterp& t = tcl_;
-  const platform::WorkArea area = platform::work_area(t.call({"winfo", "screen", root}));
-  int frame_width = area.frame_width, frame_height = area.frame_height;
-  // Width, height, x and y of the window as it is now.
-  const std::vector<std::string> now = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
-  const bool shown = t.call({"winfo", "ismapped", root}) == "1";
-  if (shown) {
-    // The frame as drawn: the window's position is its frame's; the frame's bottom edge is
-    // taken as wide as its sides.
-    const int side = std::stoi(t.call({"winfo", "rootx", root})) - std::stoi(now[2]);
-    frame_width = 2 * side;
-    frame_height = std::stoi(t.call({"winfo", "rooty", root})) - std::stoi(now[3]) + side;
-    // Where the frame can be measured, its bottom edge is what it is.
-    if (const auto frame = platform::frame_size(t.call({"winfo", "screen", root}), t.call({"wm", "frame", root}))) {
-      frame_width = frame->first - std::stoi(t.call({"winfo", "width", root}));
-      frame_height = frame->second - std::stoi(t.call({"winfo", "height", root}));
-    }
-  }
-  const int most_width = area.width - frame_width, most_height = area.height - frame_height;
-  t.call({"wm", "maxsize", root, std::to_string(most_width), std::to_string(most_height)});
-  width = std::min(width, most_width);
-  height = std::min(height, most_height);
-  auto into = [](int at, int size, int start, int length) { return std::clamp(at, start, std::max(start, start + length - size)); };
-  t.call({"wm", "geometry", root,
-          std::to_string(width) + "x" + std::to_string(height) + "+" +
-              std::to_string(into(std::stoi(now[2]), width + frame_width, area.x, area.width)) + "+" +
-              std::to_string(into(std::stoi(now[3]), height + frame_height, area.y, area.height))});
-}
-
-void QuillmereApp::set_least_size() {
-  // At least 600×500 at 96 dpi, and the room the widgets need with the log, and the list
-  // where it is shown, at their fewest lines; where the screen's work area has less room
-  // than that, the list and the log give up what is missing between them.
-  TclInterp& t = tcl_;
-  t.call({"update", "idletasks"});
-  const std::vector<std::string> largest = t.list_elements(t.call({"wm", "maxsize", root}));
-  const bool list_shown = !t.call({"grid", "info", track_list_frame}).empty();
-  const int log = least_height_of_log(), list = list_shown ? least_height_of_list() : 0;
-  const int spare = height_in_grid(log_frame) - log + (list_shown ? height_in_grid(track_list_frame) - list : 0);
-  const int least = height_of(root) - spare, missing = std::max(0, least - std::stoi(largest[1]));
-  const int list_gives = missing * list / (list + log);
-  t.call({"grid", "rowconfigure", main_frame, "4", "-minsize", std::to_string(std::max(0, list - list_gives))});
-  t.call({"grid", "rowconfigure", main_frame, "5", "-minsize", std::to_string(std::max(0, log - (missing - list_gives)))});
-  t.call({"wm", "minsize", root, fit(600, width_of(root), std::stoi(largest[0])), fit(500, least, std::stoi(largest[1]))});
 }
 
 namespace {
@@ -475,29 +361,6 @@ void QuillmereApp::accept_file_drops() {
   }
 }
 
-void QuillmereApp::move_to(RunState next) {
-  if (next == RunState::asking) {
-    asked_from_ = state_;
-  } else if (state_ == RunState::asking && asked_from_ == RunState::checking && next == RunState::running) {
-    // The run began under the question about closing: a no returns to it running.
-    asked_from_ = next;
-    return;
-  }
-  state_ = next;
-}
-
-bool QuillmereApp::run_holds_window() const {
-  switch (state_) {
-    case RunState::checking:
-    case RunState::running:
-    case RunState::stopping: return true;
-    case RunState::asking: return asked_from_ != RunState::ending;  // about closing during the run
-    case RunState::idle:
-    case RunState::ending: break;
-  }
-  return false;
-}
-
 void QuillmereApp::show_message(const char* icon, const char* title, std::string_view text) {
   if (progress_log.has_waiting_lines()) progress_log.show_end();
   tcl_.call({"tk_messageBox", "-icon", icon, "-title", title, "-message", text, "-type", "ok"});
@@ -510,214 +373,6 @@ bool QuillmereApp::ask(const char* icon, const char* title, std::string_view tex
 }
 
 void QuillmereApp::show_error(std::string_view text) { show_message("error", texts::error_title, text); }
-
-void QuillmereApp::start_split() {
-  const std::string typed_source = tcl_.get_var(file_path_var);
-  // Return in an entry while a run works, or with nothing chosen.
-  if (state_ != RunState::idle || track_list.none_chosen(typed_source) || track_list.cannot_split(typed_source)) return;
-  start_run(typed_source, tcl_.get_var(output_dir_var), chosen_choices(typed_source));
-}
-
-void QuillmereApp::save_whole_tracks() {
-  const std::string typed_source = tcl_.get_var(file_path_var);
-  if (state_ != RunState::idle || !track_list.offers_salvage(typed_source) || track_list.none_chosen(typed_source)) {
-    return;
-  }
-  split::SplitChoices choices = chosen_choices(typed_source);
-  choices.salvage = true;
-  start_run(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
-}
-
-split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
-  split::SplitChoices choices;
-  choices.date_names = tcl_.get_var(date_names_var) == "1";
-  if (track_list.lists(typed_source) && !track_list.all_chosen()) choices.chosen = track_list.chosen();
-  return choices;
-}
-
-void QuillmereApp::start_run(const std::string& typed_source, const std::string& typed_folder,
-                             split::SplitChoices choices) {
-  move_to(RunState::checking);
-  set_running(true);
-  try {
-    perform_split(typed_source, typed_folder, std::move(choices));
-  } catch (const std::exception& e) {
-    move_to(RunState::idle);
-    set_running(false);
-    progress_log.append(texts::fatal_line(e.what()), "error");
-    show_error(texts::fatal_box(e.what()));
-  }
-}
-
-void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder,
-                                 split::SplitChoices choices) {
-  if (run_) return;  // one run at a time
-  if (!session_end_) session_end_ = std::make_unique<platform::SessionEnd>(tcl_.call({"wm", "frame", root}));
-  SplitRequest request;
-  request.typed_source = typed_source;
-  request.typed_folder = typed_folder;
-  request.registry = xml::prefix_registry();
-  request.between_chunks = between_chunks_of_run;
-  request.choices = std::move(choices);
-  // The run splits only the file that the list was made from, where it is of the same
-  // source; a list still being made is made from the run's survey instead.
-  if (track_list.lists(typed_source)) {
-    request.listed = track_list.listed()->version;
-  } else if (track_list.being_made(typed_source)) {
-    track_list.leave_to_run();
-    request.choices.details = true;
-    request.survey_for_list = true;
-  }
-  last_request_ = request;
-  run_ = std::make_unique<BackgroundRun>(
-      tcl_.main_thread_post(), [this](RunEvent& event) { apply_run_event(event); },
-      [request = std::move(request)](const RunChannel& run) mutable { run_split(std::move(request), run); });
-}
-
-void QuillmereApp::apply_run_event(RunEvent& event) {
-  using namespace run_events;
-  std::visit(
-      [this](auto& happened) {
-        using Event = std::decay_t<decltype(happened)>;
-        if constexpr (std::is_same_v<Event, Begun>) {
-          if (state_ == RunState::checking || (state_ == RunState::asking && asked_from_ == RunState::checking)) {
-            move_to(RunState::running);
-          }
-          progress_log.clear();
-          progress_log.append(texts::run_begins);
-          progress_log.append(texts::source_line(happened.source));
-          progress_log.append(texts::folder_line(happened.folder));
-          results_folder_ = platform::path_from_utf8(happened.folder);
-          files_written_ = 0;
-        } else if constexpr (std::is_same_v<Event, Line>) {
-          progress_log.append(happened.text, happened.tag);
-          files_written_ += happened.file_written;
-        } else if constexpr (std::is_same_v<Event, ProgressMade>) {
-          show_progress(happened.progress);
-        } else if constexpr (std::is_same_v<Event, Listed>) {
-          track_list.take_list(std::move(happened.source));
-        } else if constexpr (std::is_same_v<Event, Outcome>) {
-          files_written_ = happened.saved;  // a run that took its files back has none
-          outcome_ = std::move(happened);
-        } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
-          xml::prefix_registry() = std::move(happened.registry);
-        } else if constexpr (std::is_same_v<Event, Finished>) {
-          run_over();
-        }
-      },
-      event);
-}
-
-void QuillmereApp::stop_split() {
-  if (state_ != RunState::checking && state_ != RunState::running) return;  // pressed once is enough
-  move_to(RunState::stopping);
-  run_->request_stop();
-  tcl_.call({split_btn, "state", "disabled"});
-  // A read of a source on a share or a mount that stopped answering may never return to
-  // hear the stop: the window does not wait for it longer than this.
-  abandon_timer_ = tcl_.after(longest_wait_for_stop, [this] { abandon_run(); });
-}
-
-void QuillmereApp::abandon_run() {
-  run_->abandon();
-  outcome_ = run_events::Outcome(run_events::Outcome::Kind::not_waited_for);
-  outcome_->saved = files_written_;
-  progress_log.append(texts::stopped_line, "warning");
-  run_over();
-}
-
-void QuillmereApp::run_over() {
-  run_.reset();
-  abandon_timer_.reset();
-  if (state_ != RunState::asking) tell(end_run());
-}
-
-std::optional<ShownOutcome> QuillmereApp::end_run() {
-  move_to(RunState::ending);
-  set_running(false);
-  track_list.run_ended();
-  const std::optional<run_events::Outcome> outcome = std::exchange(outcome_, std::nullopt);
-  const bool closing = std::exchange(close_with_run_, false);
-  if (closing || !outcome) {
-    move_to(RunState::idle);
-    if (closing) tcl_.stop_event_loop();
-    return std::nullopt;
-  }
-  ShownOutcome shown = shown_outcome(*outcome);
-  show_progress(shown.bar, shown.progress);
-  if (outcome->kind == run_events::Outcome::Kind::changed_since_listed) {
-    track_list.list(last_request_.typed_source, true);
-  }
-  move_to(outcome->kind == run_events::Outcome::Kind::broken_after_tracks ? RunState::asking : RunState::idle);
-  return shown;
-}
-
-void QuillmereApp::tell(const std::optional<ShownOutcome>& shown) {
-  if (!shown) return;
-  if (state_ == RunState::idle) return show_message(shown->icon, shown->title, shown->box);
-  if (progress_log.has_waiting_lines()) progress_log.show_end();
-  const bool yes = ask(shown->icon, shown->title, shown->box);
-  if (state_ != RunState::asking) return;  // closing the window answered no
-  if (!yes) return move_to(RunState::idle);
-  // The salvage starts from the prefixes known before the broken run, as a run of the cut
-  // source would.
-  xml::prefix_registry() = last_request_.registry;
-  split::SplitChoices choices = last_request_.choices;
-  choices.salvage = true;
-  start_run(last_request_.typed_source, last_request_.typed_folder, std::move(choices));
-}
-
-void QuillmereApp::set_running(bool running) {
-  const char* state = running ? "disabled" : "!disabled";
-  for (const std::string& widget : {file_entry, output_entry, browse_file_btn, browse_dir_btn}) {
-    tcl_.call({widget, "state", state});
-  }
-  // The results can be opened once a run has written something.
-  tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
-  tcl_.call({split_btn, "configure", "-command", running ? "::quillmere::stop_split" : "::quillmere::start_split"});
-  label_button(split_btn, running ? texts::stop : texts::split);
-  if (running) tcl_.call({split_btn, "state", "!disabled"});
-  enable_split();
-  if (running) show_progress(split::Progress{});
-}
-
-void QuillmereApp::make_room() {
-  // The list takes its rows' room, and its picture's, from the window, not from the log: the
-  // window grows as far as the work area lets it, and never shrinks for it.
-  TclInterp& t = tcl_;
-  t.call({"update", "idletasks"});
-  const std::vector<std::string> size = t.list_elements(t.call({"split", t.call({"wm", "geometry", root}), "x+"}));
-  const int width = std::stoi(size[0]), height = std::stoi(size[1]);
-  if (width < width_of(root) || height < height_of(root)) {
-    place_window(std::max(width, width_of(root)), std::max(height, height_of(root)));
-  }
-}
-
-void QuillmereApp::enable_split() {
-  const std::string typed = tcl_.get_var(file_path_var);
-  const bool idle = !run_holds_window(), none_chosen = track_list.none_chosen(typed);
-  tcl_.call({track_list.salvage_btn, "state",
-             idle && !none_chosen && track_list.offers_salvage(typed) ? "!disabled" : "disabled"});
-  if (!idle) return;
-  tcl_.call({split_btn, "state", none_chosen || track_list.cannot_split(typed) ? "disabled" : "!disabled"});
-}
-
-void QuillmereApp::show_progress(const split::Progress& progress) {
-  // The text says the bar's own figure, so the two never disagree.
-  const int percent = static_cast<int>(100 * progress.share);
-  std::string text;
-  if (progress.saving) {
-    text = texts::saving(percent, progress.done, progress.total);
-  } else if (progress.total > 0) {
-    text = texts::checking(percent);
-  }
-  show_progress(percent, text);
-}
-
-void QuillmereApp::show_progress(std::optional<int> bar, const std::string& text) {
-  if (bar) tcl_.call({progress_bar, "configure", "-value", std::to_string(*bar)});
-  tcl_.call({progress_label, "configure", "-text", text});
-}
 
 void QuillmereApp::close() {
   if (state_ == RunState::idle) return tcl_.stop_event_loop();

@@ -1,0 +1,241 @@
+// The window's side of a run: what starts it, the events it sends as they are applied, how
+// it is stopped or given up, and what the window says at its end.
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "app/QuillmereApp.h"
+#include "app/shown_outcome.h"
+#include "app/split_run.h"
+#include "app/texts.h"
+#include "platform/files.h"
+
+namespace {
+
+// How long a stopped run may take to hear the stop before the window stops waiting for it.
+constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
+
+}  // namespace
+
+void QuillmereApp::move_to(RunState next) {
+  if (next == RunState::asking) {
+    asked_from_ = state_;
+  } else if (state_ == RunState::asking && asked_from_ == RunState::checking && next == RunState::running) {
+    // The run began under the question about closing: a no returns to it running.
+    asked_from_ = next;
+    return;
+  }
+  state_ = next;
+}
+
+bool QuillmereApp::run_holds_window() const {
+  switch (state_) {
+    case RunState::checking:
+    case RunState::running:
+    case RunState::stopping: return true;
+    case RunState::asking: return asked_from_ != RunState::ending;  // about closing during the run
+    case RunState::idle:
+    case RunState::ending: break;
+  }
+  return false;
+}
+
+void QuillmereApp::start_split() {
+  const std::string typed_source = tcl_.get_var(file_path_var);
+  // Return in an entry while a run works, or with nothing chosen.
+  if (state_ != RunState::idle || track_list.none_chosen(typed_source) || track_list.cannot_split(typed_source)) return;
+  start_run(typed_source, tcl_.get_var(output_dir_var), chosen_choices(typed_source));
+}
+
+void QuillmereApp::save_whole_tracks() {
+  const std::string typed_source = tcl_.get_var(file_path_var);
+  if (state_ != RunState::idle || !track_list.offers_salvage(typed_source) || track_list.none_chosen(typed_source)) {
+    return;
+  }
+  split::SplitChoices choices = chosen_choices(typed_source);
+  choices.salvage = true;
+  start_run(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
+}
+
+split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
+  split::SplitChoices choices;
+  choices.date_names = tcl_.get_var(date_names_var) == "1";
+  if (track_list.lists(typed_source) && !track_list.all_chosen()) choices.chosen = track_list.chosen();
+  return choices;
+}
+
+void QuillmereApp::start_run(const std::string& typed_source, const std::string& typed_folder,
+                             split::SplitChoices choices) {
+  move_to(RunState::checking);
+  set_running(true);
+  try {
+    perform_split(typed_source, typed_folder, std::move(choices));
+  } catch (const std::exception& e) {
+    move_to(RunState::idle);
+    set_running(false);
+    progress_log.append(texts::fatal_line(e.what()), "error");
+    show_error(texts::fatal_box(e.what()));
+  }
+}
+
+void QuillmereApp::perform_split(const std::string& typed_source, const std::string& typed_folder,
+                                 split::SplitChoices choices) {
+  if (run_) return;  // one run at a time
+  if (!session_end_) session_end_ = std::make_unique<platform::SessionEnd>(tcl_.call({"wm", "frame", root}));
+  SplitRequest request;
+  request.typed_source = typed_source;
+  request.typed_folder = typed_folder;
+  request.registry = xml::prefix_registry();
+  request.between_chunks = between_chunks_of_run;
+  request.choices = std::move(choices);
+  // The run splits only the file that the list was made from, where it is of the same
+  // source; a list still being made is made from the run's survey instead.
+  if (track_list.lists(typed_source)) {
+    request.listed = track_list.listed()->version;
+  } else if (track_list.being_made(typed_source)) {
+    track_list.leave_to_run();
+    request.choices.details = true;
+    request.survey_for_list = true;
+  }
+  last_request_ = request;
+  run_ = std::make_unique<BackgroundRun>(
+      tcl_.main_thread_post(), [this](RunEvent& event) { apply_run_event(event); },
+      [request = std::move(request)](const RunChannel& run) mutable { run_split(std::move(request), run); });
+}
+
+void QuillmereApp::apply_run_event(RunEvent& event) {
+  using namespace run_events;
+  std::visit(
+      [this](auto& happened) {
+        using Event = std::decay_t<decltype(happened)>;
+        if constexpr (std::is_same_v<Event, Begun>) {
+          if (state_ == RunState::checking || (state_ == RunState::asking && asked_from_ == RunState::checking)) {
+            move_to(RunState::running);
+          }
+          progress_log.clear();
+          progress_log.append(texts::run_begins);
+          progress_log.append(texts::source_line(happened.source));
+          progress_log.append(texts::folder_line(happened.folder));
+          results_folder_ = platform::path_from_utf8(happened.folder);
+          files_written_ = 0;
+        } else if constexpr (std::is_same_v<Event, Line>) {
+          progress_log.append(happened.text, happened.tag);
+          files_written_ += happened.file_written;
+        } else if constexpr (std::is_same_v<Event, ProgressMade>) {
+          show_progress(happened.progress);
+        } else if constexpr (std::is_same_v<Event, Listed>) {
+          track_list.take_list(std::move(happened.source));
+        } else if constexpr (std::is_same_v<Event, Outcome>) {
+          files_written_ = happened.saved;  // a run that took its files back has none
+          outcome_ = std::move(happened);
+        } else if constexpr (std::is_same_v<Event, PrefixesLearned>) {
+          xml::prefix_registry() = std::move(happened.registry);
+        } else if constexpr (std::is_same_v<Event, Finished>) {
+          run_over();
+        }
+      },
+      event);
+}
+
+void QuillmereApp::stop_split() {
+  if (state_ != RunState::checking && state_ != RunState::running) return;  // pressed once is enough
+  move_to(RunState::stopping);
+  run_->request_stop();
+  tcl_.call({split_btn, "state", "disabled"});
+  // A read of a source on a share or a mount that stopped answering may never return to
+  // hear the stop: the window does not wait for it longer than this.
+  abandon_timer_ = tcl_.after(longest_wait_for_stop, [this] { abandon_run(); });
+}
+
+void QuillmereApp::abandon_run() {
+  run_->abandon();
+  outcome_ = run_events::Outcome(run_events::Outcome::Kind::not_waited_for);
+  outcome_->saved = files_written_;
+  progress_log.append(texts::stopped_line, "warning");
+  run_over();
+}
+
+void QuillmereApp::run_over() {
+  run_.reset();
+  abandon_timer_.reset();
+  if (state_ != RunState::asking) tell(end_run());
+}
+
+std::optional<ShownOutcome> QuillmereApp::end_run() {
+  move_to(RunState::ending);
+  set_running(false);
+  track_list.run_ended();
+  const std::optional<run_events::Outcome> outcome = std::exchange(outcome_, std::nullopt);
+  const bool closing = std::exchange(close_with_run_, false);
+  if (closing || !outcome) {
+    move_to(RunState::idle);
+    if (closing) tcl_.stop_event_loop();
+    return std::nullopt;
+  }
+  ShownOutcome shown = shown_outcome(*outcome);
+  show_progress(shown.bar, shown.progress);
+  if (outcome->kind == run_events::Outcome::Kind::changed_since_listed) {
+    track_list.list(last_request_.typed_source, true);
+  }
+  move_to(outcome->kind == run_events::Outcome::Kind::broken_after_tracks ? RunState::asking : RunState::idle);
+  return shown;
+}
+
+void QuillmereApp::tell(const std::optional<ShownOutcome>& shown) {
+  if (!shown) return;
+  if (state_ == RunState::idle) return show_message(shown->icon, shown->title, shown->box);
+  if (progress_log.has_waiting_lines()) progress_log.show_end();
+  const bool yes = ask(shown->icon, shown->title, shown->box);
+  if (state_ != RunState::asking) return;  // closing the window answered no
+  if (!yes) return move_to(RunState::idle);
+  // The salvage starts from the prefixes known before the broken run, as a run of the cut
+  // source would.
+  xml::prefix_registry() = last_request_.registry;
+  split::SplitChoices choices = last_request_.choices;
+  choices.salvage = true;
+  start_run(last_request_.typed_source, last_request_.typed_folder, std::move(choices));
+}
+
+void QuillmereApp::set_running(bool running) {
+  const char* state = running ? "disabled" : "!disabled";
+  for (const std::string& widget : {file_entry, output_entry, browse_file_btn, browse_dir_btn}) {
+    tcl_.call({widget, "state", state});
+  }
+  // The results can be opened once a run has written something.
+  tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
+  tcl_.call({split_btn, "configure", "-command", running ? "::quillmere::stop_split" : "::quillmere::start_split"});
+  label_button(split_btn, running ? texts::stop : texts::split);
+  if (running) tcl_.call({split_btn, "state", "!disabled"});
+  enable_split();
+  if (running) show_progress(split::Progress{});
+}
+
+void QuillmereApp::enable_split() {
+  const std::string typed = tcl_.get_var(file_path_var);
+  const bool idle = !run_holds_window(), none_chosen = track_list.none_chosen(typed);
+  tcl_.call({track_list.salvage_btn, "state",
+             idle && !none_chosen && track_list.offers_salvage(typed) ? "!disabled" : "disabled"});
+  if (!idle) return;
+  tcl_.call({split_btn, "state", none_chosen || track_list.cannot_split(typed) ? "disabled" : "!disabled"});
+}
+
+void QuillmereApp::show_progress(const split::Progress& progress) {
+  // The text says the bar's own figure, so the two never disagree.
+  const int percent = static_cast<int>(100 * progress.share);
+  std::string text;
+  if (progress.saving) {
+    text = texts::saving(percent, progress.done, progress.total);
+  } else if (progress.total > 0) {
+    text = texts::checking(percent);
+  }
+  show_progress(percent, text);
+}
+
+void QuillmereApp::show_progress(std::optional<int> bar, const std::string& text) {
+  if (bar) tcl_.call({progress_bar, "configure", "-value", std::to_string(*bar)});
+  tcl_.call({progress_label, "configure", "-text", text});
+}
