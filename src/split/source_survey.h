@@ -125,6 +125,8 @@ class SourceSurvey : public xml::ReadHandler {
   // Where a read that failed can be cut, the file being `file`; nothing where it is UTF-16,
   // whose end tags could not be written as they are here.
   Salvage salvage(const platform::SourceFile& file) const;
+  // After a read that broke off: the tracks still open keep the outlines of the points read.
+  void end_open_outlines();
 
  protected:
   // The namespaces used so far in the innermost track that is open.
@@ -138,6 +140,7 @@ class SourceSurvey : public xml::ReadHandler {
     bool name_seen = false;
     bool time_seen = false;
     std::optional<std::pair<double, double>> last_point;  // in the segment being read, in radians
+    OutlineBuilder outline;
   };
 
   bool in_root_namespace(xml::NameView name, std::string_view local) const {
