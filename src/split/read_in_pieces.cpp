@@ -279,8 +279,13 @@ class PieceReading {
 
 void PieceReading::merge_read_pieces() {
   std::vector<Pieces::Read>& readers = pieces_.readers;
-  for (; !pieces_.failed && !gave_up_ && merged_ < readers.size() && readers[merged_].reader; ++merged_) {
-    merge(merged_);
+  try {
+    for (; !pieces_.failed && !gave_up_ && merged_ < readers.size() && readers[merged_].reader; ++merged_) {
+      merge(merged_);
+    }
+  } catch (...) {  // memory that ran out ends the read as a failure of a piece's read does
+    pieces_.failed = true;
+    if (!pieces_.failure) pieces_.failure = std::current_exception();
   }
 }
 

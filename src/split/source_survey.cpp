@@ -222,10 +222,6 @@ void DeclarationRecord::add(std::string_view prefix, std::string_view uri) {
   summary_.bindings.push_back({std::string(prefix), std::string(uri)});
 }
 
-void SourceSurvey::end_open_outlines() {
-  for (OpenTrack& open : open_tracks_) summary.tracks[open.index].outline = open.outline.end();
-}
-
 Salvage SourceSurvey::salvage(const platform::SourceFile& file) const {
   if (tracks_at_cut_ == 0) return {};
   const std::string start = xml::read_bytes(file, 0, 2);

@@ -125,8 +125,6 @@ class SourceSurvey : public xml::ReadHandler {
   // Where a read that failed can be cut, the file being `file`; nothing where it is UTF-16,
   // whose end tags could not be written as they are here.
   Salvage salvage(const platform::SourceFile& file) const;
-  // After a read that broke off: the tracks still open keep the outlines of the points read.
-  void end_open_outlines();
 
  protected:
   // The namespaces used so far in the innermost track that is open.

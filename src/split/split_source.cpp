@@ -48,7 +48,6 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
     surveyed.error = file.stamp() != surveyed.stamp ? e.with_cause(xml::ReadError::Cause::still_being_written) : e;
     // Only a document that breaks can be cut; a file that cannot be read cannot.
     if (e.position().line > 0) surveyed.salvage = survey.salvage(file);
-    survey.end_open_outlines();
   }
   surveyed.summary = std::move(survey.summary);
   surveyed.summary.document = document;
