@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "split/root_children.h"
+#include "split/track_room.h"
 #include "split/worker_pool.h"
 #include "xml/reader.h"
 
@@ -219,10 +220,6 @@ class PieceReading {
   // Each piece left out the declarations that earlier ones made no-ops, as far as it knew
   // them; the record of all of them in document order leaves out the rest.
   void add_declarations(const SourceSummary& piece);
-  // Room for `more` tracks, and where the source's bytes up to `bytes_merged` are merged,
-  // for as many as the rest of it likely holds.
-  template <typename Track>
-  void make_room(std::vector<Track>& tracks, std::size_t more, std::uint64_t bytes_merged) const;
 
   void keep_up() {
     if (job_.stop_requested()) throw Stopped();
@@ -318,12 +315,12 @@ void PieceReading::merge(std::size_t index) {
   add_declarations(summary);
   // Where the piece's bytes lie in the source, not in its read that began with the frame.
   auto in_source = [&](std::uint64_t at) { return at - pieces_.frame_start + taken.bytes.begin; };
-  make_room(merged_summary_.tracks, summary.tracks.size(), taken.bytes.end);
+  make_room(merged_summary_.tracks, summary.tracks.size(), taken.bytes.end, size_);
   for (TrackSummary& track : summary.tracks) {
     track.bytes = {in_source(track.bytes.begin), in_source(track.bytes.end)};
     merged_summary_.tracks.push_back(std::move(track));
   }
-  make_room(written_, piece.written.size(), taken.bytes.end);
+  make_room(written_, piece.written.size(), taken.bytes.end, size_);
   for (WrittenTrack& written : piece.written) written_.push_back(std::move(written));
   merged_summary_.root_end_tag_begin = in_source(summary.root_end_tag_begin);  // the last piece's stays
   pieces_.readers[index].reader.reset();
@@ -332,16 +329,6 @@ void PieceReading::merge(std::size_t index) {
 void PieceReading::add_declarations(const SourceSummary& piece) {
   for (const Binding& binding : piece.bindings) declarations_.add(binding.prefix, binding.uri);
   if (piece.unrecorded_prefix) declarations_.add(*piece.unrecorded_prefix, {});
-}
-
-template <typename Track>
-void PieceReading::make_room(std::vector<Track>& tracks, std::size_t more, std::uint64_t bytes_merged) const {
-  const std::size_t needed = tracks.size() + more;
-  if (needed <= tracks.capacity()) return;
-  // As many more for the rest of the source as its start held for its bytes, and a little
-  // over: a guess that falls short costs a vector's copy.
-  const double guess = static_cast<double>(needed) * static_cast<double>(size_) / static_cast<double>(bytes_merged);
-  tracks.reserve(bytes_merged < size_ ? static_cast<std::size_t>(guess * 17 / 16) : needed);
 }
 
 std::variant<PiecesRead, WayReason> PieceReading::result(const platform::SourceFile::Stamp& stamp) {
@@ -358,6 +345,7 @@ std::variant<PiecesRead, WayReason> PieceReading::result(const platform::SourceF
   SourceSummary& summary = read.surveyed.summary;
   summary.document = job_.document;
   summary.tracks = std::move(merged_summary_.tracks);
+  give_back_spare_room(summary.tracks);  // the list of tracks may be kept while the source is split
   summary.bindings = std::move(merged_summary_.bindings);
   summary.unrecorded_prefix = std::move(merged_summary_.unrecorded_prefix);
   if (readers.size() > 1) summary.root_end_tag_begin = merged_summary_.root_end_tag_begin;

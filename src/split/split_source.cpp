@@ -16,6 +16,7 @@
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
 #include "split/source_survey.h"
+#include "split/track_room.h"
 #include "split/track_times.h"
 #include "split/worker_pool.h"
 #include "xml/reader.h"
@@ -51,9 +52,7 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
   }
   surveyed.summary = std::move(survey.summary);
   surveyed.summary.document = document;
-  // A survey may be kept while the source is split (the list of its tracks): without the
-  // room its vector grew into, a quarter less for 100,000 tracks.
-  surveyed.summary.tracks.shrink_to_fit();
+  give_back_spare_room(surveyed.summary.tracks);  // the list of tracks may be kept while the source is split
   return surveyed;
 }
 
