@@ -42,7 +42,7 @@ void BatchNaming::rename_waiting() {
   before_naming_();
   std::vector<TrackResult> results = folder_.give_names(std::move(waiting_));
   for (const TrackResult& result : results) {
-    if (!result.error) given_names_.push_back(result.filename);
+    if (!result.error) given_names_.append(result.filename).push_back('\0');
   }
   named_results_.insert(named_results_.end(), std::make_move_iterator(results.begin()),
                         std::make_move_iterator(results.end()));
@@ -65,7 +65,12 @@ void BatchNaming::name_waiting() {
 }
 
 void BatchNaming::remove_named() {
-  folder_.remove_named(given_names_);
+  std::vector<std::string> names;
+  for (std::size_t at = 0, end; at < given_names_.size(); at = end + 1) {
+    end = given_names_.find('\0', at);
+    names.push_back(given_names_.substr(at, end - at));
+  }
+  folder_.remove_named(names);
   given_names_.clear();
 }
 

@@ -47,7 +47,9 @@ class BatchNaming {
   // are kept with one flush of the folder.
   std::vector<TrackResult> named_results_;
   std::vector<std::size_t> named_tracks_;
-  std::vector<std::string> given_names_;  // every file named so far
+  // Every file named so far, each name ended by a NUL, which no name holds: a string of
+  // its own for each of 100,000 would cost more than twice as much.
+  std::string given_names_;
   unsigned buffers_waited_ = 0;
 };
 

@@ -44,7 +44,8 @@ void EarlyFlusher::flush_waiting() {
     lock.lock();
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (numbers[i] >= flushed_.size()) flushed_.resize(numbers[i] + 1);
-      flushed_[numbers[i]] = errors[i];
+      flushed_[numbers[i]] = true;
+      if (errors[i]) failed_[numbers[i]] = errors[i];
     }
     // Each flush writes through all that is waiting: fewer, larger ones cost less.
     stopping_.wait_for(lock, flush_interval, [&] { return stopped_; });
@@ -62,7 +63,10 @@ void EarlyFlusher::stop() {
 }
 
 std::optional<std::error_code> EarlyFlusher::flushed(const OutputFile& file) const {
-  return file.number() < flushed_.size() ? flushed_[file.number()] : std::nullopt;
+  const unsigned long number = file.number();
+  if (number >= flushed_.size() || !flushed_[number]) return std::nullopt;
+  const auto failed = failed_.find(number);
+  return failed == failed_.end() ? std::error_code() : failed->second;
 }
 
 }  // namespace split

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,7 +47,9 @@ class EarlyFlusher {
   std::condition_variable stopping_;
   std::vector<std::string> to_flush_;
   std::vector<unsigned long> numbers_to_flush_;
-  std::vector<std::optional<std::error_code>> flushed_;  // by temporary's number
+  // By temporary's number, whether it was flushed; and the few flushes that failed.
+  std::vector<bool> flushed_;
+  std::map<unsigned long, std::error_code> failed_;
   bool stopped_ = false;
   bool flushing_ = false;  // a job is handed over and has not ended
   std::atomic<double> seconds_{0};

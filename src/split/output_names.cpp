@@ -17,8 +17,8 @@ std::string candidate(const std::string& stem, unsigned long suffix) {
 
 TrackResult OutputNames::give(TrackOutput output, std::string stem) {
   cut_to_longest_stem(stem);
-  unsigned long& next_suffix = next_suffix_[stem];
-  for (unsigned long suffix = next_suffix;; ++suffix) {
+  const auto known = next_suffix_.find(stem);
+  for (unsigned long suffix = known == next_suffix_.end() ? 0 : known->second;; ++suffix) {
     std::string name = candidate(stem, suffix);
     if (!output.file) {
       if (folder_.holds(name)) continue;
@@ -45,7 +45,9 @@ TrackResult OutputNames::give(TrackOutput output, std::string stem) {
     if (created) error = claims_.fill(std::move(created), temporary, name);
     if (error) return {std::move(name), platform::error_text(error)};  // the temporary goes with `output`
     if (!renames_only_by_replacing_) output.file->keep();  // a copy's temporary goes with its OutputFile
-    next_suffix = suffix + 1;
+    // A stem that took its name without a suffix keeps no note: should it come again, that
+    // name is tried once more, and 100,000 tracks of different names cost no memory here.
+    if (suffix > 0) next_suffix_[stem] = suffix + 1;
     return {std::move(name), std::nullopt};
   }
 }

@@ -26,8 +26,9 @@ class OutputNames {
   const platform::Folder& folder_;
   NameClaims& claims_;
   bool renames_only_by_replacing_ = false;
-  // Per stem, the suffix after the last one this run took. The names below it were all
-  // taken when this run looked, so thousands of tracks of one name stay linear.
+  // Per stem that took a suffix, the suffix after the last one this run took. The names
+  // below it were all taken when this run looked, so thousands of tracks of one name stay
+  // linear.
   std::unordered_map<std::string, unsigned long> next_suffix_;
 };
 

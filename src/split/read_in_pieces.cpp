@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "split/root_children.h"
+#include "split/track_room.h"
 #include "split/worker_pool.h"
 #include "xml/reader.h"
 
@@ -210,6 +211,16 @@ class PieceReading {
   std::variant<PiecesRead, WayReason> result(const platform::SourceFile::Stamp& stamp);
 
  private:
+  // Under the lock, as each piece is read: the pieces read, up to the first not yet read,
+  // join the source's tracks in order, and each but the first (which the others read the
+  // source's start from) is freed. The tracks of 100,000 cost tens of megabytes: they are
+  // never all held twice.
+  void merge_read_pieces();
+  void merge(std::size_t index);
+  // Each piece left out the declarations that earlier ones made no-ops, as far as it knew
+  // them; the record of all of them in document order leaves out the rest.
+  void add_declarations(const SourceSummary& piece);
+
   void keep_up() {
     if (job_.stop_requested()) throw Stopped();
     job_.between_chunks(std::min(buffers_read_.load() * parse_buffer_size, size_));
@@ -246,6 +257,7 @@ class PieceReading {
     --pieces_.readers_busy;
     pieces_.readers[taken.index].reader = std::move(reader);
     if (taken.index == 0) pieces_.first_read = true;
+    merge_read_pieces();
     pieces_.changed.notify_all();
   }
 
@@ -253,58 +265,90 @@ class PieceReading {
   Pieces pieces_;
   const std::uint64_t size_;
   std::atomic<std::uint64_t> buffers_read_{0};
+  // The pieces merged so far, under the lock: their tracks, declarations and the end of the
+  // last one's root; their written files; or why the fast way gave up.
+  std::size_t merged_ = 0;
+  SourceSummary merged_summary_;
+  DeclarationRecord declarations_{merged_summary_};
+  std::vector<WrittenTrack> written_;
+  std::optional<WayReason> gave_up_;
 };
+
+void PieceReading::merge_read_pieces() {
+  std::vector<Pieces::Read>& readers = pieces_.readers;
+  try {
+    for (; !pieces_.failed && !gave_up_ && merged_ < readers.size() && readers[merged_].reader; ++merged_) {
+      merge(merged_);
+    }
+  } catch (...) {  // memory that ran out ends the read as a failure of a piece's read does
+    pieces_.failed = true;
+    if (!pieces_.failure) pieces_.failure = std::current_exception();
+  }
+}
+
+void PieceReading::merge(std::size_t index) {
+  PieceReader& piece = *pieces_.readers[index].reader;
+  SourceSummary& summary = piece.summary;
+  if (index == 0) {
+    if (!piece.metadata_guessed_right()) {
+      gave_up_ = WayReason::metadata_after_track;
+      return;
+    }
+    add_declarations(summary);
+    merged_summary_.tracks = std::move(summary.tracks);
+    written_ = std::move(piece.written);
+    return;
+  }
+  const SourceSummary& first = pieces_.readers[0].reader->summary;
+  const Taken& taken = pieces_.readers[index].taken;
+  if (index == 1 && first.root_start_tag_end != pieces_.frame_start) {
+    gave_up_ = WayReason::cut_misplaced;
+  } else if (!summary.tracks_stand_alone) {
+    gave_up_ = WayReason::nested_track;
+  } else if (summary.has_metadata && !first.has_metadata) {
+    gave_up_ = WayReason::metadata_after_track;
+  } else if (!job_.chosen.empty() && taken.tracks_before != merged_summary_.tracks.size()) {
+    // The piece chose its tracks by the scan's count of the tracks before it.
+    gave_up_ = WayReason::cut_misplaced;
+  }
+  if (gave_up_) return;
+  add_declarations(summary);
+  // Where the piece's bytes lie in the source, not in its read that began with the frame.
+  auto in_source = [&](std::uint64_t at) { return at - pieces_.frame_start + taken.bytes.begin; };
+  make_room(merged_summary_.tracks, summary.tracks.size(), taken.bytes.end, size_);
+  for (TrackSummary& track : summary.tracks) {
+    track.bytes = {in_source(track.bytes.begin), in_source(track.bytes.end)};
+    merged_summary_.tracks.push_back(std::move(track));
+  }
+  make_room(written_, piece.written.size(), taken.bytes.end, size_);
+  for (WrittenTrack& written : piece.written) written_.push_back(std::move(written));
+  merged_summary_.root_end_tag_begin = in_source(summary.root_end_tag_begin);  // the last piece's stays
+  pieces_.readers[index].reader.reset();
+}
+
+void PieceReading::add_declarations(const SourceSummary& piece) {
+  for (const Binding& binding : piece.bindings) declarations_.add(binding.prefix, binding.uri);
+  if (piece.unrecorded_prefix) declarations_.add(*piece.unrecorded_prefix, {});
+}
 
 std::variant<PiecesRead, WayReason> PieceReading::result(const platform::SourceFile::Stamp& stamp) {
   if (pieces_.failure) std::rethrow_exception(pieces_.failure);
   std::vector<Pieces::Read>& readers = pieces_.readers;
   if (pieces_.failed || readers.empty()) return WayReason::piece_did_not_read;
+  if (gave_up_) return *gave_up_;
   PieceReader& first = *readers[0].reader;
-  if (!first.metadata_guessed_right()) return WayReason::metadata_after_track;
-  if (readers.size() > 1 && first.summary.root_start_tag_end != pieces_.frame_start) return WayReason::cut_misplaced;
   // Only the first piece can hold a document type declaration: no cut is made after one.
   const WayReason not_alone =
       first.document_type_seen() ? WayReason::document_type_declaration : WayReason::nested_track;
 
-  PiecesRead read{{stamp, std::move(first.summary), std::nullopt, {}}, std::move(first.written)};
+  PiecesRead read{{stamp, std::move(first.summary), std::nullopt, {}}, std::move(written_)};
   SourceSummary& summary = read.surveyed.summary;
   summary.document = job_.document;
-  // Each piece left out the declarations that earlier ones made no-ops, as far as it knew
-  // them; the record of all of them in document order leaves out the rest.
-  const std::vector<Binding> first_bindings = std::move(summary.bindings);
-  const std::optional<std::string> first_unrecorded = std::move(summary.unrecorded_prefix);
-  summary.bindings.clear();
-  summary.unrecorded_prefix.reset();
-  DeclarationRecord record(summary);
-  auto add_declarations = [&](const std::vector<Binding>& bindings, const std::optional<std::string>& unrecorded) {
-    for (const Binding& binding : bindings) record.add(binding.prefix, binding.uri);
-    if (unrecorded) record.add(*unrecorded, {});
-  };
-  add_declarations(first_bindings, first_unrecorded);
-  // Room for all at once: 100,000 tracks cost tens of megabytes, and a vector that grows
-  // costs them twice.
-  std::size_t tracks = read.written.size();
-  for (std::size_t i = 1; i < readers.size(); ++i) tracks += readers[i].reader->written.size();
-  summary.tracks.reserve(tracks);
-  read.written.reserve(tracks);
-  for (std::size_t i = 1; i < readers.size(); ++i) {
-    SourceSummary& piece = readers[i].reader->summary;
-    const Taken& taken = readers[i].taken;
-    if (!piece.tracks_stand_alone) return WayReason::nested_track;
-    if (piece.has_metadata && !summary.has_metadata) return WayReason::metadata_after_track;
-    // The piece chose its tracks by the scan's count of the tracks before it.
-    if (!job_.chosen.empty() && taken.tracks_before != summary.tracks.size()) return WayReason::cut_misplaced;
-    add_declarations(piece.bindings, piece.unrecorded_prefix);
-    // Where the piece's bytes lie in the source, not in its read that began with the frame.
-    auto in_source = [&](std::uint64_t at) { return at - pieces_.frame_start + taken.bytes.begin; };
-    for (TrackSummary& track : piece.tracks) {
-      track.bytes = {in_source(track.bytes.begin), in_source(track.bytes.end)};
-      summary.tracks.push_back(std::move(track));
-    }
-    for (WrittenTrack& written : readers[i].reader->written) read.written.push_back(std::move(written));
-    if (i + 1 == readers.size()) summary.root_end_tag_begin = in_source(piece.root_end_tag_begin);
-    readers[i].reader.reset();  // what is left of it is no longer needed
-  }
+  summary.tracks = std::move(merged_summary_.tracks);
+  give_back_spare_room(summary.tracks);  // kept while the tracks are copied and named
+  summary.bindings = std::move(merged_summary_.bindings);
+  summary.unrecorded_prefix = std::move(merged_summary_.unrecorded_prefix);
+  if (readers.size() > 1) summary.root_end_tag_begin = merged_summary_.root_end_tag_begin;
   if (!summary.tracks_stand_alone) return not_alone;
   if (read.written.size() != summary.tracks.size()) return WayReason::cut_misplaced;
   return read;

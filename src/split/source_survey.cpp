@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "split/file_names.h"
+#include "split/track_room.h"
 #include "text/text.h"
 #include "xml/prefix_registry.h"
 
@@ -73,7 +74,8 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
 
   if (!open_tracks_.empty()) record_track_content(name, attributes);
   if (is_track(name, depth_, root_ns_)) {
-    open_tracks_.push_back({summary.tracks.size(), depth_, {}, false, false, std::nullopt});
+    open_tracks_.push_back({summary.tracks.size(), depth_, {}, false, false, std::nullopt, {}});
+    make_room(summary.tracks, 1, current_tag().begin, bytes_to_guess_tracks_);
     summary.tracks.emplace_back().bytes.begin = current_tag().begin;
     if (depth_ != 1) summary.tracks_stand_alone = false;
   }
@@ -152,10 +154,9 @@ void SourceSurvey::end_element() {
   --depth_;
   if (depth_ == 0) summary.root_end_tag_begin = current_tag().begin;
   if (open_point_ && depth_ == open_point_depth_) {
-    for (const OpenTrack& open : open_tracks_) {
-      TrackSummary& track = summary.tracks[open.index];
-      open_point_->distance = static_cast<float>(track.length);
-      track.outline.add(*open_point_, current_tag().end, outline_gap_);
+    for (OpenTrack& open : open_tracks_) {
+      open_point_->distance = static_cast<float>(summary.tracks[open.index].length);
+      open.outline.add(*open_point_, current_tag().end, outline_gap_);
     }
     open_point_.reset();
   }
@@ -170,7 +171,7 @@ void SourceSurvey::end_element() {
       last_usage_ = std::make_shared<const xml::NamespaceUsage>(std::move(ended.usage));
     }
     summary.tracks[ended.index].usage = last_usage_;
-    summary.tracks[ended.index].outline.end();
+    summary.tracks[ended.index].outline = ended.outline.end();
     tracks_ending_.push_back(ended.index);
     open_tracks_.pop_back();
     if (open_tracks_.empty()) {

@@ -109,7 +109,10 @@ class SourceSurvey : public xml::ReadHandler {
   // of the source's start. The points of each track's outline are fewer as `source_bytes`,
   // the size of the whole source, is larger.
   explicit SourceSurvey(bool details = false, bool framed = false, std::uint64_t source_bytes = 0)
-      : details_(details), framed_(framed), outline_gap_(TrackOutline::bytes_between_points(source_bytes)) {}
+      : details_(details),
+        framed_(framed),
+        outline_gap_(TrackOutline::bytes_between_points(source_bytes)),
+        bytes_to_guess_tracks_(framed ? 0 : source_bytes) {}
 
   void start_element(xml::NameView name, xml::Attributes attributes) override;
   void end_element() override;
@@ -138,6 +141,7 @@ class SourceSurvey : public xml::ReadHandler {
     bool name_seen = false;
     bool time_seen = false;
     std::optional<std::pair<double, double>> last_point;  // in the segment being read, in radians
+    OutlineBuilder outline;
   };
 
   bool in_root_namespace(xml::NameView name, std::string_view local) const {
@@ -149,6 +153,9 @@ class SourceSurvey : public xml::ReadHandler {
 
   const bool details_, framed_;
   const std::uint64_t outline_gap_;  // bytes between two points kept of an outline
+  // The size of the source whose tracks are guessed from those read; 0 where the read's
+  // offsets are not the source's (a piece framed in its start), which guesses none.
+  const std::uint64_t bytes_to_guess_tracks_;
   DeclarationRecord declarations_{summary};
   std::string root_ns_;
   std::size_t depth_ = 0;  // elements open now

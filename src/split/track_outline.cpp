@@ -2,15 +2,16 @@
 
 namespace split {
 
-void TrackOutline::add(const TrackPoint& point, std::uint64_t at, std::uint64_t gap) {
-  if (last_off_stride_) kept_.pop_back();  // no longer the last
+void OutlineBuilder::add(const TrackPoint& point, std::uint64_t at, std::uint64_t gap) {
+  std::vector<TrackPoint>& kept = outline_.kept_;
+  if (last_off_stride_) kept.pop_back();  // no longer the last
   // A point too near the last one counted stands only as the last point, until another comes.
-  const bool counted = kept_.empty() || at - counted_at_ >= gap;
-  if (counted && kept_.size() == most_points) {
+  const bool counted = kept.empty() || at - counted_at_ >= gap;
+  if (counted && kept.size() == TrackOutline::most_points) {
     // Points at even multiples of the stride stay; they are every other one kept.
     std::size_t staying = 0;
-    for (std::size_t i = 0; i < kept_.size(); i += 2) kept_[staying++] = kept_[i];
-    kept_.resize(staying);
+    for (std::size_t i = 0; i < kept.size(); i += 2) kept[staying++] = kept[i];
+    kept.resize(staying);
     stride_ *= 2;
   }
   last_off_stride_ = !counted || given_ % stride_ != 0;
@@ -18,7 +19,7 @@ void TrackOutline::add(const TrackPoint& point, std::uint64_t at, std::uint64_t 
     counted_at_ = at;
     ++given_;
   }
-  kept_.push_back(point);
+  kept.push_back(point);
 }
 
 }  // namespace split

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace split {
@@ -29,20 +30,33 @@ class TrackOutline {
     return source_bytes / most_points_of_a_source;
   }
 
-  // Takes the next point of the track, which ends at byte `at` of the source. Of the points
-  // counted, each at least `gap` bytes after the one counted before, those kept are every
-  // `stride_`-th, the first included, and the last point given; when they would be too
-  // many, every other one goes.
-  void add(const TrackPoint& point, std::uint64_t at, std::uint64_t gap);
-  // The track has ended: it gives back the room kept for more points.
-  void end() { kept_.shrink_to_fit(); }
   const std::vector<TrackPoint>& points() const { return kept_; }
   // The points, to be kept elsewhere; the outline is left empty.
   std::vector<TrackPoint> take_points() { return std::move(kept_); }
 
  private:
+  friend class OutlineBuilder;
   std::vector<TrackPoint> kept_;
-  bool last_off_stride_ = false;  // whether kept_.back() is there only as the last point
+};
+
+// Builds a track's outline as its points come. What that needs beside the points is kept
+// only while the track is read, not with each track of a list of 100,000.
+class OutlineBuilder {
+ public:
+  // Takes the next point of the track, which ends at byte `at` of the source. Of the points
+  // counted, each at least `gap` bytes after the one counted before, those kept are every
+  // `stride_`-th, the first included, and the last point given; when they would be too
+  // many, every other one goes.
+  void add(const TrackPoint& point, std::uint64_t at, std::uint64_t gap);
+  // The outline of the points given, without the room kept for more.
+  TrackOutline end() {
+    outline_.kept_.shrink_to_fit();
+    return std::move(outline_);
+  }
+
+ private:
+  TrackOutline outline_;
+  bool last_off_stride_ = false;  // whether the last point kept is there only as the last point
   std::uint64_t given_ = 0, stride_ = 1;  // points counted, and the step between those kept
   std::uint64_t counted_at_ = 0;          // where the last point counted ends
 };

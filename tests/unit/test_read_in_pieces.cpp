@@ -19,6 +19,7 @@
 #include "split/file_names.h"
 #include "split/root_children.h"
 #include "split/split_source.h"
+#include "split/track_room.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
 #include "whole_files.h"
@@ -331,5 +332,32 @@ TEST_F(ReadInPiecesTest, MemoryThatRunsOutDuringTheReadLeavesTheSplitToTwoReadsO
   EXPECT_EQ(files, files_in(temp / "two_reads"));
   for (const std::string& file : files) {
     EXPECT_EQ(read_file(out / fs::u8path(file)), read_file(temp / "two_reads" / fs::u8path(file))) << file;
+  }
+}
+
+// The room for a source's tracks, filled one track at a time as a read finds them: few
+// tracks copied as the vector grows, and little room to spare at the end where the tracks
+// are alike; where no guess can be made, or the guess falls short (the source grew while it
+// was read), the vector still grows by a share of itself, never by one track at a time.
+TEST(TrackRoom, TracksFoundOneByOneAreCopiedLittleAndLeaveLittleRoom) {
+  struct Case {
+    const char* source;
+    std::uint64_t source_bytes;  // with tracks of 60 bytes
+    double most_copied, most_room;  // for each track
+  };
+  const std::size_t count = 100000;
+  for (const Case c : {Case{"of alike tracks", 60 * count, 1, 1.125}, Case{"of unknown size", 0, 2, 2},
+                       Case{"that grew to twice its size", 30 * count, 20, 2}}) {
+    SCOPED_TRACE(c.source);
+    std::vector<int> tracks;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t room = tracks.capacity();
+      split::make_room(tracks, 1, 60 * i, c.source_bytes);
+      if (tracks.capacity() != room) copied += tracks.size();
+      tracks.push_back(0);
+    }
+    EXPECT_LE(static_cast<double>(copied), c.most_copied * count);
+    EXPECT_LE(static_cast<double>(tracks.capacity()), c.most_room * count);
   }
 }

@@ -24,8 +24,9 @@ TEST(TrackOutline, KeepsFewPointsSpreadEvenlyWithTheFirstAndTheLast) {
                        {100000, 0, 512}, {1000, 100, 101}, {1001, 100, 102}, {100000, 100, 512}}) {
     const std::size_t given = c.given;
     SCOPED_TRACE(testing::Message() << given << " points, " << c.gap << " bytes between");
-    split::TrackOutline outline;
-    for (std::size_t i = 0; i < given; ++i) outline.add(numbered(i), 10 * i, c.gap);
+    split::OutlineBuilder builder;
+    for (std::size_t i = 0; i < given; ++i) builder.add(numbered(i), 10 * i, c.gap);
+    const split::TrackOutline outline = builder.end();
     const std::vector<split::TrackPoint>& kept = outline.points();
     ASSERT_LE(kept.size(), c.most) << given;
     EXPECT_GE(kept.size(), std::min<std::size_t>(given, c.most / 2)) << given;
