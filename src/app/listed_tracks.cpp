@@ -1,23 +1,24 @@
 #include "app/listed_tracks.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "split/file_names.h"
 #include "split/track_times.h"
 
 std::string_view ListedTrack::start_text() const {
-  return {start.data(), static_cast<std::size_t>(std::find(start.begin(), start.end(), '\0') - start.begin())};
+  const auto* end = static_cast<const char*>(std::memchr(start.data(), '\0', start.size()));
+  return {start.data(), end ? static_cast<std::size_t>(end - start.data()) : start.size()};
 }
 
 ListedSource listed_source(split::SurveyedSource&& surveyed) {
-  ListedSource listed{split::listed_version(surveyed), std::move(surveyed.error), {}};
+  ListedSource source{split::listed_version(surveyed), std::move(surveyed.error), {}};
   std::vector<split::TrackSummary>& tracks = surveyed.summary.tracks;  // a broken source's whole ones first
   const std::size_t whole = surveyed.salvage.tracks;
-  const std::size_t rows = !listed.error ? tracks.size() : whole >= 2 ? whole : 0;
-  listed.tracks.reserve(rows);
+  const std::size_t rows = !source.error ? tracks.size() : whole >= 2 ? whole : 0;
+  source.tracks.reserve(rows);
   for (std::size_t i = 0; i < rows; ++i) {
     split::TrackSummary& track = tracks[i];
-    ListedTrack& row = listed.tracks.emplace_back();
+    ListedTrack& row = source.tracks.emplace_back();
     row.name = track.name ? std::move(*track.name) : split::unnamed_track_name(i + 1);
     if (track.start_time) {
       if (const auto local = split::local_start(*track.start_time)) {
@@ -28,5 +29,5 @@ ListedSource listed_source(split::SurveyedSource&& surveyed) {
     row.length = track.length;
     row.outline = track.outline.take_points();
   }
-  return listed;
+  return source;
 }
