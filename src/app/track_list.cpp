@@ -158,10 +158,10 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({"bind", tree, "<FocusIn>", "::quillmere::track_list_focused"});
   t.call({"bind", tree, "<FocusOut>", "::quillmere::track_list_left"});
   // The wheel scrolls the rows, not the tree's few items: X gives it as buttons 4 and 5.
-  t.call({"bind", tree, "<MouseWheel>",
-          "::quillmere::scroll_tracks scroll [expr {-%D / 120 * " + std::to_string(rows_per_wheel_step) + "}] units; break"});
-  t.call({"bind", tree, "<ButtonPress-4>", "::quillmere::scroll_tracks scroll -" + std::to_string(rows_per_wheel_step) + " units; break"});
-  t.call({"bind", tree, "<ButtonPress-5>", "::quillmere::scroll_tracks scroll " + std::to_string(rows_per_wheel_step) + " units; break"});
+  const std::string step = std::to_string(rows_per_wheel_step);
+  t.call({"bind", tree, "<MouseWheel>", "::quillmere::scroll_tracks scroll [expr {-(%D / 120) * " + step + "}] units; break"});
+  t.call({"bind", tree, "<ButtonPress-4>", "::quillmere::scroll_tracks scroll -" + step + " units; break"});
+  t.call({"bind", tree, "<ButtonPress-5>", "::quillmere::scroll_tracks scroll " + step + " units; break"});
   picture.build();
 
   const std::string bar = frame + ".bar";
@@ -331,7 +331,8 @@ bool TrackList::all_chosen() const { return std::find(chosen_.begin(), chosen_.e
 
 bool TrackList::matches(std::size_t row) const {
   if (found_.empty()) return true;
-  return folded(listed_->tracks[row].name).find(found_) != std::string::npos || listed_->tracks[row].start_text().find(found_) != std::string::npos;
+  const ListedTrack& track = listed_->tracks[row];
+  return folded(track.name).find(found_) != std::string::npos || track.start_text().find(found_) != std::string::npos;
 }
 
 void TrackList::show_rows() {
