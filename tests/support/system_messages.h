@@ -1,5 +1,5 @@
 // What the system says, in the user's language, of the failures that tests cause. On
-// Windows it is asked of Windows itself (FormatMessageW), not of the program.
+// Windows it is asked of Windows itself (FormatMessageW), on Linux of glibc, not of the program.
 #pragma once
 
 #include <string>
