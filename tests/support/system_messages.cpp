@@ -17,15 +17,13 @@ std::string windows_message(unsigned long code) {
   return utf8;
 }
 
+std::string message_of_c_library_error(int code) { return std::strerror(code); }
 std::string message_of_path_through_a_file() { return windows_message(ERROR_PATH_NOT_FOUND); }
 std::string message_of_missing_folder() { return windows_message(ERROR_PATH_NOT_FOUND); }
 #else
 #include <locale.h>
 
-namespace {
-
-// glibc's message in the language that the user's locale gives to messages, as UTF-8.
-std::string glibc_message(int code) {
+std::string message_of_c_library_error(int code) {
   static const locale_t user = [] {
     const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     const locale_t messages = newlocale(LC_MESSAGES_MASK, "", utf8);
@@ -34,10 +32,8 @@ std::string glibc_message(int code) {
   return strerror_l(code, user);
 }
 
-}  // namespace
-
-std::string message_of_path_through_a_file() { return glibc_message(ENOTDIR); }
-std::string message_of_missing_folder() { return glibc_message(ENOENT); }
+std::string message_of_path_through_a_file() { return message_of_c_library_error(ENOTDIR); }
+std::string message_of_missing_folder() { return message_of_c_library_error(ENOENT); }
 #endif
 
 bool has_hangul(const std::string& text) {

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The message of an errno value: the C runtime's English on Windows, glibc's in the
+// language of the user's locale for messages on Linux.
+std::string message_of_c_library_error(int code);
 // A folder path that runs through an ordinary file.
 std::string message_of_path_through_a_file();
 // A path under a folder that does not exist.
