@@ -24,10 +24,14 @@ packages=(
   dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
   # And onto a Samba share on the loopback address, mounted through FUSE as desktops mount smb://.
   samba smbnetfs iproute2
+  # A test reads glibc's messages in Korean: the ko_KR.UTF-8 locale (generated below), the
+  # charmaps that make a Korean locale in EUC-KR, and glibc's Korean catalogue.
+  locales libc-l10n
 )
 
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh "${packages[@]}"
+scripts/generate-korean-locale.sh
 # libFuzzer and the sanitizer runtimes come with the runtime package of clang's version.
 clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n1)
 scripts/install-packages.sh "libclang-rt-${clang_major}-dev"

@@ -12,13 +12,7 @@ export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="msc
 if [ "${1:-}" != --in-display ]; then
   scripts/install-packages.sh wine wine64 xvfb xauth x11-utils fonts-nanum locales
   # Wine takes the user's language and code page (949) from the Unix locale.
-  if ! locale -a | grep -qix 'ko_KR.utf8'; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo sed -i 's/^# *\(ko_KR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -qx 'ko_KR.UTF-8 UTF-8' /etc/locale.gen || echo 'ko_KR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-    $sudo locale-gen >/dev/null
-  fi
+  scripts/generate-korean-locale.sh
   scripts/build-windows.sh --tests
   echo "== Windows tests under $(wine --version)"
   exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$0" --in-display "$@"

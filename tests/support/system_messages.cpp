@@ -17,11 +17,23 @@ std::string windows_message(unsigned long code) {
   return utf8;
 }
 
+std::string message_of_c_library_error(int code) { return std::strerror(code); }
 std::string message_of_path_through_a_file() { return windows_message(ERROR_PATH_NOT_FOUND); }
 std::string message_of_missing_folder() { return windows_message(ERROR_PATH_NOT_FOUND); }
 #else
-std::string message_of_path_through_a_file() { return std::strerror(ENOTDIR); }
-std::string message_of_missing_folder() { return std::strerror(ENOENT); }
+#include <locale.h>
+
+std::string message_of_c_library_error(int code) {
+  static const locale_t user = [] {
+    const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const locale_t messages = newlocale(LC_MESSAGES_MASK, "", utf8);
+    return messages == static_cast<locale_t>(nullptr) ? utf8 : messages;
+  }();
+  return strerror_l(code, user);
+}
+
+std::string message_of_path_through_a_file() { return message_of_c_library_error(ENOTDIR); }
+std::string message_of_missing_folder() { return message_of_c_library_error(ENOENT); }
 #endif
 
 bool has_hangul(const std::string& text) {

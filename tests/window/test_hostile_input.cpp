@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "platform/files.h"
+#include "system_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -183,11 +184,12 @@ TEST_F(HostileInputTest, ReadOnlyDestinationsAreReported) {
 
   run_split((temp / "source.gpx").string(), (read_only / "new").string());
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].message, "저장 폴더를 생성할 수 없습니다:\nRead-only file system");
+  const std::string read_only_system = message_of_c_library_error(EROFS);
+  EXPECT_EQ(boxes()[0].message, "저장 폴더를 생성할 수 없습니다:\n" + read_only_system);
 
   EXPECT_EQ(split(gpx_open + tracks_named({"A", "B"}) + "</gpx>", read_only),
             (std::vector<std::string>{"총 2개의 트랙이 발견되었습니다. 분리 작업을 진행합니다.", "",
-                                      " 실패: A.gpx 저장 실패 (Read-only file system)",
-                                      " 실패: B.gpx 저장 실패 (Read-only file system)", "",
+                                      " 실패: A.gpx 저장 실패 (" + read_only_system + ")",
+                                      " 실패: B.gpx 저장 실패 (" + read_only_system + ")", "",
                                       "작업 완료! (성공: 0 / 전체: 2)"}));
 }

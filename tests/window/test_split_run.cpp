@@ -190,7 +190,7 @@ TEST_F(SplitRunTest, UnreadableSourcesAreReportedBeforeAnythingIsWritten) {
 #else
   ASSERT_EQ(mkfifo((temp / "pipe.gpx").c_str(), 0600), 0) << std::strerror(errno);
   const std::pair<fs::path, std::string> not_files[] = {
-      {temp, "Is a directory"}, {temp / "pipe.gpx", "일반 파일이 아닙니다"}, {"/dev/null", "일반 파일이 아닙니다"}};
+      {temp, message_of_c_library_error(EISDIR)}, {temp / "pipe.gpx", "일반 파일이 아닙니다"}, {"/dev/null", "일반 파일이 아닙니다"}};
 #endif
   for (const auto& [path, error] : not_files) {
     run_split(path.string(), out().string());
@@ -274,7 +274,7 @@ TEST_F(SplitRunTest, AFileThatCannotBeWrittenCompletelyIsRemovedAndTheRunGoesOn)
   source.insert(source.find("<gpx"), "<!DOCTYPE gpx>\n");
   std::vector<std::string> log = split(source);
   EXPECT_EQ(log, (std::vector<std::string>{log[0], log[1], " 성공: A.gpx 저장됨",
-                                           " 실패: B.gpx 저장 실패 (No space left on device)", " 성공: C.gpx 저장됨", "",
+                                           " 실패: B.gpx 저장 실패 (" + message_of_c_library_error(ENOSPC) + ")", " 성공: C.gpx 저장됨", "",
                                            "작업 완료! (성공: 2 / 전체: 3)"}));
   EXPECT_EQ(log_lines()[4 + 3].tag, "error");
   EXPECT_EQ(log_lines().back().tag, "warning");
