@@ -74,12 +74,12 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
       arguments.push_back(path ? (temp / fs::u8path(argument)).u8string() : argument);
     }
     SCOPED_TRACE(shown);
-    EXPECT_EQ(run_command_line(arguments), c.status);
+    EXPECT_EQ(run_command_line("quillmere", arguments), c.status);
     EXPECT_EQ(files_left_in(temp / "out"), c.files);
     fs::remove_all(temp / "out");
   }
   // The bytes the window's split writes.
-  ASSERT_EQ(run_command_line({"split", (temp / "three.gpx").u8string(), (temp / "cli").u8string()}), 0);
+  ASSERT_EQ(run_command_line("quillmere", {"split", (temp / "three.gpx").u8string(), (temp / "cli").u8string()}), 0);
   SplitRecorder recorder;
   xml::PrefixRegistry registry;
   fs::create_directory(temp / "window");
@@ -90,7 +90,7 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
   }
   // Arguments are used as given: a name that ends in a space is that name.
   write_file(temp / "three.gpx ", three);
-  EXPECT_EQ(run_command_line({"split", (temp / "three.gpx ").u8string(), (temp / " out").u8string()}), 0);
+  EXPECT_EQ(run_command_line("quillmere", {"split", (temp / "three.gpx ").u8string(), (temp / " out").u8string()}), 0);
   EXPECT_EQ(files_in(temp / " out").size(), 3u);
   fs::remove_all(temp);
 }
@@ -102,10 +102,10 @@ TEST(CommandLine, HugeRangesAreCheckedAgainstTheSource) {
   write_file(temp / "three.gpx", gpx(track("A") + track("B") + track("C")));
   const std::string source = (temp / "three.gpx").u8string(), out = (temp / "out").u8string();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
+  EXPECT_EQ(run_command_line("quillmere", {"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find(texts::track_past_end(100000000, 3)), std::string::npos);
   EXPECT_EQ(files_left_in(temp / "out"), std::vector<std::string>{});
-  EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
+  EXPECT_EQ(run_command_line("quillmere", {"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
   EXPECT_EQ(files_in(temp / "out"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
   fs::remove_all(temp);
 }
