@@ -35,6 +35,23 @@ std::vector<std::string> files_left_in(const fs::path& folder) {
   return fs::exists(folder) ? files_in(folder) : std::vector<std::string>{};
 }
 
+// What a captured stream says, as UTF-8: on Windows, output to a file is in the code page
+// that the console reads it in.
+std::string captured_text(const std::string& bytes) {
+#ifdef _WIN32
+  const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetACP();
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  std::string text(wide.size() * 3, '\0');
+  text.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                                  static_cast<int>(text.size()), nullptr, nullptr));
+  return text;
+#else
+  return bytes;
+#endif
+}
+
 }  // namespace
 
 TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
@@ -112,7 +129,7 @@ TEST(CommandLine, HugeRangesAreCheckedAgainstTheSource) {
   const std::string source = (temp / "three.gpx").u8string(), out = (temp / "out").u8string();
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_command_line("quillmere", {"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(texts::track_past_end(100000000, 3)), std::string::npos);
+  EXPECT_NE(captured_text(testing::internal::GetCapturedStderr()).find(texts::track_past_end(100000000, 3)), std::string::npos);
   EXPECT_EQ(files_left_in(temp / "out"), std::vector<std::string>{});
   EXPECT_EQ(run_command_line("quillmere", {"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
   EXPECT_EQ(files_in(temp / "out"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
@@ -130,9 +147,10 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
   const std::string three = gpx(long_track + track("아침 \"라이딩\"\t\\") + track("C"));
   write_file(temp / "three.gpx", three);
   write_file(temp / "broken.gpx", three.substr(0, three.size() - 14));  // inside the last track
-  const platform::SourceFile broken_file(temp / "broken.gpx");
-  const std::string break_text = read_error_text(*split::survey_source(broken_file, false, nullptr).error);
-  const xml::ReadPosition break_at = split::survey_source(broken_file, false, nullptr).error->position();
+  // Where the source breaks and why, as the reader tells it.
+  const xml::ReadError break_error = *split::survey_source(platform::SourceFile(temp / "broken.gpx"), false, nullptr).error;
+  const std::string break_text = read_error_text(break_error);
+  const xml::ReadPosition break_at = break_error.position();
   const std::string usage = texts::usage("quillmere", platform::window_program_has_console) + "\n";
   const std::string listed = "1\tA\t2024-05-03 06:12\t2\t1.11\n2\t아침 \"라이딩\" \\\t\t1\t0.00\n";
   const std::string missing = (temp / "missing.gpx").u8string();
@@ -179,7 +197,8 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_command_line("quillmere", arguments), c.status);
-    const std::string out = testing::internal::GetCapturedStdout(), errors = testing::internal::GetCapturedStderr();
+    const std::string out = captured_text(testing::internal::GetCapturedStdout());
+    const std::string errors = captured_text(testing::internal::GetCapturedStderr());
     if (c.out) {
       EXPECT_EQ(out, *c.out);
     }
@@ -189,14 +208,14 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
   // The name and the version the build was given.
   testing::internal::CaptureStdout();
   EXPECT_EQ(run_command_line("quillmere", {"--version"}), 0);
-  const std::string version = testing::internal::GetCapturedStdout();
+  const std::string version = captured_text(testing::internal::GetCapturedStdout());
   const std::string name = texts::version_line("");
   EXPECT_EQ(version.rfind(name, 0), 0u) << version;
   EXPECT_TRUE(std::regex_match(version.substr(name.size()), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version;
   // The usage names the program as it was called.
   testing::internal::CaptureStdout();
   run_command_line("quillmere-cli.exe", {"--help"});
-  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("사용법: quillmere-cli.exe split ", 0), 0u);
+  EXPECT_EQ(captured_text(testing::internal::GetCapturedStdout()).rfind("사용법: quillmere-cli.exe split ", 0), 0u);
   fs::remove_all(temp);
 }
 
@@ -233,7 +252,7 @@ TEST(CommandLine, RedirectedOutputIsInTheConsolesCodePage) {
     return wide;
   };
   EXPECT_EQ(read_as_949(written(STD_OUTPUT_HANDLE, {"--help"})), windows_lines(texts::usage("quillmere-cli.exe", false)));
-  const std::string missing = (temp / "없는 파일.gpx").u8string();
+  const std::string missing = (temp / fs::u8path("없는 파일.gpx")).u8string();
   EXPECT_EQ(read_as_949(written(STD_ERROR_HANDLE, {"list", missing})), windows_lines(texts::source_missing(missing)));
   fs::remove_all(temp);
 }
