@@ -61,7 +61,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
       continue;
     } else if (word == "--version") {
       flag = &parsed.version;
-    } else if (word == "--quiet" && (splits || lists)) {
+    } else if (word == "--quiet" && splits) {
       flag = &parsed.quiet;
     } else if (word == "--date-names" && splits) {
       flag = &parsed.date_names;
