@@ -69,7 +69,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
       flag = &parsed.salvage;
     } else if (word == "--json" && lists) {
       flag = &parsed.json;
-    } else if (word == "--tracks" && splits && i + 1 < words.size()) {
+    } else if (word == "--tracks" && splits && (parsed.tracks || i + 1 < words.size())) {
       if (parsed.tracks) {
         wrong = texts::repeated_argument(word);
         return std::nullopt;

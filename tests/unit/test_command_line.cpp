@@ -180,6 +180,7 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
       {{"split", "three.gpx", "out", "--quiet"}, 0, "", ""},
       {{"split", "three.gpx", "out", "--quiet", "--tracks", "4"}, 2, "", texts::track_past_end(4, 3) + "\n"},
       {{"split", "three.gpx", "out", "--tracks", "1", "--tracks", "2"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
+      {{"split", "three.gpx", "out", "--tracks", "1", "--tracks"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
       {{"split", "three.gpx", "out", "--salvage", "--salvage"}, 2, "", texts::repeated_argument("--salvage") + "\n" + usage},
       {{"list", "three.gpx", "--tracks", "1"}, 2, "", texts::bad_argument("--tracks") + "\n" + usage},  // the split's
       {{"list", "three.gpx", "out"}, 2, "", texts::bad_argument((temp / "out").u8string()) + "\n" + usage},
