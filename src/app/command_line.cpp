@@ -5,8 +5,11 @@
 #include <memory>
 #include <variant>
 
+#include "app/listed_tracks.h"
+#include "app/read_failure_text.h"
 #include "app/split_run.h"
 #include "app/texts.h"
+#include "app/track_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "split/split_source.h"
@@ -16,39 +19,81 @@ namespace {
 constexpr int all_written = 0, some_written = 1, nothing_written = 2;
 
 struct Arguments {
-  std::string source, folder;
+  std::string command;             // "split" or "list"; empty where only --help or --version is asked
+  std::vector<std::string> paths;  // split: the source, then the destination; list: the source
   std::optional<std::string> tracks;
-  bool date_names = false, salvage = false;
+  bool date_names = false, salvage = false, json = false, quiet = false, help = false, version = false;
 };
 
-int usage_error(const std::string& reason) {
+// Where the command line's texts go: errors and refusals to the standard error, the rest to
+// the standard output, unless it is to be quiet.
+struct Output {
+  bool quiet = false;
+  void say(const std::string& text) const {
+    if (!quiet) platform::print_line(text);
+  }
+  void complain(const std::string& text) const { platform::print_line(text, true); }
+};
+
+int usage_error(const std::string& program, const std::string& reason) {
   if (!reason.empty()) platform::print_line(reason, true);
-  platform::print_line(texts::usage, true);
+  platform::print_line(texts::usage(program, platform::window_program_has_console), true);
   return nothing_written;
 }
 
-// The arguments after "split"; nothing where they are not as the usage says.
+bool asks_for_help(const std::string& word) {
+  return word == "--help" || word == "-h" || (platform::slash_question_asks_for_help && word == "/?");
+}
+
+// The words as the usage reads them; nothing where they are not, with what is wrong in
+// `wrong` (empty where the usage alone says it). Each command takes its own options, each
+// once.
 std::optional<Arguments> parse(const std::vector<std::string>& words, std::string& wrong) {
   Arguments parsed;
-  std::vector<std::string> paths;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if (word == "--tracks" && i + 1 < words.size() && !parsed.tracks) {
+    const bool splits = parsed.command == "split", lists = parsed.command == "list";
+    bool* flag = nullptr;
+    if (asks_for_help(word)) {
+      flag = &parsed.help;
+    } else if (i == 0 && (word == "split" || word == "list")) {
+      parsed.command = word;
+      continue;
+    } else if (word == "--version") {
+      flag = &parsed.version;
+    } else if (word == "--quiet" && splits) {
+      flag = &parsed.quiet;
+    } else if (word == "--date-names" && splits) {
+      flag = &parsed.date_names;
+    } else if (word == "--salvage" && splits) {
+      flag = &parsed.salvage;
+    } else if (word == "--json" && lists) {
+      flag = &parsed.json;
+    } else if (word == "--tracks" && splits && (parsed.tracks || i + 1 < words.size())) {
+      if (parsed.tracks) {
+        wrong = texts::repeated_argument(word);
+        return std::nullopt;
+      }
       parsed.tracks = words[++i];
-    } else if (word == "--date-names") {
-      parsed.date_names = true;
-    } else if (word == "--salvage") {
-      parsed.salvage = true;
-    } else if (word.rfind("--", 0) == 0 || paths.size() == 2) {
+      continue;
+    } else if (word.rfind("--", 0) == 0 || parsed.command.empty()) {
       wrong = texts::bad_argument(word);
       return std::nullopt;
     } else {
-      paths.push_back(word);
+      parsed.paths.push_back(word);
+      continue;
     }
+    if (*flag) {
+      wrong = texts::repeated_argument(word);
+      return std::nullopt;
+    }
+    *flag = true;
   }
-  if (paths.size() != 2) return std::nullopt;
-  parsed.source = paths[0];
-  parsed.folder = paths[1];
+  if (parsed.help || parsed.version) return parsed;
+  // Past the paths a command takes, the first word too many is the one that is wrong.
+  const std::size_t paths = parsed.command == "split" ? 2 : parsed.command == "list" ? 1 : 0;
+  if (parsed.paths.size() > paths) wrong = texts::bad_argument(parsed.paths[paths]);
+  if (parsed.command.empty() || parsed.paths.size() != paths) return std::nullopt;
   return parsed;
 }
 
@@ -88,32 +133,55 @@ std::optional<std::vector<TrackRange>> track_ranges(const std::string& list) {
 
 namespace {
 
-int split_from_command_line(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return usage_error("");
-  if (arguments[0] != "split") return usage_error(texts::bad_argument(arguments[0]));
-  std::string wrong;
-  const std::optional<Arguments> given = parse({arguments.begin() + 1, arguments.end()}, wrong);
-  if (!given) return usage_error(wrong);
+// The tracks of the source as a split would read them: a broken source's whole ones, where
+// a salvage would keep them, which is said as well.
+int list_from_command_line(const Arguments& given, const Output& output) {
+  const std::string& source = given.paths[0];
+  if (!platform::exists(platform::path_from_utf8(source))) {
+    output.complain(texts::source_missing(source));
+    return nothing_written;
+  }
+  const platform::SourceFile file(platform::path_from_utf8(source));
+  const ListedSource listed = listed_source(split::survey_source(file, true, nullptr));
+  if (listed.tracks.empty()) {
+    if (listed.error) output.complain(texts::read_failed_line(read_error_text(*listed.error), cause_sentence(*listed.error)));
+    else output.complain(texts::no_track_line);
+    return nothing_written;
+  }
+  if (given.json) {
+    output.say(track_json(listed));
+  } else {
+    for (const std::string& line : track_lines(listed)) output.say(line);
+  }
+  if (!listed.error) return all_written;
+  const xml::ReadPosition where = listed.error->position();
+  output.complain(texts::listed_whole_tracks(texts::break_position(where.line, where.column), listed.tracks.size()));
+  return some_written;
+}
 
+int split_from_command_line(const std::string& program, const Arguments& given, const Output& output) {
   SplitRequest request;
-  request.typed_source = given->source;
-  request.typed_folder = given->folder;
+  request.typed_source = given.paths[0];
+  request.typed_folder = given.paths[1];
   request.paths_as_given = true;
   request.registry = xml::prefix_registry();
-  request.choices.date_names = given->date_names;
-  request.choices.salvage = given->salvage;
-  if (given->tracks) {
-    const std::optional<std::vector<TrackRange>> ranges = track_ranges(*given->tracks);
-    if (!ranges) return usage_error(texts::bad_track_list(*given->tracks));
+  request.choices.date_names = given.date_names;
+  request.choices.salvage = given.salvage;
+  if (given.tracks) {
+    const std::optional<std::vector<TrackRange>> ranges = track_ranges(*given.tracks);
+    if (!ranges) return usage_error(program, texts::bad_track_list(*given.tracks));
     // Positions count the tracks of the source, or of what a salvage keeps of it, as this
     // survey finds them: the run splits only the file surveyed.
-    const platform::SourceFile file(platform::path_from_utf8(given->source));
+    const platform::SourceFile file(platform::path_from_utf8(given.paths[0]));
     if (file.is_open()) {
-      const split::SurveyedSource surveyed = split::survey_source(file, given->date_names, nullptr);
-      const bool salvaging = surveyed.error && given->salvage && surveyed.salvage.tracks >= 2;
+      const split::SurveyedSource surveyed = split::survey_source(file, given.date_names, nullptr);
+      const bool salvaging = surveyed.error && given.salvage && surveyed.salvage.tracks >= 2;
       if (!surveyed.error || salvaging) {
         const std::size_t tracks = salvaging ? surveyed.salvage.tracks : surveyed.summary.tracks.size();
-        if (ranges->back().last > tracks) return usage_error(texts::track_past_end(ranges->back().last, tracks));
+        if (ranges->back().last > tracks) {
+          output.complain(texts::track_past_end(ranges->back().last, tracks));
+          return nothing_written;
+        }
         request.choices.chosen.assign(tracks, false);
         for (const TrackRange& range : *ranges) {
           std::fill(request.choices.chosen.begin() + static_cast<std::ptrdiff_t>(range.first - 1),
@@ -128,14 +196,18 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
   const RunChannel channel([&](RunEvent& event) {
     using namespace run_events;
     if (auto* begun = std::get_if<Begun>(&event)) {
-      platform::print_line(texts::run_begins);
-      platform::print_line(texts::source_line(begun->source));
-      platform::print_line(texts::folder_line(begun->folder));
+      output.say(texts::run_begins);
+      output.say(texts::source_line(begun->source));
+      output.say(texts::folder_line(begun->folder));
     } else if (auto* line = std::get_if<Line>(&event)) {
-      platform::print_line(line->text);
+      // What the window marks as an error or a warning is for the standard error.
+      const std::string_view tag = line->tag;
+      if (tag == "error" || tag == "warning") output.complain(line->text);
+      else output.say(line->text);
     } else if (auto* outcome = std::get_if<Outcome>(&event)) {
       // Paths that are no good are told alone; every other end has been logged.
-      if (outcome->kind == Outcome::Kind::refused) platform::print_line(outcome->reason, true);
+      if (outcome->kind == Outcome::Kind::refused) output.complain(outcome->reason);
+      if (outcome->kind == Outcome::Kind::broken_after_tracks) output.complain(texts::salvage_hint(outcome->salvageable));
       if (outcome->saved == 0) status = nothing_written;
       else status = outcome->saved == outcome->total && !outcome->salvaged ? all_written : some_written;
     }
@@ -146,11 +218,24 @@ int split_from_command_line(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int run_command_line(const std::vector<std::string>& arguments) {
+int run_command_line(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string wrong;
+  const std::optional<Arguments> given = parse(arguments, wrong);
+  if (!given) return usage_error(program, wrong);
+  if (given->help) {
+    platform::print_line(texts::usage(program, platform::window_program_has_console));
+    return all_written;
+  }
+  if (given->version) {
+    platform::print_line(texts::version_line(QUILLMERE_VERSION_TEXT));
+    return all_written;
+  }
+  const Output output{given->quiet};
   // The run reports its own failures; one before it (a source that cannot be read while its
-  // tracks are counted) is told as the window would tell it.
+  // tracks are counted or listed) is told as the window would tell it.
   try {
-    return split_from_command_line(arguments);
+    return given->command == "list" ? list_from_command_line(*given, output)
+                                    : split_from_command_line(program, *given, output);
   } catch (const std::exception& e) {
     platform::print_line(texts::fatal_line(e.what()), true);
     return nothing_written;

@@ -1,6 +1,8 @@
-// The split from the command line: "split SOURCE DESTINATION [--tracks LIST] [--date-names]
-// [--salvage]", on the same run as the window's, with its texts, files and rules. The paths
-// are used as given. The log lines go to the standard output.
+// The command line: "split SOURCE DESTINATION [--tracks LIST] [--date-names] [--salvage]
+// [--quiet]", on the same run as the window's, with its texts, files and rules; "list SOURCE
+// [--json]", the source's tracks as the window's list shows them; --help and --version. The
+// paths are used as given. The log lines and the list go to the standard output, errors and
+// refusals to the standard error.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +10,10 @@
 #include <string>
 #include <vector>
 
-// What the command line says: every chosen track was written (0); some were and some not,
-// or a broken source was salvaged (1); nothing was written (2).
-int run_command_line(const std::vector<std::string>& arguments);
+// What the command line says: every chosen track was written, or listed (0); some were and
+// some not, or only the whole tracks of a broken source were (1); nothing was written, or
+// listed (2). `program` is the name the program was called by, for its usage.
+int run_command_line(const std::string& program, const std::vector<std::string>& arguments);
 
 // Positions of tracks, 1-based, from `first` to `last`.
 struct TrackRange {

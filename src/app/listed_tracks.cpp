@@ -1,5 +1,6 @@
 #include "app/listed_tracks.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "split/file_names.h"
@@ -8,6 +9,12 @@
 std::string_view ListedTrack::start_text() const {
   const auto* end = static_cast<const char*>(std::memchr(start.data(), '\0', start.size()));
   return {start.data(), end ? static_cast<std::size_t>(end - start.data()) : start.size()};
+}
+
+std::string ListedTrack::kilometres() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", length / 1000);
+  return text;
 }
 
 ListedSource listed_source(split::SurveyedSource&& surveyed) {

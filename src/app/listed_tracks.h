@@ -25,6 +25,8 @@ struct ListedTrack {
   std::vector<split::TrackPoint> outline;
 
   std::string_view start_text() const;
+  // The length in kilometres, to two decimals: "12.34".
+  std::string kilometres() const;
 };
 
 struct ListedSource {

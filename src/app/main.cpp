@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
   // With arguments, the split runs from the command line, without a window; on Windows that
   // is quillmere-cli.exe, and the window program opens its window whatever it is given
   // ("Open with" passes a file).
-  if (argc > 1 && platform::window_program_has_console) return run_command_line(platform::arguments(argc, argv));
+  if (argc > 1 && platform::window_program_has_console) {
+    return run_command_line(platform::program_name(argc, argv), platform::arguments(argc, argv));
+  }
   platform::leave_a_deleted_working_folder();
   try {
     TclInterp tcl;

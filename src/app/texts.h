@@ -185,14 +185,33 @@ inline constexpr const char* stopped_without_waiting = "중지됨";
 inline constexpr const char* failed = "실패";
 inline constexpr const char* not_split = "분리하지 않음";
 
-// The command line.
-inline constexpr const char* usage =
-    "사용법: quillmere split 원본.gpx 저장폴더 [--tracks 목록] [--date-names] [--salvage]\n"
-    "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서). 예: 1,3,5-7\n"
-    "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다.\n"
-    "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
-    "인수 없이 실행하면 창이 열립니다.";
+// The command line. Its usage names the program as it was called (`program`); only the
+// window program opens a window without arguments (`opens_window`).
+inline std::string usage(const std::string& program, bool opens_window) {
+  return "사용법: " + program + " split 원본.gpx 저장폴더 [--tracks 목록] [--date-names] [--salvage] [--quiet]\n"
+         "        " + program + " list 원본.gpx [--json]\n"
+         "        " + program + " --help | --version\n"
+         "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서). 예: 1,3,5-7\n"
+         "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다.\n"
+         "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
+         "  --quiet         오류 말고는 아무것도 출력하지 않습니다.\n"
+         "  list            트랙마다 번호, 이름, 시작 시각, 포인트 수, 거리(km)를 탭으로 나누어 출력합니다.\n"
+         "  --json          트랙 목록을 JSON 배열로 출력합니다." +
+         std::string(opens_window ? "\n인수 없이 실행하면 창이 열립니다." : "");
+}
+inline std::string version_line(const std::string& version) { return std::string(window_title) + " " + version; }
 inline std::string bad_argument(const std::string& argument) { return "알 수 없는 인수입니다: " + argument; }
+inline std::string repeated_argument(const std::string& argument) {
+  return "인수가 두 번 이상 주어졌습니다: " + argument;
+}
+// A source broken after whole tracks, split without --salvage.
+inline std::string salvage_hint(std::size_t tracks) {
+  return "--salvage를 붙이면 손상 전의 온전한 트랙 " + std::to_string(tracks) + "개를 저장합니다.";
+}
+// A source broken after whole tracks, whose whole tracks were listed.
+inline std::string listed_whole_tracks(const std::string& where, std::size_t tracks) {
+  return "파일이 " + where + "에서 손상되어, 그 앞의 온전한 트랙 " + std::to_string(tracks) + "개만 보였습니다.";
+}
 inline std::string bad_track_list(const std::string& list) { return "트랙 번호 목록이 올바르지 않습니다: " + list; }
 inline std::string track_past_end(std::size_t position, std::size_t tracks) {
   return "트랙 번호 " + std::to_string(position) + "이(가) 트랙 수(" + std::to_string(tracks) + ")보다 큽니다.";

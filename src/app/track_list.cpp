@@ -44,12 +44,6 @@ std::string folded(std::string text) {
   return text;
 }
 
-std::string kilometres(double metres) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", metres / 1000);
-  return text;
-}
-
 }  // namespace
 
 TrackList::TrackList(TclInterp& tcl, const std::string& frame)
@@ -375,7 +369,7 @@ void TrackList::show_view() {
     const std::size_t row = shown_rows_[top_ + place];
     const ListedTrack& track = listed_->tracks[row];
     const std::string values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(row + 1), track.name,
-                                          track.start_text(), std::to_string(track.points), kilometres(track.length)});
+                                          track.start_text(), std::to_string(track.points), track.kilometres()});
     // The focused row is underlined while the list has the keyboard.
     const char* tags = has_keyboard_ && focused_ == row ? "focused" : "";
     if (place < items_) tcl_.call({tree, "item", item_id(place), "-values", values, "-tags", tags});

@@ -5,14 +5,38 @@
 #include <shellapi.h>
 
 namespace platform {
+namespace {
 
-std::vector<std::string> arguments(int, char**) {
+// Every word of the wide command line, the program's own first.
+std::vector<std::wstring> command_line_words() {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> converted;
-  for (int i = 1; words && i < count; ++i) converted.push_back(utf8(words[i]));
+  std::vector<std::wstring> all;
+  for (int i = 0; words && i < count; ++i) all.emplace_back(words[i]);
   LocalFree(words);
+  return all;
+}
+
+// The code page that output to a file or pipe is read back in: the console's, in which cmd's
+// `type` and `more` show it (65001 where the console is set to UTF-8), or the system's where
+// the program has no console.
+UINT redirected_code_page() {
+  const UINT console = GetConsoleOutputCP();
+  return console != 0 ? console : GetACP();
+}
+
+}  // namespace
+
+std::vector<std::string> arguments(int, char**) {
+  const std::vector<std::wstring> words = command_line_words();
+  std::vector<std::string> converted;
+  for (std::size_t i = 1; i < words.size(); ++i) converted.push_back(utf8(words[i]));
   return converted;
+}
+
+std::string program_name(int, char**) {
+  const std::vector<std::wstring> words = command_line_words();
+  return words.empty() ? "quillmere-cli.exe" : utf8(std::filesystem::path(words[0]).filename().native());
 }
 
 void print_line(std::string_view text, bool to_errors) {
@@ -24,12 +48,13 @@ void print_line(std::string_view text, bool to_errors) {
     line += c;
   }
   line += "\r\n";
+  const std::wstring wide = utf16(line);
   DWORD mode = 0, written = 0;
   if (GetConsoleMode(stream, &mode)) {
-    const std::wstring wide = utf16(line);
     WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   } else {
-    WriteFile(stream, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    const std::string bytes = in_code_page(wide, redirected_code_page());
+    WriteFile(stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }
 }
 

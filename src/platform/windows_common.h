@@ -1,5 +1,5 @@
-// What the Windows files of the platform share: the UTF-16 that Windows speaks, its last
-// error, and paths past 260 characters.
+// What the Windows files of the platform share: the UTF-16 that Windows speaks and the code
+// pages it converts it to, its last error, and paths past 260 characters.
 #pragma once
 
 #include <filesystem>
@@ -18,13 +18,17 @@ inline std::wstring utf16(const std::string& text) {
   return converted;
 }
 
-inline std::string utf8(std::wstring_view text) {
+// `text` in the bytes of `code_page`; a character that it has none for becomes its default
+// character ("?").
+inline std::string in_code_page(std::wstring_view text, UINT code_page) {
   const int size = static_cast<int>(text.size());
-  std::string converted(WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, converted.data(), static_cast<int>(converted.size()), nullptr,
+  std::string converted(WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(code_page, 0, text.data(), size, converted.data(), static_cast<int>(converted.size()), nullptr,
                       nullptr);
   return converted;
 }
+
+inline std::string utf8(std::wstring_view text) { return in_code_page(text, CP_UTF8); }
 
 inline std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 

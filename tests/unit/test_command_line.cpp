@@ -1,14 +1,23 @@
-// The split from the command line: the window's files and rules, an exit status that says
-// how it went, and a usage text for what it cannot take.
+// The command line: the window's files and rules, an exit status that says how it went, a
+// usage text for what it cannot take, the list of a source's tracks, and what goes to the
+// standard output and what to the standard error.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "app/command_line.h"
+#include "app/read_failure_text.h"
 #include "app/texts.h"
+#include "platform/console.h"
 #include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
@@ -24,6 +33,23 @@ namespace {
 // The files a run left in `folder`: a refused run may not have made it.
 std::vector<std::string> files_left_in(const fs::path& folder) {
   return fs::exists(folder) ? files_in(folder) : std::vector<std::string>{};
+}
+
+// What a captured stream says, as UTF-8: on Windows, output to a file is in the code page
+// that the console reads it in.
+std::string captured_text(const std::string& bytes) {
+#ifdef _WIN32
+  const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetACP();
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  std::string text(wide.size() * 3, '\0');
+  text.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                                  static_cast<int>(text.size()), nullptr, nullptr));
+  return text;
+#else
+  return bytes;
+#endif
 }
 
 }  // namespace
@@ -74,12 +100,12 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
       arguments.push_back(path ? (temp / fs::u8path(argument)).u8string() : argument);
     }
     SCOPED_TRACE(shown);
-    EXPECT_EQ(run_command_line(arguments), c.status);
+    EXPECT_EQ(run_command_line("quillmere", arguments), c.status);
     EXPECT_EQ(files_left_in(temp / "out"), c.files);
     fs::remove_all(temp / "out");
   }
   // The bytes the window's split writes.
-  ASSERT_EQ(run_command_line({"split", (temp / "three.gpx").u8string(), (temp / "cli").u8string()}), 0);
+  ASSERT_EQ(run_command_line("quillmere", {"split", (temp / "three.gpx").u8string(), (temp / "cli").u8string()}), 0);
   SplitRecorder recorder;
   xml::PrefixRegistry registry;
   fs::create_directory(temp / "window");
@@ -90,7 +116,7 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
   }
   // Arguments are used as given: a name that ends in a space is that name.
   write_file(temp / "three.gpx ", three);
-  EXPECT_EQ(run_command_line({"split", (temp / "three.gpx ").u8string(), (temp / " out").u8string()}), 0);
+  EXPECT_EQ(run_command_line("quillmere", {"split", (temp / "three.gpx ").u8string(), (temp / " out").u8string()}), 0);
   EXPECT_EQ(files_in(temp / " out").size(), 3u);
   fs::remove_all(temp);
 }
@@ -102,13 +128,136 @@ TEST(CommandLine, HugeRangesAreCheckedAgainstTheSource) {
   write_file(temp / "three.gpx", gpx(track("A") + track("B") + track("C")));
   const std::string source = (temp / "three.gpx").u8string(), out = (temp / "out").u8string();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(texts::track_past_end(100000000, 3)), std::string::npos);
+  EXPECT_EQ(run_command_line("quillmere", {"split", source, out, "--tracks", "1-100000000,1-100000000,1-100000000"}), 2);
+  EXPECT_NE(captured_text(testing::internal::GetCapturedStderr()).find(texts::track_past_end(100000000, 3)), std::string::npos);
   EXPECT_EQ(files_left_in(temp / "out"), std::vector<std::string>{});
-  EXPECT_EQ(run_command_line({"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
+  EXPECT_EQ(run_command_line("quillmere", {"split", source, out, "--tracks", "3,2-3,1-1,3-3,2"}), 0);
   EXPECT_EQ(files_in(temp / "out"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
   fs::remove_all(temp);
 }
+
+// The usage and the list go to the standard output, errors and refusals to the standard
+// error, each with its line break and without a usage where the error is not one of usage.
+TEST(CommandLine, TellsEachTextOnItsStream) {
+  const fs::path temp = new_temporary_folder("quillmere-command-line-streams-");
+  const TimeZone zone("KST-9");
+  // About 1.11 km of latitude.
+  const std::string long_track = "<trk><name>A</name><trkseg><trkpt lat='37.5' lon='127'><time>2024-05-02T21:12:00Z</time>"
+                                 "</trkpt><trkpt lat='37.51' lon='127'></trkpt></trkseg></trk>";
+  const std::string three = gpx(long_track + track("아침 \"라이딩\"\t\\") + track("C"));
+  write_file(temp / "three.gpx", three);
+  write_file(temp / "broken.gpx", three.substr(0, three.size() - 14));  // inside the last track
+  // Where the source breaks and why, as the reader tells it.
+  const xml::ReadError break_error = *split::survey_source(platform::SourceFile(temp / "broken.gpx"), false, nullptr).error;
+  const std::string break_text = read_error_text(break_error);
+  const xml::ReadPosition break_at = break_error.position();
+  const std::string usage = texts::usage("quillmere", platform::window_program_has_console) + "\n";
+  const std::string listed = "1\tA\t2024-05-03 06:12\t2\t1.11\n2\t아침 \"라이딩\" \\\t\t1\t0.00\n";
+  const std::string missing = (temp / "missing.gpx").u8string();
+  struct Case {
+    std::vector<std::string> arguments;  // paths as in the test above
+    int status;
+    std::optional<std::string> out;  // nothing: the split's log, which the test above checks
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"split", "three.gpx", "out", "--help"}, 0, usage, ""},
+      {{"list", "three.gpx"}, 0, listed + "3\tC\t\t1\t0.00\n", ""},
+      {{"list", "three.gpx", "--json"}, 0,
+       "[\n  {\"position\": 1, \"name\": \"A\", \"start\": \"2024-05-03 06:12\", \"points\": 2, \"km\": 1.11},\n"
+       "  {\"position\": 2, \"name\": \"아침 \\\"라이딩\\\"\\u0009\\\\\", \"start\": null, \"points\": 1, \"km\": 0.00},\n"
+       "  {\"position\": 3, \"name\": \"C\", \"start\": null, \"points\": 1, \"km\": 0.00}\n]\n",
+       ""},
+      // The whole tracks before the break, as a salvage would split them.
+      {{"list", "broken.gpx"}, 1, listed, texts::listed_whole_tracks(texts::break_position(break_at.line, break_at.column), 2) + "\n"},
+      {{"list", "missing.gpx"}, 2, "", texts::source_missing(missing) + "\n"},
+      {{"split", "missing.gpx", "out"}, 2, "", texts::source_missing(missing) + "\n"},
+      {{"split", "broken.gpx", "out"}, 2, std::nullopt,
+       texts::namespace_warning(break_text) + "\n" + texts::read_failed_line(break_text, "") + "\n" +
+           texts::salvage_hint(2) + "\n"},
+      {{"split", "three.gpx", "out", "--quiet"}, 0, "", ""},
+      {{"split", "three.gpx", "out", "--quiet", "--tracks", "4"}, 2, "", texts::track_past_end(4, 3) + "\n"},
+      {{"split", "three.gpx", "out", "--tracks", "1", "--tracks", "2"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
+      {{"split", "three.gpx", "out", "--tracks", "1", "--tracks"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
+      {{"split", "three.gpx", "out", "--salvage", "--salvage"}, 2, "", texts::repeated_argument("--salvage") + "\n" + usage},
+      {{"list", "three.gpx", "--tracks", "1"}, 2, "", texts::bad_argument("--tracks") + "\n" + usage},  // the split's
+      {{"list", "three.gpx", "out"}, 2, "", texts::bad_argument((temp / "out").u8string()) + "\n" + usage},
+      {{}, 2, "", usage},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) {
+      shown += argument + " ";
+      const bool path = argument.find(".gpx") != std::string::npos || argument == "out";
+      arguments.push_back(path ? (temp / fs::u8path(argument)).u8string() : argument);
+    }
+    SCOPED_TRACE(shown);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_command_line("quillmere", arguments), c.status);
+    const std::string out = captured_text(testing::internal::GetCapturedStdout());
+    const std::string errors = captured_text(testing::internal::GetCapturedStderr());
+    if (c.out) {
+      EXPECT_EQ(out, *c.out);
+    }
+    EXPECT_EQ(errors, c.errors);
+    fs::remove_all(temp / "out");
+  }
+  // The name and the version the build was given.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_command_line("quillmere", {"--version"}), 0);
+  const std::string version = captured_text(testing::internal::GetCapturedStdout());
+  const std::string name = texts::version_line("");
+  EXPECT_EQ(version.rfind(name, 0), 0u) << version;
+  EXPECT_TRUE(std::regex_match(version.substr(name.size()), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version;
+  // The usage names the program as it was called.
+  testing::internal::CaptureStdout();
+  run_command_line("quillmere-cli.exe", {"--help"});
+  EXPECT_EQ(captured_text(testing::internal::GetCapturedStdout()).rfind("사용법: quillmere-cli.exe split ", 0), 0u);
+  fs::remove_all(temp);
+}
+
+#ifdef _WIN32
+// Output to a file or a pipe is in the code page that cmd's `type` reads it in: 949 on a
+// Korean Windows, as the Windows suite runs.
+TEST(CommandLine, RedirectedOutputIsInTheConsolesCodePage) {
+  if (GetACP() != 949) GTEST_SKIP() << "the system's code page is " << GetACP() << ", not Korean";
+  const fs::path temp = new_temporary_folder("quillmere-code-page-");
+  // What `arguments` write to the standard output or error, sent to a file.
+  auto written = [&](DWORD stream, const std::vector<std::string>& arguments) {
+    const fs::path file = temp / "output.txt";
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE before = GetStdHandle(stream);
+    SetStdHandle(stream, handle);
+    run_command_line("quillmere-cli.exe", arguments);
+    SetStdHandle(stream, before);
+    CloseHandle(handle);
+    return read_file(file);
+  };
+  // The bytes as code page 949 reads them, and the text, as UTF-16 with Windows' line breaks.
+  auto read_as_949 = [](const std::string& bytes) {
+    std::wstring wide(bytes.size(), L'\0');
+    wide.resize(MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                    wide.data(), static_cast<int>(wide.size())));
+    return wide;
+  };
+  auto windows_lines = [](const std::string& text) {
+    std::string lines;
+    for (const char c : text + "\n") lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::wstring wide(lines.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), wide.data(),
+                                    static_cast<int>(wide.size())));
+    return wide;
+  };
+  EXPECT_EQ(read_as_949(written(STD_OUTPUT_HANDLE, {"--help"})), windows_lines(texts::usage("quillmere-cli.exe", false)));
+  const std::string missing = (temp / fs::u8path("없는 파일.gpx")).u8string();
+  EXPECT_EQ(read_as_949(written(STD_ERROR_HANDLE, {"list", missing})), windows_lines(texts::source_missing(missing)));
+  fs::remove_all(temp);
+}
+#endif
 
 TEST(CommandLine, TrackListsAreReadAsRanges) {
   using Ranges = std::vector<TrackRange>;
