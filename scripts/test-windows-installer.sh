@@ -39,7 +39,8 @@ uninstall_entry() {
   iconv -f UTF-16LE -t UTF-8 "$exported" | tr -d '\r'
   rm -f "$exported"
 }
-setup_window() { xwininfo -root -tree | grep -q '"퀼미어 설치": ('; }
+# Korean NSIS ends its caption with a space.
+setup_window() { xwininfo -root -tree | grep -qE '"퀼미어 설치 ?": \('; }
 window_of_program() { xwininfo -root -tree | grep -q '"Quillmere (퀼미어)": ("quillmere.exe"'; }
 no_window_of_program() { ! xwininfo -root -tree | grep -q '("quillmere.exe"'; }
 uninstaller_done() { [ ! -e "$installed/uninstall.exe" ]; }
