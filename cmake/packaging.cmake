@@ -11,17 +11,20 @@ install(FILES res/quillmere.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applica
 install(FILES res/quillmere.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES res/quillmere-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME quillmere.png)
 
-# What Debian asks of every package: the copyright, the changelog and a manual page, the
-# last two compressed without a name or a time in them.
+# What Debian asks of every package: the copyright, the changelog and a manual page (in
+# English, and in Korean as the window speaks), the last compressed without a name or a
+# time in them.
 set(debian_docs ${CMAKE_BINARY_DIR}/debian)
 configure_file(packaging/debian/changelog.in ${debian_docs}/changelog @ONLY)
 configure_file(packaging/debian/quillmere.1 ${debian_docs}/quillmere.1 @ONLY)
-add_custom_command(OUTPUT ${debian_docs}/changelog.gz ${debian_docs}/quillmere.1.gz
-                   COMMAND gzip -9nkf ${debian_docs}/changelog ${debian_docs}/quillmere.1
-                   DEPENDS ${debian_docs}/changelog ${debian_docs}/quillmere.1)
-add_custom_target(debian_docs ALL DEPENDS ${debian_docs}/changelog.gz ${debian_docs}/quillmere.1.gz)
+configure_file(packaging/debian/quillmere.ko.1 ${debian_docs}/ko/quillmere.1 @ONLY)
+set(debian_compressed ${debian_docs}/changelog ${debian_docs}/quillmere.1 ${debian_docs}/ko/quillmere.1)
+list(TRANSFORM debian_compressed APPEND .gz OUTPUT_VARIABLE debian_gz)
+add_custom_command(OUTPUT ${debian_gz} COMMAND gzip -9nkf ${debian_compressed} DEPENDS ${debian_compressed})
+add_custom_target(debian_docs ALL DEPENDS ${debian_gz})
 install(FILES packaging/debian/copyright ${debian_docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmere)
 install(FILES ${debian_docs}/quillmere.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${debian_docs}/ko/quillmere.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ko/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmere)
@@ -37,6 +40,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The libraries' packages come from dpkg-shlibdeps; the fonts of the Korean texts are no library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-nanum)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS tkdnd)
+# Files dropped from a file manager come through tkdnd; 폴더 열기 shows a folder through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tkdnd, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

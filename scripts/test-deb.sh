@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/build-deb.sh) and checks it as a person installing it
 # would meet it: lintian finds no error and no warning; its files unpacked by dpkg into an
-# empty root are the program, its desktop entry (valid), its icon, its manual page, its
-# copyright and changelog, and nothing else; every dependency resolves from the archive
-# for a system that has nothing installed; and the unpacked program, with only Debian's
+# empty root are the program, its desktop entry (valid), its icon, its manual page in
+# English and in Korean, its copyright and changelog, and nothing else; every dependency
+# and recommendation resolves from the archive for a system that has nothing installed; and the unpacked program, with only Debian's
 # libraries beside it, opens its window in a private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +31,7 @@ expected="/usr/bin/quillmere
 /usr/share/doc/quillmere/copyright
 /usr/share/icons/hicolor/256x256/apps/quillmere.png
 /usr/share/icons/hicolor/48x48/apps/quillmere.png
+/usr/share/man/ko/man1/quillmere.1.gz
 /usr/share/man/man1/quillmere.1.gz"
 files=$(cd "$root" && find usr -not -type d | sed 's|^|/|' | sort)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
@@ -39,10 +40,12 @@ cmp -s res/quillmere.png "$root/usr/share/icons/hicolor/256x256/apps/quillmere.p
   cmp -s res/quillmere-48.png "$root/usr/share/icons/hicolor/48x48/apps/quillmere.png" || fail "the icons differ from res/"
 
 # An empty status file stands for a system with nothing installed: apt must find every
-# dependency, and the recommended tkdnd, in the archive.
+# dependency, and the recommended tkdnd and xdg-utils, in the archive.
 simulated=$(apt-get install --simulate -o Dir::State::status=/dev/null "./$deb" 2>&1) ||
   fail "the dependencies do not resolve:"$'\n'"$simulated"
-grep -q '^Inst tkdnd ' <<<"$simulated" || fail "tkdnd is not recommended or not in the archive"
+for recommended in tkdnd xdg-utils; do
+  grep -q "^Inst $recommended " <<<"$simulated" || fail "$recommended is not recommended or not in the archive"
+done
 echo "dependencies: $(dpkg-deb -f "$deb" Depends); recommended: $(dpkg-deb -f "$deb" Recommends)"
 
 # The window appears, with its title and the class that the desktop entry names, or the

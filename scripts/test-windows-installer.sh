@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Tests build-windows/Quillmere-setup.exe under Wine as a person would meet it: a silent
-# install, the installed files, the Start-menu shortcut and the Apps & features entry, the
-# program started from the shortcut showing its window and closing on request, then a
-# silent uninstall that removes all of it but a file of the user's own.
+# Tests build-windows/Quillmere-setup.exe under Wine as a person would meet it: its window
+# named in Korean, a silent install, the installed files, the Start-menu shortcut and the
+# Apps & features entry, the program started from the shortcut showing its window and
+# closing on request, a silent uninstall while the program runs that removes nothing and
+# says so in its status, then one that removes all of it but a file of the user's own.
 # The caller gives the Wine prefix (WINEPREFIX) and an X display (DISPLAY), as
 # scripts/test-windows.sh does; x11-utils gives xwininfo.
 set -euo pipefail
@@ -38,6 +39,8 @@ uninstall_entry() {
   iconv -f UTF-16LE -t UTF-8 "$exported" | tr -d '\r'
   rm -f "$exported"
 }
+# Korean NSIS ends its caption with a space.
+setup_window() { xwininfo -root -tree | grep -qE '"퀼미어 설치 ?": \('; }
 window_of_program() { xwininfo -root -tree | grep -q '"Quillmere (퀼미어)": ("quillmere.exe"'; }
 no_window_of_program() { ! xwininfo -root -tree | grep -q '("quillmere.exe"'; }
 uninstaller_done() { [ ! -e "$installed/uninstall.exe" ]; }
@@ -50,6 +53,11 @@ documents="$(windows_variable USERPROFILE)\\Documents"
 # What a run that stopped half-way left in the prefix, which the test command keeps.
 rm -rf "$installed" "$shortcut"
 wine reg delete "$key" /f >/dev/null 2>&1 || true
+
+echo "== installer: its window"
+wine start /unix "$setup" </dev/null >/dev/null 2>&1
+within_30_seconds setup_window || fail "the installer showed no window named 퀼미어 설치"
+wine taskkill /f /im Quillmere-setup.exe >/dev/null  # before it installs anything
 
 echo "== installer: silent install"
 wine "$setup" /S || fail "the installer failed with status $?"
@@ -87,6 +95,19 @@ if ! within_30_seconds window_of_program; then
   fail "the installed program showed no window"
 fi
 wine taskkill /im quillmere.exe >/dev/null  # the close request the window's close button sends
+within_30_seconds no_window_of_program || fail "the installed program did not end when asked to close"
+
+echo "== installer: silent uninstall while the program runs"
+wine start /unix "$shortcut" </dev/null >/dev/null 2>&1
+within_30_seconds window_of_program || fail "the installed program showed no window"
+before=$(cd "$installed" && find . | sort)
+# _?= keeps the uninstaller from running a copy of itself, so that its status is this one's.
+status=0
+wine "$installed/uninstall.exe" /S "_?=$(winepath -w "$installed")" || status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller ended with status $status, not 2, while the program ran"
+[ "$(cd "$installed" && find . | sort)" = "$before" ] || fail "the uninstaller removed files while the program ran"
+[ -f "$shortcut" ] && [ -n "$(uninstall_entry)" ] || fail "the uninstaller removed the shortcut or the entry while the program ran"
+wine taskkill /im quillmere.exe >/dev/null
 within_30_seconds no_window_of_program || fail "the installed program did not end when asked to close"
 
 echo "== installer: silent uninstall"

@@ -58,6 +58,10 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       progress_log(tcl, log_frame),
       tcl_(tcl) {
   open_in_file_manager = platform::open_in_file_manager;
+  show_on_taskbar = [this](platform::TaskbarState state, std::optional<int> percent) {
+    if (!taskbar_) taskbar_ = std::make_unique<platform::TaskbarProgress>(tcl_.call({"wm", "frame", root}));
+    taskbar_->show(state, percent);
+  };
   // Tk draws its own file and folder dialogs and message boxes only on X11 (elsewhere they
   // are the system's, in its language); there they speak Korean like the window.
   if (tcl_.call({"tk", "windowingsystem"}) == "x11") {

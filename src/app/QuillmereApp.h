@@ -18,6 +18,7 @@
 #include "app/split_run.h"
 #include "app/track_list.h"
 #include "platform/desktop.h"
+#include "platform/taskbar.h"
 #include "tcl/tcl_interp.h"
 
 class QuillmereApp {
@@ -64,6 +65,9 @@ class QuillmereApp {
   // Runs on the split's own thread after each buffer of the source, `copying` once files
   // are written; tests use it to act at a chosen moment of a run.
   std::function<void(const RunChannel& run, bool copying)> between_chunks_of_run;
+  // Shows how far a run has come on the program's task-bar button (with a percent, how full
+  // its bar is); tests put a recorder here.
+  std::function<void(platform::TaskbarState state, std::optional<int> percent)> show_on_taskbar;
 
   // Tk path names of the widgets, and the names of the two entries' variables.
   const std::string root;
@@ -195,6 +199,8 @@ class QuillmereApp {
   // Set up as the first run starts, when the window has its frame: a run's temporaries go
   // when Windows ends the session.
   std::unique_ptr<platform::SessionEnd> session_end_;
+  // Made at the first run's first figure, when the window has its frame.
+  std::unique_ptr<platform::TaskbarProgress> taskbar_;
   // Tells work handed to the window's thread from elsewhere whether the window still lives.
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
   // Last, so they go first: no command reaches the window once it starts to go.

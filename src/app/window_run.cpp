@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -18,6 +19,9 @@ namespace {
 
 // How long a stopped run may take to hear the stop before the window stops waiting for it.
 constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
+
+// The runs whose end the window tells as an error.
+bool failed(const ShownOutcome& shown) { return std::string_view(shown.icon) == "error"; }
 
 }  // namespace
 
@@ -78,7 +82,9 @@ void QuillmereApp::start_run(const std::string& typed_source, const std::string&
     move_to(RunState::idle);
     set_running(false);
     progress_log.append(texts::fatal_line(e.what()), "error");
+    show_on_taskbar(platform::TaskbarState::error, std::nullopt);
     show_error(texts::fatal_box(e.what()));
+    show_on_taskbar(platform::TaskbarState::none, std::nullopt);
   }
 }
 
@@ -146,6 +152,7 @@ void QuillmereApp::stop_split() {
   move_to(RunState::stopping);
   run_->request_stop();
   tcl_.call({split_btn, "state", "disabled"});
+  show_on_taskbar(platform::TaskbarState::paused, std::nullopt);
   // A read of a source on a share or a mount that stopped answering may never return to
   // hear the stop: the window does not wait for it longer than this.
   abandon_timer_ = tcl_.after(longest_wait_for_stop, [this] { abandon_run(); });
@@ -172,12 +179,15 @@ std::optional<ShownOutcome> QuillmereApp::end_run() {
   const std::optional<run_events::Outcome> outcome = std::exchange(outcome_, std::nullopt);
   const bool closing = std::exchange(close_with_run_, false);
   if (closing || !outcome) {
+    show_on_taskbar(platform::TaskbarState::none, std::nullopt);
     move_to(RunState::idle);
     if (closing) tcl_.stop_event_loop();
     return std::nullopt;
   }
   ShownOutcome shown = shown_outcome(*outcome);
   show_progress(shown.bar, shown.progress);
+  // A failure stays red on the task bar until its box is closed.
+  show_on_taskbar(failed(shown) ? platform::TaskbarState::error : platform::TaskbarState::none, std::nullopt);
   if (outcome->kind == run_events::Outcome::Kind::changed_since_listed) {
     track_list.list(last_request_.typed_source, true);
   }
@@ -187,7 +197,11 @@ std::optional<ShownOutcome> QuillmereApp::end_run() {
 
 void QuillmereApp::tell(const std::optional<ShownOutcome>& shown) {
   if (!shown) return;
-  if (state_ == RunState::idle) return show_message(shown->icon, shown->title, shown->box);
+  if (state_ == RunState::idle) {
+    show_message(shown->icon, shown->title, shown->box);
+    if (failed(*shown)) show_on_taskbar(platform::TaskbarState::none, std::nullopt);
+    return;
+  }
   if (progress_log.has_waiting_lines()) progress_log.show_end();
   const bool yes = ask(shown->icon, shown->title, shown->box);
   if (state_ != RunState::asking) return;  // closing the window answered no
@@ -233,6 +247,9 @@ void QuillmereApp::show_progress(const split::Progress& progress) {
     text = texts::checking(percent);
   }
   show_progress(percent, text);
+  const bool stopping =
+      state_ == RunState::stopping || (state_ == RunState::asking && asked_from_ == RunState::stopping);
+  show_on_taskbar(stopping ? platform::TaskbarState::paused : platform::TaskbarState::normal, percent);
 }
 
 void QuillmereApp::show_progress(std::optional<int> bar, const std::string& text) {

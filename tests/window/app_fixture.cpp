@@ -69,6 +69,9 @@ void AppTest::build_app(double display_scale) {
   app->open_in_file_manager = [this](const fs::path& folder, const std::function<void()>&) {
     opened_folders.push_back(folder);
   };
+  app->show_on_taskbar = [this](platform::TaskbarState state, std::optional<int> percent) {
+    taskbar_shown.push_back({state, percent, boxes().size()});
+  };
 }
 
 void AppTest::TearDown() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@
 
 struct MessageBox {
   std::string icon, title, message;
+};
+
+struct TaskbarShown {
+  platform::TaskbarState state;
+  std::optional<int> percent;
+  std::size_t boxes_before;  // how many message boxes had been shown
 };
 
 struct LogLine {
@@ -87,6 +94,7 @@ class AppTest : public ::testing::Test {
   std::unique_ptr<TclInterp> tcl;
   std::unique_ptr<QuillmereApp> app;
   std::vector<std::filesystem::path> opened_folders;  // shown in the file manager
+  std::vector<TaskbarShown> taskbar_shown;  // what the task-bar button showed, in order
 
  private:
   std::vector<std::filesystem::path> mounts_;
