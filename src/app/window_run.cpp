@@ -21,7 +21,7 @@ namespace {
 constexpr auto longest_wait_for_stop = std::chrono::milliseconds(1000);
 
 // The runs whose end the window tells as an error.
-bool failed(const ShownOutcome& shown) { return std::string_view(shown.icon) == "error"; }
+bool ended_in_error(const ShownOutcome& shown) { return std::string_view(shown.icon) == "error"; }
 
 }  // namespace
 
@@ -187,7 +187,7 @@ std::optional<ShownOutcome> QuillmereApp::end_run() {
   ShownOutcome shown = shown_outcome(*outcome);
   show_progress(shown.bar, shown.progress);
   // A failure stays red on the task bar until its box is closed.
-  show_on_taskbar(failed(shown) ? platform::TaskbarState::error : platform::TaskbarState::none, std::nullopt);
+  show_on_taskbar(ended_in_error(shown) ? platform::TaskbarState::error : platform::TaskbarState::none, std::nullopt);
   if (outcome->kind == run_events::Outcome::Kind::changed_since_listed) {
     track_list.list(last_request_.typed_source, true);
   }
@@ -199,7 +199,7 @@ void QuillmereApp::tell(const std::optional<ShownOutcome>& shown) {
   if (!shown) return;
   if (state_ == RunState::idle) {
     show_message(shown->icon, shown->title, shown->box);
-    if (failed(*shown)) show_on_taskbar(platform::TaskbarState::none, std::nullopt);
+    if (ended_in_error(*shown)) show_on_taskbar(platform::TaskbarState::none, std::nullopt);
     return;
   }
   if (progress_log.has_waiting_lines()) progress_log.show_end();
