@@ -410,6 +410,15 @@ void QuillmereApp::drop(const std::vector<std::string>& paths) {
   }
 }
 
+void QuillmereApp::open_files(const std::vector<std::string>& paths) {
+  std::vector<std::string> whole;
+  for (const std::string& path : paths) {
+    std::error_code ignored;
+    whole.push_back(platform::path_to_utf8(fs::absolute(platform::path_from_utf8(path), ignored)));
+  }
+  drop(whole);
+}
+
 void QuillmereApp::choose_file(const std::string& chosen) {
   if (chosen.empty()) return;
   const fs::path path = normalize(chosen);

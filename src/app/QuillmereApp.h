@@ -55,6 +55,8 @@ class QuillmereApp {
   // Files or folders dropped on the window: the first fills the entry it belongs in.
   // Drops are refused while a run works.
   void drop(const std::vector<std::string>& paths);
+  // The files the program was started with, as the working folder names them: as dropped.
+  void open_files(const std::vector<std::string>& paths);
   // 닫기 and the window's close box; during a run it asks first, and it answers the question
   // whether to save the whole tracks of a broken source with no.
   void close();

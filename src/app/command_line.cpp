@@ -218,6 +218,13 @@ int split_from_command_line(const std::string& program, const Arguments& given, 
 
 }  // namespace
 
+bool names_files_only(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.front() == "split" || arguments.front() == "list") return false;
+  return std::none_of(arguments.begin(), arguments.end(), [](const std::string& word) {
+    return asks_for_help(word) || word.rfind("-", 0) == 0;
+  });
+}
+
 int run_command_line(const std::string& program, const std::vector<std::string>& arguments) {
   std::string wrong;
   const std::optional<Arguments> given = parse(arguments, wrong);

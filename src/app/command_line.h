@@ -15,6 +15,10 @@
 // listed (2). `program` is the name the program was called by, for its usage.
 int run_command_line(const std::string& program, const std::vector<std::string>& arguments);
 
+// Whether the arguments are files alone, neither a command nor an option: "Open with" and a
+// file manager start the program so, and the window opens with them.
+bool names_files_only(const std::vector<std::string>& arguments);
+
 // Positions of tracks, 1-based, from `first` to `last`.
 struct TrackRange {
   std::size_t first, last;

@@ -5,6 +5,7 @@
 #include <future>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/QuillmereApp.h"
 #include "app/background_run.h"
@@ -52,17 +53,19 @@ void end_without_abandoned_runs() {
 
 int main(int argc, char** argv) {
   platform::give_back_large_blocks();
-  // With arguments, the split runs from the command line, without a window; on Windows that
-  // is quillmere-cli.exe, and the window program opens its window whatever it is given
-  // ("Open with" passes a file).
-  if (argc > 1 && platform::window_program_has_console) {
-    return run_command_line(platform::program_name(argc, argv), platform::arguments(argc, argv));
+  // A command or an option runs the command line, without a window; on Windows that is
+  // quillmere-cli.exe, and the window program opens its window whatever it is given. Files
+  // alone ("Open with", a file manager) open the window with them.
+  const std::vector<std::string> arguments = platform::arguments(argc, argv);
+  if (!arguments.empty() && platform::window_program_has_console && !names_files_only(arguments)) {
+    return run_command_line(platform::program_name(argc, argv), arguments);
   }
   platform::leave_a_deleted_working_folder();
   try {
     TclInterp tcl;
     tcl.call({"option", "add", "*font", "MalgunGothic 9"});
     QuillmereApp app(tcl, ".");
+    app.open_files(arguments);
     tcl.run_event_loop();
   } catch (const TclStartFailure& e) {
     platform::show_start_failure(texts::cannot_start(texts::tk_not_started(e.what())));

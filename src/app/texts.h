@@ -197,7 +197,7 @@ inline std::string usage(const std::string& program, bool opens_window) {
          "  --quiet         오류 말고는 아무것도 출력하지 않습니다.\n"
          "  list            트랙마다 번호, 이름, 시작 시각, 포인트 수, 거리(km)를 탭으로 나누어 출력합니다.\n"
          "  --json          트랙 목록을 JSON 배열로 출력합니다." +
-         std::string(opens_window ? "\n인수 없이 실행하면 창이 열립니다." : "");
+         std::string(opens_window ? "\n인수 없이 실행하면 창이 열리고, 파일만 주면 첫 파일을 원본으로 창이 열립니다." : "");
 }
 inline std::string version_line(const std::string& version) { return std::string(window_title) + " " + version; }
 inline std::string bad_argument(const std::string& argument) { return "알 수 없는 인수입니다: " + argument; }

@@ -259,6 +259,20 @@ TEST(CommandLine, RedirectedOutputIsInTheConsolesCodePage) {
 }
 #endif
 
+// Files alone open the window with them; a command or an option is the command line's.
+TEST(CommandLine, FilesAloneAreTheWindowsToOpen) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool files_only;
+  };
+  const Case cases[] = {{{"big500.gpx"}, true},          {{"a.gpx", "b b.gpx"}, true}, {{}, false},
+                        {{"split", "a.gpx", "out"}, false}, {{"list", "a.gpx"}, false},  {{"a.gpx", "--json"}, false},
+                        {{"--help"}, false},              {{"-h"}, false},              {{"--version"}, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(names_files_only(c.arguments), c.files_only) << ::testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(CommandLine, TrackListsAreReadAsRanges) {
   using Ranges = std::vector<TrackRange>;
   EXPECT_EQ(track_ranges("1,3,5-7"), (Ranges{{1, 1}, {3, 3}, {5, 7}}));

@@ -62,9 +62,9 @@ class RealProgramTest : public ThreeTracksTest {
   }
 
   // Starts the program in the folder `working_folder` holds (which may be gone meanwhile),
-  // with `home` as its home, and waits until its window is shown: false, with what it
-  // said, if it ended first.
-  ::testing::AssertionResult start(int working_folder, const fs::path& home) {
+  // with `home` as its home and `files` as its arguments, and waits until its window is
+  // shown: false, with what it said, if it ended first.
+  ::testing::AssertionResult start(int working_folder, const fs::path& home, std::vector<std::string> files = {}) {
     std::string home_variable = "HOME=" + home.string(), errors = (temp / "program errors").string();
     std::vector<char*> environment = {home_variable.data()};
     for (char** variable = environ; *variable; ++variable) {
@@ -76,8 +76,11 @@ class RealProgramTest : public ThreeTracksTest {
     posix_spawn_file_actions_addfchdir_np(&actions, working_folder);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string program = QUILLMERE_PROGRAM;
-    char* arguments[] = {program.data(), nullptr};
-    const int failure = posix_spawn(&program_, program.c_str(), &actions, nullptr, arguments, environment.data());
+    std::vector<char*> arguments = {program.data()};
+    for (std::string& file : files) arguments.push_back(file.data());
+    arguments.push_back(nullptr);
+    const int failure =
+        posix_spawn(&program_, program.c_str(), &actions, nullptr, arguments.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failure != 0) return ::testing::AssertionFailure() << "cannot start " << program;
 
@@ -175,6 +178,22 @@ TEST_F(RealProgramTest, OpensInAWorkingFolderThatIsGone) {
   ASSERT_TRUE(started);
   EXPECT_EQ(send("set ::quillmere::output_dir"), home.string());
   EXPECT_EQ(send("pwd"), home.string());  // where Tk's choosers open
+  send_soon("::quillmere::close");
+  ASSERT_TRUE(has_ended(true));
+  EXPECT_EQ(status_, 0);
+}
+
+// Started with a file, as "Open with" and a file manager start it (the file named as the
+// working folder names it): the window lists it, with its folder as the destination.
+TEST_F(RealProgramTest, OpensWithTheFileItIsGivenListed) {
+  const int here = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY);
+  const ::testing::AssertionResult started = start(here, temp, {source().filename().string()});
+  ::close(here);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(send("set ::quillmere::file_path"), source().string());
+  EXPECT_EQ(send("set ::quillmere::output_dir"), temp.string());
+  const std::string status = ".main_frame.track_list_frame.bar.status cget -text";
+  while (send(status) != "선택한 트랙: 3 / 3") handle_events_for(10);
   send_soon("::quillmere::close");
   ASSERT_TRUE(has_ended(true));
   EXPECT_EQ(status_, 0);
