@@ -1,5 +1,5 @@
-# The installed program on Linux: the binary, its desktop entry and its icon where desktops
-# look for them (cmake --install), and a Debian package of the same (cpack -G DEB) that
+# The installed program on Linux: the binary, its desktop entry, the MIME type of the files
+# it opens and its icon where desktops look for them (cmake --install), and a Debian package of the same (cpack -G DEB) that
 # depends on Debian's own Tcl/Tk, expat, utf8proc and Korean fonts.
 include(GNUInstallDirs)
 set(QUILLMERE_MAINTAINER "Quillmere developers <developers@quillmere.app>" CACHE STRING
@@ -8,6 +8,9 @@ set(QUILLMERE_RELEASE_DATE "Tue, 15 Dec 2026 12:00:00 +0000")  # of this version
 
 install(TARGETS quillmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES res/quillmere.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Debian's shared-mime-info and desktop-file-utils rebuild their caches through dpkg triggers
+# on these folders, so the package needs no maintainer scripts of its own.
+install(FILES packaging/mime/quillmere.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES res/quillmere.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 install(FILES res/quillmere-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME quillmere.png)
 

@@ -24,6 +24,9 @@ packages=(
   dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
   # And onto a Samba share on the loopback address, mounted through FUSE as desktops mount smb://.
   samba smbnetfs iproute2
+  # The package's test validates its desktop entry and reads a .GPX file's type through the
+  # package's MIME type alone (update-mime-database, and gio asking for the type).
+  desktop-file-utils shared-mime-info libglib2.0-bin
   # A test reads glibc's messages in Korean: the ko_KR.UTF-8 locale (generated below), the
   # charmaps that make a Korean locale in EUC-KR, and glibc's Korean catalogue.
   locales libc-l10n

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/build-deb.sh) and checks it as a person installing it
 # would meet it: lintian finds no error and no warning; its files unpacked by dpkg into an
-# empty root are the program, its desktop entry (valid), its icon, its manual page in
+# empty root are the program, its desktop entry (valid, opening GPX files), the GPX MIME
+# type (which makes a .GPX file application/gpx+xml), its icon, its manual page in
 # English and in Korean, its copyright and changelog, and nothing else; every dependency
 # and recommendation resolves from the archive for a system that has nothing installed; and the unpacked program, with only Debian's
 # libraries beside it, opens its window in a private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh xvfb xauth x11-utils desktop-file-utils lintian
+scripts/install-packages.sh xvfb xauth x11-utils desktop-file-utils shared-mime-info libglib2.0-bin lintian
 # apt resolves the package's dependencies from its lists, which a fresh machine may lack.
 if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
   if [ "$(id -u)" -ne 0 ]; then sudo apt-get update -qq; else apt-get update -qq; fi
@@ -32,10 +33,25 @@ expected="/usr/bin/quillmere
 /usr/share/icons/hicolor/256x256/apps/quillmere.png
 /usr/share/icons/hicolor/48x48/apps/quillmere.png
 /usr/share/man/ko/man1/quillmere.1.gz
-/usr/share/man/man1/quillmere.1.gz"
+/usr/share/man/man1/quillmere.1.gz
+/usr/share/mime/packages/quillmere.xml"
 files=$(cd "$root" && find usr -not -type d | sed 's|^|/|' | sort)
 [ "$files" = "$expected" ] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
-desktop-file-validate "$root/usr/share/applications/quillmere.desktop" || fail "the desktop entry is not valid"
+entry="$root/usr/share/applications/quillmere.desktop"
+desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+# A file manager offers the program for a GPX file and hands it the files chosen.
+grep -qx 'MimeType=application/gpx+xml;' "$entry" && grep -qx 'Exec=quillmere %F' "$entry" ||
+  fail "the desktop entry does not open GPX files"
+# The package's MIME type alone, in a database of its own, names an upper-case .GPX (as GPS
+# devices write it) application/gpx+xml; an empty database would leave it text/plain.
+mkdir -p "$root/mime/packages"
+cp "$root/usr/share/mime/packages/quillmere.xml" "$root/mime/packages/"
+own_mime=(env XDG_DATA_HOME="$root" XDG_DATA_DIRS="$root")
+"${own_mime[@]}" update-mime-database "$root/mime"
+printf '<?xml version="1.0"?>\n<gpx xmlns="http://www.topografix.com/GPX/1/1" version="1.1"/>\n' >"$root/TRACKS.GPX"
+type=$("${own_mime[@]}" gio info -a standard::content-type "$root/TRACKS.GPX" |
+  sed -n 's/^ *standard::content-type: //p')
+[ "$type" = application/gpx+xml ] || fail "the package's MIME type names TRACKS.GPX $type"
 cmp -s res/quillmere.png "$root/usr/share/icons/hicolor/256x256/apps/quillmere.png" &&
   cmp -s res/quillmere-48.png "$root/usr/share/icons/hicolor/48x48/apps/quillmere.png" || fail "the icons differ from res/"
 
