@@ -50,13 +50,16 @@ bool asks_for_help(const std::string& word) {
 // once.
 std::optional<Arguments> parse(const std::vector<std::string>& words, std::string& wrong) {
   Arguments parsed;
+  // Help is given wherever it is asked for, before the command or after.
+  if (std::any_of(words.begin(), words.end(), asks_for_help)) {
+    parsed.help = true;
+    return parsed;
+  }
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     const bool splits = parsed.command == "split", lists = parsed.command == "list";
     bool* flag = nullptr;
-    if (asks_for_help(word)) {
-      flag = &parsed.help;
-    } else if (i == 0 && (word == "split" || word == "list")) {
+    if (i == 0 && (word == "split" || word == "list")) {
       parsed.command = word;
       continue;
     } else if (word == "--version") {
@@ -89,7 +92,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
     }
     *flag = true;
   }
-  if (parsed.help || parsed.version) return parsed;
+  if (parsed.version) return parsed;
   // Past the paths a command takes, the first word too many is the one that is wrong.
   const std::size_t paths = parsed.command == "split" ? 2 : parsed.command == "list" ? 1 : 0;
   if (parsed.paths.size() > paths) wrong = texts::bad_argument(parsed.paths[paths]);

@@ -164,6 +164,7 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
       {{"--help"}, 0, usage, ""},
       {{"-h"}, 0, usage, ""},
       {{"split", "three.gpx", "out", "--help"}, 0, usage, ""},
+      {{"--help", "split"}, 0, usage, ""},
       {{"list", "three.gpx"}, 0, listed + "3\tC\t\t1\t0.00\n", ""},
       {{"list", "three.gpx", "--json"}, 0,
        "[\n  {\"position\": 1, \"name\": \"A\", \"start\": \"2024-05-03 06:12\", \"points\": 2, \"km\": 1.11},\n"
