@@ -43,6 +43,14 @@ class TrackListTest : public AppTest {
     tcl->call({"update"});  // shown, where rows can be clicked
   }
   std::string rows_shown() { return rows_in_view(); }
+  // A source of `count` tracks named T1, T2, ... in the test's folder.
+  std::string numbered_tracks(int count) {
+    std::string tracks;
+    for (int i = 1; i <= count; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
+    const std::string source = (temp / ("numbered_" + std::to_string(count) + ".gpx")).u8string();
+    write_file(source, gpx(tracks));
+    return source;
+  }
   // The rows without the mark, among all (those the find hides too); the rows in view show
   // their choice.
   std::string unchosen() {
@@ -142,10 +150,7 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
 
 TEST_F(TrackListTest, ARowUnchosenAmongManyIsLeftOutAndASourceChosenAgainIsListedAgain) {
   // More rows than the tree shows: a row unchosen is left out of the split.
-  std::string tracks;
-  for (int i = 1; i <= 1200; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
-  const std::string source = (temp / "many.gpx").u8string();
-  write_file(source, gpx(tracks));
+  const std::string source = numbered_tracks(1200);
   answer_dialog("tk_getOpenFile", source);
   tcl->call({app->browse_file_btn, "invoke"});
   while (rows_in_view().empty()) tcl->handle_one_event();
@@ -323,11 +328,7 @@ TEST_F(TrackListTest, ClosingTheWindowWhileItAsksToSaveTheWholeTracksSavesNothin
 }
 
 TEST_F(TrackListTest, TheKeysAndClicksMoveTheFocusSelectAndChoose) {
-  std::string tracks;
-  for (int i = 1; i <= 40; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
-  const std::string source = (temp / "forty.gpx").u8string();
-  write_file(source, gpx(tracks));
-  choose_source(source);
+  choose_source(numbered_tracks(40));
   const std::string& tree = app->track_list.tree;
   std::string all = "1";
   for (int i = 2; i <= 40; ++i) all += " " + std::to_string(i);
@@ -498,11 +499,7 @@ TEST_F(TrackListTest, TheFindKeepsTheRowsWhoseNameOrStartHoldsItsTextAndChoosing
 }
 
 TEST_F(TrackListTest, TheTreeHoldsOnlyTheRowsInViewAndTheWheelTheScrollBarAndTheKeysScrollThroughAll) {
-  std::string tracks;
-  for (int i = 1; i <= 300; ++i) tracks += "<trk><name>T" + std::to_string(i) + "</name></trk>";
-  const std::string source = (temp / "three_hundred.gpx").u8string();
-  write_file(source, gpx(tracks));
-  choose_source(source);
+  choose_source(numbered_tracks(300));
   const std::string& tree = app->track_list.tree;
   const int whole = rows_whole_in_view();
   ASSERT_GE(whole, 5);
