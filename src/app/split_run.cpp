@@ -147,7 +147,7 @@ class Report final : public split::SplitListener {
 
 void run_split(SplitRequest request, const RunChannel& run) {
   Report report(run, std::move(request.between_chunks));
-  const CheckedPaths paths = check_paths(request.typed_source, request.typed_folder, request.paths_as_given);
+  const CheckedPaths paths = check_paths(request.typed_source, request.typed_folder, request.paths_as_given, request.subfolder);
   if (run.stop_requested()) return report.stopped();  // stopped while a path was looked up
   if (!paths.refusal.empty()) return report.refuse(paths.refusal);
   run.post(Begun{paths.source, paths.folder});

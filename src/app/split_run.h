@@ -14,6 +14,9 @@
 
 struct SplitRequest {
   std::string typed_source, typed_folder;  // the entries' texts, or the command line's arguments
+  // Where several sources are split: the folder under the destination that this source's
+  // files go in (source_folders.h), made where it is missing.
+  std::string subfolder;
   // The prefixes learned so far; the run learns on its own copy and hands it back at its end.
   xml::PrefixRegistry registry;
   // Runs after each buffer of the source, `copying` once files are written; tests act

@@ -27,7 +27,8 @@ std::string meant_path(const std::string& typed) {
   return pasted_path(typed);
 }
 
-CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given) {
+CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given,
+                         const std::string& subfolder) {
   auto meant = [as_given](const std::string& typed) { return as_given ? typed : meant_path(typed); };
   CheckedPaths checked;
   checked.source = meant(typed_source);
@@ -37,9 +38,15 @@ CheckedPaths check_paths(const std::string& typed_source, const std::string& typ
     checked.refusal = texts::source_missing(checked.source);
   } else if ((checked.folder = meant(typed_folder)).empty()) {
     checked.refusal = texts::no_folder;
-  } else if (const auto folder = platform::path_from_utf8(checked.folder); !platform::exists(folder)) {
-    if (const std::error_code error = platform::create_folders(folder)) {
-      checked.refusal = texts::folder_not_made(platform::error_text(error));
+  } else {
+    if (!subfolder.empty()) {
+      checked.folder = platform::path_to_utf8(platform::path_from_utf8(checked.folder) / platform::path_from_utf8(subfolder));
+    }
+    const auto folder = platform::path_from_utf8(checked.folder);
+    if (!platform::exists(folder)) {
+      if (const std::error_code error = platform::create_folders(folder)) {
+        checked.refusal = texts::folder_not_made(platform::error_text(error));
+      }
     }
   }
   return checked;

@@ -17,4 +17,6 @@ struct CheckedPaths {
   std::string refusal;  // empty for good paths
 };
 // `as_given`: the texts are the paths (the command line's arguments), not what people type.
-CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given = false);
+// A `subfolder` is the folder within the destination that the files go in.
+CheckedPaths check_paths(const std::string& typed_source, const std::string& typed_folder, bool as_given = false,
+                         const std::string& subfolder = {});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/source_folders.h"
 #include "platform/files.h"
 #include "split/file_names.h"
 #include "split/source_survey.h"
@@ -184,6 +185,14 @@ std::vector<std::string> pieces(const std::string& text, std::mt19937& generator
 }
 
 }  // namespace
+
+TEST(SourceFolders, EachSourceHasAFolderOfItsOwnNamedAfterIt) {
+  // Equal names in other folders, or in another case, still get folders of their own.
+  const std::vector<std::string> sources = {"/a/trip.gpx", "/b/trip.gpx", "/c/TRIP.GPX", "/d/북한산 산행.gpx",
+                                            "/e/x.tar.gpx", "/g/trip_1.gpx"};
+  EXPECT_EQ(source_folder_names(sources),
+            (std::vector<std::string>{"trip", "trip_1", "TRIP_2", "북한산 산행", "x.tar", "trip_1_1"}));
+}
 
 TEST(NamePartForStem, GivesTheStemOfTheWholeNameInLittleSpace) {
   for (const std::string& name : long_names()) {
