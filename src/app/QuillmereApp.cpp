@@ -1,5 +1,6 @@
 #include "app/QuillmereApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -10,6 +11,7 @@
 #include "app/icon_images.h"
 #include "app/progress_log.h"
 #include "app/scaled_lengths.h"
+#include "app/source_folders.h"
 #include "app/texts.h"
 #include "app/tk_dialog_texts.h"
 #include "platform/desktop.h"
@@ -52,6 +54,7 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       progress_label(child(progress_frame, "progress_label")),
       open_folder_btn(child(actions_frame, "open_folder_btn")),
       date_names_btn(child(actions_frame, "date_names_btn")),
+      one_folder_btn(child(actions_frame, "one_folder_btn")),
       split_btn(child(actions_frame, "split_btn")),
       exit_btn(child(actions_frame, "exit_btn")),
       track_list(tcl, track_list_frame),
@@ -146,7 +149,7 @@ void QuillmereApp::bind_keys() {
   // Alt with a button's underlined letter presses it, from anywhere in the window; the split
   // button keeps its letter as the stop button.
   for (const std::string& button : {browse_file_btn, browse_dir_btn, track_list.all_btn, track_list.none_btn,
-                                    open_folder_btn, date_names_btn, split_btn, exit_btn}) {
+                                    open_folder_btn, date_names_btn, one_folder_btn, split_btn, exit_btn}) {
     const std::string letter =
         t.call({"string", "index", t.call({button, "cget", "-text"}), t.call({button, "cget", "-underline"})});
     for (const std::string& key : {t.call({"string", "tolower", letter}), t.call({"string", "toupper", letter})}) {
@@ -207,9 +210,14 @@ void QuillmereApp::define_commands() {
   define("::quillmere::close", [this] { close(); });
   define("::quillmere::open_results", [this] { open_results(); });
   define("::quillmere::list_tracks", [this] {
-    if (!run_holds_window()) track_list.list(tcl_.get_var(file_path_var), false);
+    if (!run_holds_window()) track_list.list(sources(), false);
   });
   define("::quillmere::source_edited", TclInterp::CommandWithArguments([this](const auto&) {
+           // A source typed in place of the first of several is a source of its own.
+           if (!more_sources_.empty() && tcl_.get_var(file_path_var) != first_source_) {
+             more_sources_.clear();
+             tcl_.call({"grid", "remove", one_folder_btn});
+           }
            enable_split();
            return std::string();
          }));
@@ -288,7 +296,7 @@ void QuillmereApp::build_progress_and_actions() {
 
   t.call({"ttk::frame", actions_frame});
   t.call({"grid", actions_frame, "-row", "7", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
-  t.call({"grid", "columnconfigure", actions_frame, "1", "-weight", "1"});
+  t.call({"grid", "columnconfigure", actions_frame, "2", "-weight", "1"});
   // The way to the results of the last run, at the left of the stretching column.
   // Made from left to right: Tab goes through a frame's widgets in the order they were made.
   t.call({"ttk::button", open_folder_btn, "-command", "::quillmere::open_results"});
@@ -300,12 +308,18 @@ void QuillmereApp::build_progress_and_actions() {
   t.call({"ttk::checkbutton", date_names_btn, "-variable", date_names_var});
   label_button(date_names_btn, texts::date_names);
   t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", pad(10, 0)});
+  // Off while the program runs, and there only while several sources are chosen.
+  t.set_var(one_folder_var, "0");
+  t.call({"ttk::checkbutton", one_folder_btn, "-variable", one_folder_var});
+  label_button(one_folder_btn, texts::one_folder);
+  t.call({"grid", one_folder_btn, "-row", "0", "-column", "2", "-sticky", "w", "-padx", pad(10, 0)});
+  t.call({"grid", "remove", one_folder_btn});
   t.call({"ttk::button", split_btn, "-style", "Accent.TButton", "-command", "::quillmere::start_split"});
   label_button(split_btn, texts::split);
-  t.call({"grid", split_btn, "-row", "0", "-column", "2", "-sticky", "e", "-padx", pad(0, 10)});
+  t.call({"grid", split_btn, "-row", "0", "-column", "3", "-sticky", "e", "-padx", pad(0, 10)});
   t.call({"ttk::button", exit_btn, "-command", "::quillmere::close"});
   label_button(exit_btn, texts::close);
-  t.call({"grid", exit_btn, "-row", "0", "-column", "3", "-sticky", "e"});
+  t.call({"grid", exit_btn, "-row", "0", "-column", "4", "-sticky", "e"});
   // Return presses a focused button as Space does.
   for (const std::string& button : {browse_file_btn, browse_dir_btn, open_folder_btn, split_btn, exit_btn}) {
     for (const char* key : {"<Return>", "<KP_Enter>"}) t.call({"bind", button, key, "ttk::button::activate %W"});
@@ -391,8 +405,8 @@ void QuillmereApp::open_results() {
 
 void QuillmereApp::browse_file() {
   // Tk on X matches the extensions as written, and GPS programs write .GPX as well.
-  choose_file(tcl_.call({"tk_getOpenFile", "-title", texts::file_chooser_title, "-filetypes",
-                         "{{GPX Files} {.gpx .GPX}} {{All Files} {*.*}}"}));
+  choose_files(tcl_.list_elements(tcl_.call({"tk_getOpenFile", "-title", texts::file_chooser_title, "-multiple", "1",
+                                             "-filetypes", "{{GPX Files} {.gpx .GPX}} {{All Files} {*.*}}"})));
 }
 
 void QuillmereApp::browse_directory() {
@@ -401,13 +415,15 @@ void QuillmereApp::browse_directory() {
 }
 
 void QuillmereApp::drop(const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
-  std::error_code ignored;
-  if (fs::is_directory(platform::path_from_utf8(paths.front()), ignored)) {
-    choose_directory(paths.front());
-  } else {
-    choose_file(paths.front());
+  std::vector<std::string> files, folders;
+  for (const std::string& path : paths) {
+    std::error_code ignored;
+    (fs::is_directory(platform::path_from_utf8(path), ignored) ? folders : files).push_back(path);
   }
+  choose_files(files);
+  // After the files, which move the destination to their folder: a folder dropped with them
+  // is where they go.
+  if (!folders.empty()) choose_directory(folders.front());
 }
 
 void QuillmereApp::open_files(const std::vector<std::string>& paths) {
@@ -419,15 +435,30 @@ void QuillmereApp::open_files(const std::vector<std::string>& paths) {
   drop(whole);
 }
 
-void QuillmereApp::choose_file(const std::string& chosen) {
-  if (chosen.empty()) return;
-  const fs::path path = normalize(chosen);
-  const std::string shown = platform::path_to_utf8(path);
-  tcl_.set_var(file_path_var, shown);
-  tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
-  progress_log.append(texts::file_chosen(shown));
-  show_progress(0, "");  // how the last run ended is of another source
+void QuillmereApp::choose_files(const std::vector<std::string>& chosen) {
+  std::vector<std::string> shown;
+  for (const std::string& path : chosen) {
+    std::string file = platform::path_to_utf8(normalize(path));
+    // A file chosen twice is split once.
+    if (!path.empty() && std::find(shown.begin(), shown.end(), file) == shown.end()) shown.push_back(std::move(file));
+  }
+  if (shown.empty()) return;
+  first_source_ = shown.front();
+  more_sources_.assign(shown.begin() + 1, shown.end());
+  tcl_.set_var(file_path_var, first_source_);
+  tcl_.set_var(output_dir_var, platform::path_to_utf8(normalize(first_source_).parent_path()));
+  for (const std::string& file : shown) progress_log.append(texts::file_chosen(file));
+  if (more_sources_.empty()) tcl_.call({"grid", "remove", one_folder_btn});
+  else tcl_.call({"grid", one_folder_btn});
+  show_progress(0, "");  // how the last run ended is of other sources
   track_list.list(shown, true);
+}
+
+std::vector<std::string> QuillmereApp::sources() {
+  std::vector<std::string> all = {tcl_.get_var(file_path_var)};
+  if (all.front().empty()) return {};
+  all.insert(all.end(), more_sources_.begin(), more_sources_.end());
+  return all;
 }
 
 void QuillmereApp::choose_directory(const std::string& chosen) {

@@ -3,6 +3,7 @@
 // works beside the event loop (split_run.*) and tells the window what happened as events.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,7 +32,9 @@ class QuillmereApp {
   QuillmereApp& operator=(const QuillmereApp&) = delete;
 
   // The split button, and Return in either entry: starts perform_split with the entries'
-  // texts, the tracks chosen in the list and the choice of dated names.
+  // texts, the tracks chosen in the list and the choice of dated names. With several
+  // sources, each is split in turn, into a folder of its own under the destination unless
+  // the person put them all in one, and their end is told once, over all of them.
   void start_split();
   // The list's offer for a source broken after whole tracks: starts a run that saves the
   // tracks chosen among them, as a yes to the question after a run of it does.
@@ -41,19 +44,23 @@ class QuillmereApp {
   // reaches the log, and the run's end a message box. A source that breaks after whole
   // tracks asks whether to save those, and a yes runs again to save them.
   void perform_split(const std::string& typed_source, const std::string& typed_folder,
-                     split::SplitChoices choices = {});
+                     split::SplitChoices choices = {}, const std::string& subfolder = {});
   // The split button while a run works: ends the run after the current buffer, or, where the
   // run does not hear it within a second, stops waiting for it.
   void stop_split();
   // From the start of a run until the window is idle again (its end told, a question about
   // it answered).
   bool run_in_progress() const { return state_ != RunState::idle; }
+  // The sources a press of the split button splits: the entry's, and those chosen, dropped
+  // or opened with it, while the entry still holds the first of them.
+  std::vector<std::string> sources();
 
-  // The choosers: pick the source file (moving the destination to its folder) or the folder.
+  // The choosers: pick the source files (moving the destination to the first one's folder)
+  // or the folder.
   void browse_file();
   void browse_directory();
-  // Files or folders dropped on the window: the first fills the entry it belongs in.
-  // Drops are refused while a run works.
+  // Files or folders dropped on the window: the files are the sources, and a folder the
+  // destination. Drops are refused while a run works.
   void drop(const std::vector<std::string>& paths);
   // The files the program was started with, as the working folder names them: as dropped.
   void open_files(const std::vector<std::string>& paths);
@@ -84,7 +91,8 @@ class QuillmereApp {
   const std::string log_frame, log_area;
   const std::string actions_frame, progress_frame, progress_bar, progress_label, open_folder_btn;
   const std::string date_names_var = "::quillmere::date_names";
-  const std::string date_names_btn, split_btn, exit_btn;
+  const std::string one_folder_var = "::quillmere::one_folder";
+  const std::string date_names_btn, one_folder_btn, split_btn, exit_btn;
 
   TrackList track_list;
   ProgressLog progress_log;
@@ -152,16 +160,22 @@ class QuillmereApp {
   void show_message(const char* icon, const char* title, std::string_view text);
   bool ask(const char* icon, const char* title, std::string_view text);
   void show_error(std::string_view text);
-  void choose_file(const std::string& chosen);
+  void choose_files(const std::vector<std::string>& chosen);
   void choose_directory(const std::string& chosen);
   void open_results();
   // The inputs locked while a run works, and the split button turned into the stop button.
   void set_running(bool running);
   // Starts perform_split with the window locked; a failure to start is told.
-  void start_run(const std::string& typed_source, const std::string& typed_folder, split::SplitChoices choices);
+  void start_run(const std::string& typed_source, const std::string& typed_folder, split::SplitChoices choices,
+                 const std::string& subfolder = {});
   // The choices of a run of the source `typed_source`: the tracks chosen in its list, and
   // whether the files' names are dated.
   split::SplitChoices chosen_choices(const std::string& typed_source);
+  // Of several sources split by one press, starts the next; once none is left, tells how
+  // they all ended.
+  void split_next_source();
+  // Notes how the source just split ended, among the others of its press.
+  void end_of_source(const run_events::Outcome& outcome);
   // The split button is there to press unless the list has no track chosen or says that the
   // source cannot be split; the list's offer to save whole tracks, while the window is idle.
   void enable_split();
@@ -196,7 +210,22 @@ class QuillmereApp {
   // The paths, choices and prefixes of the last run, which a salvage of its source repeats.
   SplitRequest last_request_;
   std::filesystem::path results_folder_;  // where the last run wrote its files
-  std::size_t files_written_ = 0;         // by the last run
+  std::size_t files_written_ = 0;         // by the last run, or the last press of several sources
+  // The sources chosen with the entry's, after it, and the entry's text they came with.
+  std::vector<std::string> more_sources_;
+  std::string first_source_;
+  // A press that splits several sources: those still to split after the one running, how
+  // each one split so far ended, and the files written before the one running.
+  struct QueuedSource {
+    std::string typed, typed_folder, subfolder;
+    split::SplitChoices choices;
+  };
+  bool splitting_several_ = false;
+  std::deque<QueuedSource> queued_;
+  std::vector<SourceOutcome> ended_sources_;
+  std::size_t written_before_ = 0;
+  std::size_t left_by_stop_ = 0;
+  std::size_t press_position_ = 0, press_sources_ = 0;  // the one running, from 1, of how many
   std::unique_ptr<platform::FileDrops> file_drops_;
   // Set up as the first run starts, when the window has its frame: a run's temporaries go
   // when Windows ends the session.

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/run_events.h"
 
@@ -15,3 +16,11 @@ struct ShownOutcome {
 };
 
 ShownOutcome shown_outcome(const run_events::Outcome& outcome);
+
+// How one of several sources split by one press ended.
+struct SourceOutcome {
+  std::string source;  // its path
+  run_events::Outcome outcome;
+};
+// The end of a press that split several sources, `not_split` of them left out by a stop.
+ShownOutcome shown_outcome(const std::vector<SourceOutcome>& outcomes, std::size_t not_split);

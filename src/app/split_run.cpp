@@ -1,6 +1,8 @@
 #include "app/split_run.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "app/read_failure_text.h"
 #include "app/texts.h"
@@ -87,6 +89,7 @@ class Report final : public split::SplitListener {
     if (between_chunks_) between_chunks_(run_, copying_);
   }
   bool stop_requested() const override { return run_.stop_requested(); }
+  std::size_t saved() const { return saved_; }
   void surveyed(split::SurveyedSource&& survey) override {
     if (hand_survey_over_) survey_ = std::move(survey);
   }
@@ -169,6 +172,12 @@ void run_split(SplitRequest request, const RunChannel& run) {
     report.failed(e.what());
   } catch (...) {
     report.failed(texts::unknown_failure);
+  }
+  // A source's own folder, made for this run, does not stay behind empty when the source
+  // gave no file; what anyone else put in it meanwhile keeps it.
+  if (!request.subfolder.empty() && paths.folder_made && report.saved() == 0) {
+    std::error_code kept;
+    std::filesystem::remove(platform::path_from_utf8(paths.folder), kept);
   }
   report.hand_list_over();
   run.post(PrefixesLearned{std::move(request.registry)});

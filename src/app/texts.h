@@ -24,6 +24,8 @@ inline constexpr const char* split = "트랙 분리 실행(S)";
 inline constexpr const char* stop = "중지(S)";
 inline constexpr const char* close = "닫기(C)";
 inline constexpr const char* date_names = "파일 이름 앞에 날짜 붙이기(N)";
+// Several sources: each into a folder of its own under the destination, unless this is on.
+inline constexpr const char* one_folder = "한 폴더에 모두 저장(M)";
 
 // The list of the source's tracks.
 inline constexpr const char* track_list_frame = " 트랙 목록 ";
@@ -184,6 +186,25 @@ inline constexpr const char* stopped_while_checking = "확인 중 중지됨";
 inline constexpr const char* stopped_without_waiting = "중지됨";
 inline constexpr const char* failed = "실패";
 inline constexpr const char* not_split = "분리하지 않음";
+
+// The end of a press that split several sources, one after another: the counts over all,
+// and each source that did not have all its chosen tracks written, with how it ended.
+inline std::string sources_done_box(std::size_t sources, std::size_t ok, std::size_t total) {
+  return "원본 파일 " + std::to_string(sources) + "개의 트랙 분리가 완료되었습니다!\n" + counts(ok, total);
+}
+inline std::string sources_some_done_box(std::size_t done, std::size_t sources, std::size_t ok, std::size_t total) {
+  return "원본 파일 " + std::to_string(sources) + "개 중 " + std::to_string(done) + "개를 모두 분리했습니다.\n" +
+         counts(ok, total) + "\n\n다 분리하지 못한 파일:";
+}
+inline std::string source_ended(const std::string& file, const std::string& how) { return "• " + file + ": " + how; }
+// The progress row while the `position`-th of `sources` is split.
+inline std::string source_progress(std::size_t position, std::size_t sources, const std::string& progress) {
+  return "원본 " + std::to_string(position) + "/" + std::to_string(sources) + " · " + progress;
+}
+inline std::string salvaged_only(std::size_t ok) { return "손상 전의 온전한 트랙 " + std::to_string(ok) + "개만 저장"; }
+inline std::string sources_left(std::size_t count) {
+  return "중지하여 분리하지 않은 원본 파일: " + std::to_string(count) + "개";
+}
 
 // The command line. Its usage names the program as it was called (`program`); only the
 // window program opens a window without arguments (`opens_window`).

@@ -46,6 +46,8 @@ CheckedPaths check_paths(const std::string& typed_source, const std::string& typ
     if (!platform::exists(folder)) {
       if (const std::error_code error = platform::create_folders(folder)) {
         checked.refusal = texts::folder_not_made(platform::error_text(error));
+      } else {
+        checked.folder_made = true;
       }
     }
   }

@@ -15,6 +15,7 @@ std::string meant_path(const std::string& typed);
 struct CheckedPaths {
   std::string source, folder;
   std::string refusal;  // empty for good paths
+  bool folder_made = false;  // the folder was missing, and is made
 };
 // `as_given`: the texts are the paths (the command line's arguments), not what people type.
 // A `subfolder` is the folder within the destination that the files go in.

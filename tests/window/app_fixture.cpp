@@ -201,7 +201,14 @@ void AppTest::click_row(int position, const std::string& column, const std::stri
 }
 
 void AppTest::answer_dialog(const char* command, const std::string& answer) {
+  if (std::string_view(command) == "tk_getOpenFile" && !answer.empty()) return answer_file_dialog({answer});
   tcl->call({"dict", "set", "::test::answers", command, answer});
+}
+
+void AppTest::answer_file_dialog(const std::vector<std::string>& files) {
+  std::vector<std::string_view> words = {"list"};
+  words.insert(words.end(), files.begin(), files.end());
+  tcl->call({"dict", "set", "::test::answers", "tk_getOpenFile", tcl->call(words)});
 }
 
 void AppTest::wait_for_log() {

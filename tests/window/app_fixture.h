@@ -72,8 +72,10 @@ class AppTest : public ::testing::Test {
   int log_lines_shown();
   // Arguments of every call of a replaced dialog command, each as a flat list of words.
   std::vector<std::vector<std::string>> dialog_calls(const char* command);
-  // What the replaced tk_getOpenFile or tk_chooseDirectory answers next.
+  // What the replaced tk_getOpenFile or tk_chooseDirectory answers next: the file chooser,
+  // which takes several files, answers with a list of the one, or of `files`.
   void answer_dialog(const char* command, const std::string& answer);
+  void answer_file_dialog(const std::vector<std::string>& files);
   // The positions of the rows in the list's tree, from the top, as the person reads them
   // ("1 2 3"); and how many of them are seen whole.
   std::string rows_in_view();

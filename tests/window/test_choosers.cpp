@@ -8,8 +8,9 @@ TEST_F(ChoosersTest, OpenTheStandardDialogsWithTheirTitlesAndFilters) {
   tcl->call({app->browse_dir_btn, "invoke"});
   ASSERT_EQ(dialog_calls("tk_getOpenFile").size(), 1u);
   EXPECT_EQ(dialog_calls("tk_getOpenFile")[0],
-            (std::vector<std::string>{"-title", "GPX 파일 선택", "-filetypes", "{{GPX Files} {.gpx .GPX}} {{All Files} {*.*}}"}));
-  EXPECT_EQ(tcl->call({"lindex", dialog_calls("tk_getOpenFile")[0][3], "1", "1"}), "*.*");
+            (std::vector<std::string>{"-title", "GPX 파일 선택", "-multiple", "1", "-filetypes",
+                                      "{{GPX Files} {.gpx .GPX}} {{All Files} {*.*}}"}));
+  EXPECT_EQ(tcl->call({"lindex", dialog_calls("tk_getOpenFile")[0][5], "1", "1"}), "*.*");
   ASSERT_EQ(dialog_calls("tk_chooseDirectory").size(), 1u);
   EXPECT_EQ(dialog_calls("tk_chooseDirectory")[0],
             (std::vector<std::string>{"-title", "저장할 폴더 선택", "-initialdir", " /typed dir/ "}));

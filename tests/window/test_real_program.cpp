@@ -185,15 +185,23 @@ TEST_F(RealProgramTest, OpensInAWorkingFolderThatIsGone) {
 
 // Started with a file, as "Open with" and a file manager start it (the file named as the
 // working folder names it): the window lists it, with its folder as the destination.
-TEST_F(RealProgramTest, OpensWithTheFileItIsGivenListed) {
+TEST_F(RealProgramTest, OpensWithTheFilesItIsGivenListedAndSplitsThemIntoFoldersOfTheirOwn) {
+  write_file(temp / "other.gpx", three_long_tracks());
   const int here = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY);
-  const ::testing::AssertionResult started = start(here, temp, {source().filename().string()});
+  const ::testing::AssertionResult started = start(here, temp, {"source.gpx", "other.gpx"});
   ::close(here);
   ASSERT_TRUE(started);
   EXPECT_EQ(send("set ::quillmere::file_path"), source().string());
   EXPECT_EQ(send("set ::quillmere::output_dir"), temp.string());
   const std::string status = ".main_frame.track_list_frame.bar.status cget -text";
-  while (send(status) != "선택한 트랙: 3 / 3") handle_events_for(10);
+  while (send(status) != "선택한 트랙: 6 / 6") handle_events_for(10);
+  send_soon(".main_frame.actions_frame.split_btn invoke");
+  while (send("winfo exists .__tk__messagebox") != "1") handle_events_for(10);
+  EXPECT_EQ(send(".__tk__messagebox.msg cget -text"), "원본 파일 2개의 트랙 분리가 완료되었습니다!\n(성공: 6 / 전체: 6)");
+  send_soon(".__tk__messagebox.ok invoke");
+  for (const char* folder : {"source", "other"}) {
+    EXPECT_EQ(files_in(temp / folder), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"})) << folder;
+  }
   send_soon("::quillmere::close");
   ASSERT_TRUE(has_ended(true));
   EXPECT_EQ(status_, 0);

@@ -378,8 +378,10 @@ TEST_F(WindowDuringRunTest, DroppedFilesAndFoldersFillTheirEntries) {
   fs::create_directories(odd);
   write_file(odd / "a b.gpx", three_long_tracks());
 
+  write_file(temp / "other.gpx", three_long_tracks());
   drop({(odd / "a b.gpx").string(), (temp / "other.gpx").string()});
   EXPECT_EQ(tcl->get_var(app->file_path_var), (odd / "a b.gpx").string());
+  EXPECT_EQ(app->sources(), (std::vector<std::string>{(odd / "a b.gpx").string(), (temp / "other.gpx").string()}));
   EXPECT_EQ(tcl->get_var(app->output_dir_var), odd.string());
   fs::create_directories(out());
   drop({(temp / "." / "out").string()});
@@ -387,6 +389,7 @@ TEST_F(WindowDuringRunTest, DroppedFilesAndFoldersFillTheirEntries) {
   EXPECT_EQ(tcl->get_var(app->output_dir_var), out().string());
   wait_for_log();
   EXPECT_EQ(log_texts(), (std::vector<std::string>{"선택된 파일: " + (odd / "a b.gpx").string(),
+                                                   "선택된 파일: " + (temp / "other.gpx").string(),
                                                    "저장 폴더 변경됨: " + out().string()}));
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(odd / "pwned"));
@@ -484,14 +487,17 @@ TEST_F(WindowDuringRunTest, FilesDroppedFromExplorerFillTheirEntriesExceptDuring
   fs::create_directories(odd);
   write_file(odd / "a b.gpx", three_long_tracks());
 
+  write_file(temp / "other.gpx", three_long_tracks());
   drop({odd / "a b.gpx", temp / "other.gpx"});
   EXPECT_EQ(tcl->get_var(app->file_path_var), (odd / "a b.gpx").u8string());
+  EXPECT_EQ(app->sources(), (std::vector<std::string>{(odd / "a b.gpx").u8string(), (temp / "other.gpx").u8string()}));
   EXPECT_EQ(tcl->get_var(app->output_dir_var), odd.u8string());
   fs::create_directories(out());
   drop({out()});
   EXPECT_EQ(tcl->get_var(app->output_dir_var), out().u8string());
   wait_for_log();
   EXPECT_EQ(log_texts(), (std::vector<std::string>{"선택된 파일: " + (odd / "a b.gpx").u8string(),
+                                                   "선택된 파일: " + (temp / "other.gpx").u8string(),
                                                    "저장 폴더 변경됨: " + out().u8string()}));
 
   pause_run(true, 1);  // in the copy, which a run has whether or not it takes over the list's survey
