@@ -207,7 +207,7 @@ void QuillmereApp::define_commands() {
   define("::quillmere::close", [this] { close(); });
   define("::quillmere::open_results", [this] { open_results(); });
   define("::quillmere::list_tracks", [this] {
-    if (!run_holds_window()) track_list.list(tcl_.get_var(file_path_var), false);
+    if (!run_holds_window()) track_list.list(std::vector{tcl_.get_var(file_path_var)}, false);
   });
   define("::quillmere::source_edited", TclInterp::CommandWithArguments([this](const auto&) {
            enable_split();
@@ -427,7 +427,7 @@ void QuillmereApp::choose_file(const std::string& chosen) {
   tcl_.set_var(output_dir_var, platform::path_to_utf8(path.parent_path()));
   progress_log.append(texts::file_chosen(shown));
   show_progress(0, "");  // how the last run ended is of another source
-  track_list.list(shown, true);
+  track_list.list(std::vector{shown}, true);
 }
 
 void QuillmereApp::choose_directory(const std::string& chosen) {

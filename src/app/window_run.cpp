@@ -68,7 +68,7 @@ void QuillmereApp::save_whole_tracks() {
 split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
   split::SplitChoices choices;
   choices.date_names = tcl_.get_var(date_names_var) == "1";
-  if (track_list.lists(typed_source) && !track_list.all_chosen()) choices.chosen = track_list.chosen();
+  if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) choices.chosen = track_list.chosen(typed_source);
   return choices;
 }
 
@@ -101,9 +101,9 @@ void QuillmereApp::perform_split(const std::string& typed_source, const std::str
   // The run splits only the file that the list was made from, where it is of the same
   // source; a list still being made is made from the run's survey instead.
   if (track_list.lists(typed_source)) {
-    request.listed = track_list.listed()->version;
+    request.listed = track_list.listed(typed_source)->version;
   } else if (track_list.being_made(typed_source)) {
-    track_list.leave_to_run();
+    track_list.leave_to_run(typed_source);
     request.choices.details = true;
     request.survey_for_list = true;
   }
@@ -189,7 +189,7 @@ std::optional<ShownOutcome> QuillmereApp::end_run() {
   // A failure stays red on the task bar until its box is closed.
   show_on_taskbar(ended_in_error(shown) ? platform::TaskbarState::error : platform::TaskbarState::none, std::nullopt);
   if (outcome->kind == run_events::Outcome::Kind::changed_since_listed) {
-    track_list.list(last_request_.typed_source, true);
+    track_list.list(std::vector{last_request_.typed_source}, true);
   }
   move_to(outcome->kind == run_events::Outcome::Kind::broken_after_tracks ? RunState::asking : RunState::idle);
   return shown;

@@ -54,7 +54,7 @@ class TrackListTest : public AppTest {
   // The rows without the mark, among all (those the find hides too); the rows in view show
   // their choice.
   std::string unchosen() {
-    const std::vector<bool>& chosen = app->track_list.chosen();
+    const std::vector<bool> chosen = app->track_list.chosen(tcl->get_var(app->file_path_var));
     for (const std::string& item : tcl->list_elements(tcl->call({app->track_list.tree, "children", ""}))) {
       const std::size_t row = std::stoul(tcl->call({app->track_list.tree, "set", item, "position"})) - 1;
       EXPECT_EQ(tcl->call({app->track_list.tree, "set", item, "chosen"}), chosen[row] ? "\u2714" : "") << row + 1;
