@@ -333,12 +333,6 @@ void TrackList::show_source(std::size_t k) {
   }
   replace_rows(k, source.listed && !unreadable(source.listed) ? source.listed->tracks.size() : 0);
   show_rows();
-  if (chosen_.size() == (several() ? sources_.size() : 0)) {  // nothing to count or choose: the reasons say why
-    show_status("");
-    if (changed_) changed_();
-    return;
-  }
-  for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "!disabled"});
   show_count();
 }
 
@@ -731,8 +725,10 @@ void TrackList::choose_all(bool chosen) {
 }
 
 void TrackList::show_count() {
-  show_status(texts::listed(static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true)),
-                            chosen_.size() - (several() ? sources_.size() : 0)));
+  // No track: nothing to count or choose, and the reasons say why.
+  const std::size_t tracks = chosen_.size() - (several() ? sources_.size() : 0);
+  show_status(tracks == 0 ? "" : texts::listed(static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true)), tracks));
+  for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", tracks == 0 ? "disabled" : "!disabled"});
   if (changed_) changed_();
 }
 
