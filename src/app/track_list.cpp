@@ -44,6 +44,22 @@ std::string folded(std::string text) {
   return text;
 }
 
+// Why a listed source cannot be split, or its whole tracks only; empty where it can be.
+std::string reason_not_split(const ListedSource& listed) {
+  const std::size_t rows = listed.tracks.size();
+  if (const std::optional<xml::ReadError>& error = listed.error) {
+    const std::string sentence = cause_sentence(*error);
+    const std::string reason = read_error_text(*error) + (sentence.empty() ? "" : "\n" + sentence);
+    return rows > 0 ? texts::salvage_offer(reason, rows) : texts::not_listed(reason);
+  }
+  if (rows < 2) return rows == 0 ? texts::no_track_listed : texts::one_track_listed;
+  return "";
+}
+
+bool unreadable(const std::shared_ptr<const ListedSource>& listed) {
+  return !listed || (listed->error && listed->error->position().line == 0);
+}
+
 }  // namespace
 
 TrackList::TrackList(TclInterp& tcl, const std::string& frame)
@@ -135,6 +151,13 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.eval("if {\"QuillmereFocusedRow\" ni [font names]} {font create QuillmereFocusedRow}\n"
          "font configure QuillmereFocusedRow {*}[font configure TkDefaultFont] -underline 1");
   t.call({tree, "tag", "configure", "focused", "-font", "QuillmereFocusedRow"});
+  // A source's heading among its tracks, where there are several sources.
+  t.eval("if {\"QuillmereHeadingRow\" ni [font names]} {font create QuillmereHeadingRow}\n"
+         "font configure QuillmereHeadingRow {*}[font configure TkDefaultFont] -weight bold\n"
+         "if {\"QuillmereFocusedHeadingRow\" ni [font names]} {font create QuillmereFocusedHeadingRow}\n"
+         "font configure QuillmereFocusedHeadingRow {*}[font configure QuillmereHeadingRow] -underline 1");
+  t.call({tree, "tag", "configure", "heading", "-font", "QuillmereHeadingRow"});
+  t.call({tree, "tag", "configure", "focused_heading", "-font", "QuillmereFocusedHeadingRow"});
   // The list's own keys and clicks in place of the treeview's, which move the focus only by
   // a row and select without a range; a press on a heading or a border is the treeview's.
   for (const auto& [event, how] : {std::pair{"<ButtonPress-1>", "only"}, std::pair{"<Double-ButtonPress-1>", "only"},
@@ -199,11 +222,13 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   t.call({"grid", "rowconfigure", frame, "0", "-weight", "1"});
 }
 
-void TrackList::list(const std::string& typed, bool again) {
-  if (!again && typed == typed_ && (listing_ || listed_)) return;  // listed or being listed already
+void TrackList::list(const std::vector<std::string>& typed, bool again) {
+  std::vector<std::string> texts_before;
+  for (const Source& source : sources_) texts_before.push_back(source.typed);
+  const bool any_listed = std::any_of(sources_.begin(), sources_.end(), [](const Source& s) { return s.listed != nullptr; });
+  if (!again && typed == texts_before && (listing_ || any_listed)) return;  // listed or being listed already
   give_up_listing();
-  waiting_for_run_ = false;
-  listed_.reset();
+  sources_.clear();
   chosen_.clear();
   selected_.clear();
   shown_rows_.clear();
@@ -211,8 +236,7 @@ void TrackList::list(const std::string& typed, bool again) {
   top_ = 0;
   anchor_ = 0;
   show_view();
-  typed_ = typed;
-  // A source starts as it is: every row shown, in its order.
+  // The sources start as they are: every row shown, in their order.
   tcl_.call({find_entry, "delete", "0", "end"});
   sort_column_.clear();
   sort_descending_ = false;
@@ -223,21 +247,59 @@ void TrackList::list(const std::string& typed, bool again) {
   tcl_.call({"grid", "remove", salvage_btn});
   if (changed_) changed_();
   show(false);
-  if (typed.empty()) return;
-  auto apply = [this](RunEvent& event) {
+  if (typed.empty() || (typed.size() == 1 && typed[0].empty())) return;
+  for (const std::string& text : typed) {
+    Source& source = sources_.emplace_back();
+    source.typed = text;
+    source.name = platform::path_to_utf8(platform::path_from_utf8(text).filename());
+  }
+  if (several()) {  // the headings stand from the start, each source's rows coming under its own
+    for (std::size_t k = 0; k < sources_.size(); ++k) sources_[k].first_row = k;
+    chosen_.assign(sources_.size(), false);
+    selected_.assign(sources_.size(), false);
+    show(true);
+    show_rows();
+  }
+  list_next();
+}
+
+void TrackList::list_again(const std::string& typed) {
+  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
+  if (at == sources_.end()) return;
+  if (!several()) return list({typed}, true);
+  const auto k = static_cast<std::size_t>(at - sources_.begin());
+  if (at->state == Source::State::listing) give_up_listing();
+  replace_rows(k, 0);
+  at->listed.reset();
+  at->state = Source::State::waiting;
+  show_rows();
+  show_count();
+  list_next();
+}
+
+void TrackList::list_next() {
+  if (listing_) return;
+  const auto next = std::find_if(sources_.begin(), sources_.end(), [](const Source& s) { return s.state == Source::State::waiting; });
+  if (next == sources_.end()) return;
+  next->state = Source::State::listing;
+  const auto k = static_cast<std::size_t>(next - sources_.begin());
+  listing_source_ = k;
+  auto apply = [this, k](RunEvent& event) {
     if (auto* progress = std::get_if<run_events::ProgressMade>(&event)) {
       show(true);  // the source is a file that opens: it has a list
       show_status(texts::listing(static_cast<int>(100 * progress->progress.share)));
     } else if (auto* listed = std::get_if<run_events::Listed>(&event)) {
-      listed_ = std::move(listed->source);
+      sources_[k].listed = std::move(listed->source);
     } else if (std::holds_alternative<run_events::Finished>(event)) {
       give_up_listing();  // done: nothing is left to wait for
-      show_list();
+      sources_[k].state = Source::State::listed;
+      show_source(k);
+      list_next();
     }
   };
   // The path and its file are looked up beside the event loop: a share that stopped
   // answering holds up the listing, never the window.
-  listing_ = std::make_unique<BackgroundRun>(tcl_.main_thread_post(), apply, [typed](const RunChannel& run) {
+  listing_ = std::make_unique<BackgroundRun>(tcl_.main_thread_post(), apply, [typed = next->typed](const RunChannel& run) {
     const std::string path = meant_path(typed);
     if (path.empty()) return;
     const platform::SourceFile file(platform::path_from_utf8(path));
@@ -257,85 +319,148 @@ void TrackList::list(const std::string& typed, bool again) {
   });
 }
 
-void TrackList::show_list() {
-  // No list for a text that names no file, nor for a file that cannot be read at all: the
-  // run tells why.
-  if (!listed_ || (listed_->error && listed_->error->position().line == 0)) {
-    listed_.reset();
-    return show(false);
-  }
-  const std::size_t rows = listed_->tracks.size();
-  if (const std::optional<xml::ReadError>& error = listed_->error) {
-    const std::string sentence = cause_sentence(*error);
-    const std::string reason = read_error_text(*error) + (sentence.empty() ? "" : "\n" + sentence);
-    if (rows > 0) {
-      show_reason(texts::salvage_offer(reason, rows));
-      tcl_.call({"grid", "configure", salvage_btn});
-    } else {
-      show_reason(texts::not_listed(reason));
+void TrackList::show_source(std::size_t k) {
+  Source& source = sources_[k];
+  if (!several()) {
+    // No list for a text that names no file, nor for a file that cannot be read at all:
+    // the run tells why.
+    if (unreadable(source.listed)) {
+      source.listed.reset();
+      return show(false);
     }
-  } else if (rows < 2) {
-    show_reason(rows == 0 ? texts::no_track_listed : texts::one_track_listed);
+    show_reason(reason_not_split(*source.listed));
+    if (source.listed->error && !source.listed->tracks.empty()) tcl_.call({"grid", "configure", salvage_btn});
   }
-  chosen_.assign(rows, true);
-  selected_.assign(rows, false);
-  if (rows == 0) {  // nothing to count or choose: the reason says why
-    show_status("");
-    if (changed_) changed_();
-    return;
-  }
+  replace_rows(k, source.listed && !unreadable(source.listed) ? source.listed->tracks.size() : 0);
   show_rows();
-  for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "!disabled"});
   show_count();
 }
 
-void TrackList::leave_to_run() {
-  give_up_listing();
+void TrackList::replace_rows(std::size_t k, std::size_t tracks) {
+  Source& source = sources_[k];
+  const std::size_t first = first_track_row(source), old_end = first + source.tracks;
+  const auto at = static_cast<std::ptrdiff_t>(first);
+  chosen_.erase(chosen_.begin() + at, chosen_.begin() + static_cast<std::ptrdiff_t>(old_end));
+  chosen_.insert(chosen_.begin() + at, tracks, true);
+  selected_.erase(selected_.begin() + at, selected_.begin() + static_cast<std::ptrdiff_t>(old_end));
+  selected_.insert(selected_.begin() + at, tracks, false);
+  // The rows after them move by as many as they grow; one of them has the focus no longer.
+  auto moved = [&](std::size_t row) { return row < first ? row : row - source.tracks + tracks; };
+  if (focused_ && *focused_ >= first) {
+    if (*focused_ < old_end) focused_.reset();
+    else focused_ = moved(*focused_);
+  }
+  anchor_ = anchor_ >= first && anchor_ < old_end ? first : moved(anchor_);
+  for (std::size_t later = k + 1; later < sources_.size(); ++later) sources_[later].first_row = moved(sources_[later].first_row);
+  source.tracks = tracks;
+  picture_focused_row();
+}
+
+void TrackList::leave_to_run(const std::string& typed) {
+  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
+  if (at == sources_.end() || at->state == Source::State::listed) return;
+  if (at->state == Source::State::listing) give_up_listing();
   show_status("");  // the run's progress is the one shown
-  waiting_for_run_ = true;
+  at->state = Source::State::left_to_run;
+  list_next();
 }
 
 void TrackList::run_ended() {
-  if (waiting_for_run_) list(typed_, true);  // the run made no survey to take over
+  for (Source& source : sources_) {
+    if (source.state != Source::State::left_to_run) continue;
+    // The run made no survey to take over.
+    if (!several()) return list({source.typed}, true);
+    source.state = Source::State::waiting;
+  }
+  list_next();
 }
 
 void TrackList::take_list(std::shared_ptr<const ListedSource> listed) {
-  if (!waiting_for_run_) return;
-  waiting_for_run_ = false;
+  const auto at = std::find_if(sources_.begin(), sources_.end(), [](const Source& s) { return s.state == Source::State::left_to_run; });
+  if (at == sources_.end()) return;
+  at->state = Source::State::listed;
+  at->listed = std::move(listed);
   show(true);
-  listed_ = std::move(listed);
-  show_list();
+  show_source(static_cast<std::size_t>(at - sources_.begin()));
 }
 
-bool TrackList::lists(const std::string& typed) const { return listed_ && !listing_ && typed == typed_; }
+const TrackList::Source* TrackList::source_of(const std::string& typed) const {
+  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
+  return at == sources_.end() ? nullptr : &*at;
+}
+
+std::size_t TrackList::source_at(std::size_t row) const {
+  const auto after = std::upper_bound(sources_.begin(), sources_.end(), row,
+                                      [](std::size_t r, const Source& s) { return r < s.first_row; });
+  return static_cast<std::size_t>(after - sources_.begin()) - 1;
+}
+
+bool TrackList::is_heading(std::size_t row) const { return several() && sources_[source_at(row)].first_row == row; }
+
+const ListedTrack& TrackList::track_at(std::size_t row) const {
+  const Source& source = sources_[source_at(row)];
+  return source.listed->tracks[row - first_track_row(source)];
+}
+
+bool TrackList::being_made(const std::string& typed) const {
+  const Source* source = source_of(typed);
+  return source && (source->state == Source::State::waiting || source->state == Source::State::listing);
+}
+
+bool TrackList::lists(const std::string& typed) const {
+  const Source* source = source_of(typed);
+  return source && source->state == Source::State::listed && source->listed;
+}
+
+std::shared_ptr<const ListedSource> TrackList::listed(const std::string& typed) const {
+  return lists(typed) ? source_of(typed)->listed : nullptr;
+}
+
+std::vector<bool> TrackList::chosen(const std::string& typed) const {
+  if (!lists(typed)) return {};
+  const Source& source = *source_of(typed);
+  const auto first = chosen_.begin() + static_cast<std::ptrdiff_t>(first_track_row(source));
+  return std::vector<bool>(first, first + static_cast<std::ptrdiff_t>(source.tracks));
+}
 
 bool TrackList::none_chosen(const std::string& typed) const {
-  return lists(typed) && !chosen_.empty() && std::find(chosen_.begin(), chosen_.end(), true) == chosen_.end();
+  const std::vector<bool> rows = chosen(typed);
+  return !rows.empty() && std::find(rows.begin(), rows.end(), true) == rows.end();
+}
+
+bool TrackList::all_chosen(const std::string& typed) const {
+  const std::vector<bool> rows = chosen(typed);
+  return std::find(rows.begin(), rows.end(), false) == rows.end();
 }
 
 bool TrackList::cannot_split(const std::string& typed) const {
-  return lists(typed) && (listed_->error || listed_->tracks.size() < 2);
+  const std::shared_ptr<const ListedSource> source = listed(typed);
+  return source && (source->error || source->tracks.size() < 2);
 }
 
 bool TrackList::offers_salvage(const std::string& typed) const {
-  return lists(typed) && listed_->error && !listed_->tracks.empty();
+  const std::shared_ptr<const ListedSource> source = listed(typed);
+  return source && source->error && !source->tracks.empty();
 }
-
-bool TrackList::all_chosen() const { return std::find(chosen_.begin(), chosen_.end(), false) == chosen_.end(); }
 
 bool TrackList::matches(std::size_t row) const {
   if (found_.empty()) return true;
-  const ListedTrack& track = listed_->tracks[row];
+  const ListedTrack& track = track_at(row);
   return folded(track.name).find(found_) != std::string::npos || track.start_text().find(found_) != std::string::npos;
 }
 
 void TrackList::show_rows() {
   shown_rows_.clear();
-  for (std::size_t row = 0; row < chosen_.size(); ++row) {
-    if (matches(row)) shown_rows_.push_back(row);
-  }
-  if (!sort_column_.empty()) {
-    const std::vector<ListedTrack>& tracks = listed_->tracks;
+  for (const Source& source : sources_) {
+    const std::size_t heading_at = shown_rows_.size(), first = first_track_row(source);
+    if (several()) shown_rows_.push_back(source.first_row);
+    for (std::size_t row = first; row < first + source.tracks; ++row) {
+      if (matches(row)) shown_rows_.push_back(row);
+    }
+    // A source none of whose tracks the find keeps has its heading hidden too.
+    if (several() && !found_.empty() && shown_rows_.size() == heading_at + 1) shown_rows_.pop_back();
+    if (sort_column_.empty() || source.tracks == 0) continue;
+    const std::vector<ListedTrack>& tracks = source.listed->tracks;
     std::vector<std::string> names;  // folded once, not at each comparison
     if (sort_column_ == "name") {
       for (const ListedTrack& track : tracks) names.push_back(folded(track.name));
@@ -343,13 +468,16 @@ void TrackList::show_rows() {
     // Rows of equal value keep the order of the source, either way.
     auto before = [&](std::size_t a, std::size_t b) {
       if (sort_column_ == "chosen") return chosen_[a] > chosen_[b];
+      a -= first;
+      b -= first;
       if (sort_column_ == "name") return names[a] < names[b];
       if (sort_column_ == "start") return tracks[a].start_text() < tracks[b].start_text();
       if (sort_column_ == "points") return tracks[a].points < tracks[b].points;
       if (sort_column_ == "length") return tracks[a].length < tracks[b].length;
       return a < b;
     };
-    std::stable_sort(shown_rows_.begin(), shown_rows_.end(), [&](std::size_t a, std::size_t b) {
+    const auto tracks_shown = shown_rows_.begin() + static_cast<std::ptrdiff_t>(std::min(shown_rows_.size(), heading_at + (several() ? 1 : 0)));
+    std::stable_sort(tracks_shown, shown_rows_.end(), [&](std::size_t a, std::size_t b) {
       return sort_descending_ ? before(b, a) : before(a, b);
     });
   }
@@ -367,11 +495,20 @@ void TrackList::show_view() {
   std::string selection;
   for (std::size_t place = 0; place < places; ++place) {
     const std::size_t row = shown_rows_[top_ + place];
-    const ListedTrack& track = listed_->tracks[row];
-    const std::string values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(row + 1), track.name,
-                                          track.start_text(), std::to_string(track.points), track.kilometres()});
-    // The focused row is underlined while the list has the keyboard.
-    const char* tags = has_keyboard_ && focused_ == row ? "focused" : "";
+    const Source& source = sources_[source_at(row)];
+    std::string values;
+    // The focused row is underlined while the list has the keyboard; a heading is bold.
+    const bool focused = has_keyboard_ && focused_ == row;
+    const char* tags = focused ? "focused" : "";
+    if (is_heading(row)) {
+      values = heading_values(source);
+      tags = focused ? "heading focused_heading" : "heading";
+    } else {
+      const std::size_t position = row - first_track_row(source);
+      const ListedTrack& track = source.listed->tracks[position];
+      values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(position + 1), track.name,
+                          track.start_text(), std::to_string(track.points), track.kilometres()});
+    }
     if (place < items_) tcl_.call({tree, "item", item_id(place), "-values", values, "-tags", tags});
     else tcl_.call({tree, "insert", "", "end", "-id", item_id(place), "-values", values, "-tags", tags});
     if (selected_[row]) selection += item_id(place) + " ";
@@ -396,6 +533,19 @@ void TrackList::show_view() {
   tcl_.call({scroll, "set", shown ? fraction(top_) : "0", fraction(std::min(shown, top_ + rows_in_view_))});
 }
 
+std::string TrackList::heading_values(const Source& source) const {
+  const auto first = chosen_.begin() + static_cast<std::ptrdiff_t>(first_track_row(source));
+  const auto chosen = static_cast<std::size_t>(std::count(first, first + static_cast<std::ptrdiff_t>(source.tracks), true));
+  const char* mark = chosen == 0 ? "" : chosen == source.tracks ? "\u2714" : "\u2013";
+  std::string text = source.name;
+  if (source.state == Source::State::listed) {
+    std::string reason = source.listed ? reason_not_split(*source.listed) : texts::source_not_opened;
+    std::replace(reason.begin(), reason.end(), '\n', ' ');  // a row holds one line
+    text = texts::source_heading(source.name, source.tracks, reason);
+  }
+  return tcl_.call({"list", mark, "", text, "", "", ""});
+}
+
 void TrackList::scroll_view(const std::vector<std::string>& how) {
   if (how.size() == 2 && how[0] == "moveto") {
     const double at = std::clamp(std::stod(how[1]), 0.0, 1.0);
@@ -411,7 +561,7 @@ void TrackList::sort_by(const std::string& column) {
   sort_descending_ = column == sort_column_ && !sort_descending_;
   sort_column_ = column;
   show_sort_order();
-  if (listed_) show_rows();
+  if (!sources_.empty()) show_rows();
 }
 
 void TrackList::show_sort_order() {
@@ -426,7 +576,7 @@ void TrackList::find(const std::string& text) {
   const std::string found = folded(text);
   if (found == found_) return;
   found_ = found;
-  if (listed_) show_rows();
+  if (!sources_.empty()) show_rows();
 }
 
 std::optional<std::size_t> TrackList::row_in(const std::string& item) const {
@@ -540,7 +690,17 @@ void TrackList::toggle_selected_rows() {
   toggle(rows);
 }
 
-void TrackList::toggle(const std::vector<std::size_t>& rows) {
+void TrackList::toggle(const std::vector<std::size_t>& shown) {
+  std::vector<std::size_t> rows;  // a heading's are its source's tracks
+  for (std::size_t row : shown) {
+    if (!is_heading(row)) {
+      rows.push_back(row);
+      continue;
+    }
+    const Source& source = sources_[source_at(row)];
+    for (std::size_t i = 0; i < source.tracks; ++i) rows.push_back(first_track_row(source) + i);
+  }
+  if (rows.empty()) return;
   const bool chosen = std::any_of(rows.begin(), rows.end(), [this](std::size_t row) { return !chosen_[row]; });
   for (std::size_t row : rows) chosen_[row] = chosen;
   show_view();
@@ -548,7 +708,7 @@ void TrackList::toggle(const std::vector<std::size_t>& rows) {
 }
 
 void TrackList::picture_focused_row() {
-  if (focused_) picture.show(listed_->tracks[*focused_].outline);
+  if (focused_ && !is_heading(*focused_)) picture.show(track_at(*focused_).outline);
   else picture.show({});
 }
 
@@ -559,13 +719,16 @@ void TrackList::show(bool shown) {
 }
 
 void TrackList::choose_all(bool chosen) {
-  for (std::size_t row : shown_rows_) chosen_[row] = chosen;
+  for (std::size_t row : shown_rows_) chosen_[row] = chosen && !is_heading(row);
   show_view();
   show_count();
 }
 
 void TrackList::show_count() {
-  show_status(texts::listed(static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true)), chosen_.size()));
+  // No track: nothing to count or choose, and the reasons say why.
+  const std::size_t tracks = chosen_.size() - (several() ? sources_.size() : 0);
+  show_status(tracks == 0 ? "" : texts::listed(static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true)), tracks));
+  for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", tracks == 0 ? "disabled" : "!disabled"});
   if (changed_) changed_();
 }
 

@@ -1,7 +1,12 @@
-// The list of a source's tracks, from which a person chooses the ones to split. It is made
-// beside the event loop, so the window answers all along. The tree holds only the rows in
-// view, whatever the count of tracks, and scrolls by showing others in them. A run reads
-// the source itself, and splits it only while it is the file listed.
+// The list of the tracks of one source or several, from which a person chooses the ones to
+// split. It is made beside the event loop, so the window answers all along. The tree holds
+// only the rows in view, whatever the count of tracks, and scrolls by showing others in them.
+// A run reads the source itself, and splits it only while it is the file listed.
+//
+// The rows are one sequence. With one source, row i is its track i. With several, each
+// source has a heading row (its file's name, its count of tracks, and why it cannot be split
+// where it cannot), followed by its tracks: source k's heading is the row after source k-1's
+// last track.
 #pragma once
 
 #include <cstddef>
@@ -28,27 +33,32 @@ class TrackList {
   // Builds the frame, not yet shown; `shown` runs when it is shown or hidden, `changed`
   // whenever the rows or the choice change.
   void build(std::function<void(bool shown)> shown, std::function<void()> changed);
-  // Lists the tracks of the source that the entry's text `typed` means, every row shown, in
-  // the source's order and chosen; a listing under way is given up. A text that means no
-  // file hides the list. The same text is listed again only `again` (a file chosen anew may
-  // have changed).
-  void list(const std::string& typed, bool again);
-  // Whether the list of `typed` is being made now.
-  bool being_made(const std::string& typed) const { return listing_ && typed == typed_; }
-  // A run of the source being listed reads all of it anyway: the listing is given up, and
-  // the list is made from the run's survey, should it come (take_list).
-  void leave_to_run();
+  // Lists the tracks of the sources that the texts `typed` mean (the entry's text, or each
+  // file dropped or chosen), one after another, every row shown in the sources' order and
+  // chosen; a listing under way is given up. No text hides the list, and so does a text that
+  // means no file when it is the only one. The same texts are listed again only `again` (a
+  // file chosen anew may have changed).
+  void list(const std::vector<std::string>& typed, bool again);
+  // Lists the source of `typed` anew (its file changed), the others kept as they are.
+  void list_again(const std::string& typed);
+  // Whether the list of `typed` is being made, or waits its turn to be.
+  bool being_made(const std::string& typed) const;
+  // A run of a source reads all of it anyway: its listing is given up, and its rows are made
+  // from the run's survey, should it come (take_list).
+  void leave_to_run(const std::string& typed);
   void take_list(std::shared_ptr<const ListedSource> listed);
   // The run is over: a list still waiting for its survey is made on its own.
   void run_ended();
-  // Whether the rows are those of the source that `typed` means (some may still be coming).
+  // Whether the rows of the source that `typed` means are listed (other sources' may still
+  // be coming).
   bool lists(const std::string& typed) const;
-  // What the rows come from, and whether each row is chosen; only once lists() says so.
-  const std::shared_ptr<const ListedSource>& listed() const { return listed_; }
-  const std::vector<bool>& chosen() const { return chosen_; }
+  // What the rows of `typed` come from (null unless lists() says so), and whether each of
+  // its tracks is chosen.
+  std::shared_ptr<const ListedSource> listed(const std::string& typed) const;
+  std::vector<bool> chosen(const std::string& typed) const;
+  bool all_chosen(const std::string& typed) const;
   // Whether the rows of `typed` have tracks, none of them chosen.
   bool none_chosen(const std::string& typed) const;
-  bool all_chosen() const;
   // Whether the rows of `typed` say that the source cannot be split (it cannot be read, it
   // has no track or one), and whether they are the whole tracks before a break that a
   // salvage saves.
@@ -64,23 +74,25 @@ class TrackList {
   // it; none where the find hides it.
   std::optional<std::string> item_showing(std::size_t row);
 
-  // What the mouse and the keys do. A press on a row's mark changes its choice; elsewhere
+  // What the mouse and the keys do. A press on a row's mark changes its choice (a heading's:
+  // of all its source's tracks); elsewhere
   // on a row it selects it (`how`: "only", "range" from the anchor, "add" or take away).
   // Whether the press fell on a row.
   bool press_row_at(const std::string& x, const std::string& y, const std::string& how);
   // Moves the focus by a key (Up, Down, Home, End, Prior, Next), selecting the range from
   // the anchor to it when `extend`.
   void move_focus(const std::string& key, bool extend);
-  // Changes the choice of the rows selected, or else of the focused row: all chosen, unless
-  // they were all chosen already.
+  // Changes the choice of the rows selected, or else of the focused row (a heading stands for
+  // its source's tracks): all chosen, unless they were all chosen already.
   void toggle_selected_rows();
   void select_all_rows();
   // Chooses or unchooses every row shown.
   void choose_all(bool chosen);
-  // Orders the rows by `column`, reversed when they were ordered by it already.
+  // Orders the rows by `column`, reversed when they were ordered by it already; each source's
+  // tracks among themselves, under their heading.
   void sort_by(const std::string& column);
-  // Shows only the rows whose name or start holds `text` (Latin letters in either case); all
-  // when it is empty.
+  // Shows only the rows whose name or start holds `text` (Latin letters in either case), and
+  // the heading of each source with such a row; all when it is empty.
   void find(const std::string& text);
 
   // The button that saves the whole tracks of a broken source runs ::quillmere::save_whole_tracks.
@@ -89,14 +101,27 @@ class TrackList {
   TrackPicture picture;
 
  private:
+  struct Source {
+    std::string typed;
+    std::string name;  // its file's, as its heading shows it
+    enum class State { waiting, listing, left_to_run, listed } state = State::waiting;
+    std::shared_ptr<const ListedSource> listed;  // null where no file opens
+    std::size_t first_row = 0;  // its heading's with several sources, else its first track's
+    std::size_t tracks = 0;     // the rows of its tracks
+  };
+
   // Stops waiting for the listing under way: it ends at its next buffer, or whenever a
   // source that stopped answering lets it, and what it finds is dropped.
   void give_up_listing();
+  // Lists the first source waiting, unless one is being listed.
+  void list_next();
   void show_status(const std::string& text);
   // Why the source cannot be split, beneath the rows; nothing hides it.
   void show_reason(const std::string& text);
-  // Shows the rows of listed_, or says why there are none.
-  void show_list();
+  // Puts the rows of source `k`, just listed, under its heading, or says why it has none.
+  void show_source(std::size_t k);
+  // Puts `tracks` rows, all chosen, in place of source `k`'s.
+  void replace_rows(std::size_t k, std::size_t tracks);
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
   void toggle(const std::vector<std::size_t>& rows);
@@ -107,6 +132,8 @@ class TrackList {
   // Puts the rows from top_ on into the tree's items, with their choice, selection and focus,
   // and sets the scroll bar.
   void show_view();
+  // The tree's values of a heading row.
+  std::string heading_values(const Source& source) const;
   // Scrolls as a scroll bar's command asks ("moveto FRACTION", "scroll N units|pages").
   void scroll_view(const std::vector<std::string>& how);
   // The row that the tree's item `item` shows.
@@ -118,15 +145,22 @@ class TrackList {
   void select(const std::vector<std::size_t>& rows);
   void show_count();
   void picture_focused_row();
+  bool several() const { return sources_.size() > 1; }
+  // The source that `typed` means, of those listed; the one that `row` belongs to; whether
+  // `row` is a heading; the first row of a source's tracks.
+  const Source* source_of(const std::string& typed) const;
+  std::size_t source_at(std::size_t row) const;
+  bool is_heading(std::size_t row) const;
+  std::size_t first_track_row(const Source& source) const { return source.first_row + (several() ? 1 : 0); }
+  const ListedTrack& track_at(std::size_t row) const;
 
   TclInterp& tcl_;
   std::function<void(bool shown)> shown_;
   std::function<void()> changed_;
   std::unique_ptr<BackgroundRun> listing_;
-  std::string typed_;   // the entry's text listed or being listed
-  std::shared_ptr<const ListedSource> listed_;
-  bool waiting_for_run_ = false;  // for the survey of a run, having left the listing to it
-  std::vector<bool> chosen_;
+  std::vector<Source> sources_;  // in the order given
+  std::size_t listing_source_ = 0;  // the one listing_ lists
+  std::vector<bool> chosen_;  // a heading's is false
   std::vector<std::size_t> shown_rows_;  // the rows the find keeps, as they stand in the list
   std::size_t top_ = 0;                  // the index in shown_rows_ of the first row in view
   std::size_t rows_in_view_ = 1;         // whole rows the tree has room for

@@ -54,7 +54,7 @@ class TrackListTest : public AppTest {
   // The rows without the mark, among all (those the find hides too); the rows in view show
   // their choice.
   std::string unchosen() {
-    const std::vector<bool>& chosen = app->track_list.chosen();
+    const std::vector<bool> chosen = app->track_list.chosen(tcl->get_var(app->file_path_var));
     for (const std::string& item : tcl->list_elements(tcl->call({app->track_list.tree, "children", ""}))) {
       const std::size_t row = std::stoul(tcl->call({app->track_list.tree, "set", item, "position"})) - 1;
       EXPECT_EQ(tcl->call({app->track_list.tree, "set", item, "chosen"}), chosen[row] ? "\u2714" : "") << row + 1;
@@ -79,6 +79,41 @@ class TrackListTest : public AppTest {
       text += (text.empty() ? "" : " ") + tcl->call({app->track_list.tree, "set", item, "position"});
     }
     return text;
+  }
+  // Lists `sources` side by side, as several dropped or chosen, and waits for all of them.
+  void list_sources(const std::vector<std::string>& sources) {
+    // Away from the source's entry first, which lists its own text once it loses the focus.
+    tcl->call({"update"});
+    tcl->call({"focus", "-force", app->output_entry});
+    tcl->call({"update"});
+    app->track_list.list(sources, true);
+    auto done = [&] {
+      return std::none_of(sources.begin(), sources.end(), [&](const std::string& s) { return app->track_list.being_made(s); });
+    };
+    while (!done()) tcl->handle_one_event();
+    tcl->call({"update"});
+  }
+  // A source named `name` in the test's folder, of tracks named as `tracks` says.
+  std::string source_of(const std::string& name, const std::vector<std::string>& tracks) {
+    std::string content;
+    for (const std::string& track : tracks) content += "<trk><name>" + track + "</name></trk>";
+    const std::string source = (temp / name).u8string();
+    write_file(source, gpx(content));
+    return source;
+  }
+  // Every row the find keeps, scrolled into view in turn, as the person reads it: a heading
+  // as "# " and its text, a track as its mark, position and name; a heading's mark before it.
+  std::vector<std::string> rows_read() {
+    const std::string& tree = app->track_list.tree;
+    std::vector<std::string> rows;
+    for (const std::size_t row : std::vector<std::size_t>(app->track_list.rows_shown())) {
+      const std::string item = *app->track_list.item_showing(row);
+      const std::vector<std::string> values = tcl->list_elements(tcl->call({tree, "item", item, "-values"}));
+      const std::vector<std::string> tags = tcl->list_elements(tcl->call({tree, "item", item, "-tags"}));
+      const bool heading = std::find(tags.begin(), tags.end(), "heading") != tags.end();
+      rows.push_back(heading ? values[0] + "# " + values[2] : values[0] + " " + values[1] + " " + values[2]);
+    }
+    return rows;
   }
   // A click on the heading of `column`, where the person sees it.
   void click_heading(const std::string& column) {
@@ -541,4 +576,93 @@ TEST_F(TrackListTest, TheTreeHoldsOnlyTheRowsInViewAndTheWheelTheScrollBarAndThe
   EXPECT_EQ(first_in_view() + whole - 1, 300);
   EXPECT_EQ(underlined(), "300");
   EXPECT_EQ(row(300)[2], "T300");
+}
+
+TEST_F(TrackListTest, SeveralSourcesStandUnderTheirHeadingsInTheirOrderAndAHeadingsMarkChoosesItsSource) {
+  const std::string a = source_of("a.gpx", {"A1", "A2"}), b = source_of("b.gpx", {"B1", "B2", "B3"}),
+                    empty = source_of("empty.gpx", {}), missing = (temp / "missing.gpx").u8string();
+  const std::string broken_content = gpx("<trk><name>C1</name></trk>\n<trk><name>C2</name></trk>\n<trk><name>C3</nam");
+  const std::string broken = (temp / "broken.gpx").u8string();
+  write_file(broken, broken_content.substr(0, broken_content.size() - 6));
+  list_sources({a, missing, b, empty, broken});
+  const std::vector<std::string> read = rows_read();
+  ASSERT_EQ(read.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + 10),
+            (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 1 A1", "✔ 2 A2", "# missing.gpx  ·  트랙 0개  ·  파일을 열 수 없습니다.",
+                                      "✔# b.gpx  ·  트랙 3개", "✔ 1 B1", "✔ 2 B2", "✔ 3 B3",
+                                      "# empty.gpx  ·  트랙 0개  ·  트랙이 없어 분리할 수 없습니다.", read[9]}));
+  // A broken source's reason stands in its heading, in a line; its whole tracks under it.
+  EXPECT_EQ(read[9].rfind("✔# broken.gpx  ·  트랙 2개  ·  트랙 목록을 읽을 수 없습니다: ", 0), 0u) << read[9];
+  EXPECT_NE(read[9].find(" 그 앞의 온전한 트랙 2개는 저장할 수 있습니다."), std::string::npos) << read[9];
+  EXPECT_EQ(std::vector<std::string>(read.begin() + 10, read.end()), (std::vector<std::string>{"✔ 1 C1", "✔ 2 C2"}));
+  EXPECT_TRUE(app->track_list.offers_salvage(broken));
+  EXPECT_TRUE(app->track_list.cannot_split(empty));
+  EXPECT_FALSE(app->track_list.lists(missing));
+  // With several sources the queue tells of a broken one at its turn, not the list.
+  EXPECT_EQ(tcl->call({"grid", "info", app->track_list.reason_label}), "");
+  EXPECT_EQ(tcl->call({"grid", "info", app->track_list.salvage_btn}), "");
+  const std::string& status = app->track_list.status_label;
+  EXPECT_EQ(tcl->call({status, "cget", "-text"}), "선택한 트랙: 7 / 7");
+
+  // b's heading is the fifth row: its mark unchooses b's tracks only, and chooses them again.
+  click_mark(5);
+  EXPECT_EQ(app->track_list.chosen(b), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(app->track_list.chosen(a), (std::vector<bool>{true, true}));
+  EXPECT_TRUE(app->track_list.none_chosen(b));
+  EXPECT_EQ(rows_read()[4], "# b.gpx  ·  트랙 3개");
+  EXPECT_EQ(tcl->call({status, "cget", "-text"}), "선택한 트랙: 4 / 7");
+  click_mark(5);
+  EXPECT_TRUE(app->track_list.all_chosen(b));
+
+  // A track unchosen: its heading shows some chosen. Space on the heading chooses all of
+  // them, and again none.
+  click_mark(3);
+  EXPECT_EQ(rows_read()[0], "\u2013# a.gpx  ·  트랙 2개");
+  click_row(1, "name");
+  EXPECT_EQ(app->track_list.focused_row(), std::optional<std::size_t>(0));
+  press(app->track_list.tree, "<space>");
+  EXPECT_EQ(app->track_list.chosen(a), (std::vector<bool>{true, true}));
+  press(app->track_list.tree, "<space>");
+  EXPECT_EQ(app->track_list.chosen(a), (std::vector<bool>{false, false}));
+  EXPECT_EQ(app->track_list.chosen(b), (std::vector<bool>{true, true, true}));
+  // 모두 선택 chooses every track shown, of every source.
+  tcl->call({app->track_list.all_btn, "invoke"});
+  EXPECT_EQ(tcl->call({status, "cget", "-text"}), "선택한 트랙: 7 / 7");
+  EXPECT_EQ(rows_read()[0], "✔# a.gpx  ·  트랙 2개");
+
+  // One source listed anew keeps the others' rows and choice.
+  click_mark(6);
+  write_file(a, gpx("<trk><name>N1</name></trk><trk><name>N2</name></trk><trk><name>N3</name></trk>"));
+  app->track_list.list_again(a);
+  while (!app->track_list.lists(a)) tcl->handle_one_event();
+  const std::vector<std::string> again = rows_read();
+  EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 9),
+            (std::vector<std::string>{"✔# a.gpx  ·  트랙 3개", "✔ 1 N1", "✔ 2 N2", "✔ 3 N3", read[3],
+                                      "\u2013# b.gpx  ·  트랙 3개", " 1 B1", "✔ 2 B2", "✔ 3 B3"}));
+}
+
+TEST_F(TrackListTest, SeveralSourcesAreSortedEachUnderItsHeadingAndTheFindKeepsTheHeadingsOfWhatItFinds) {
+  const std::string a = source_of("a.gpx", {"Bravo", "alpha"}), b = source_of("b.gpx", {"delta", "Charlie", "echo"});
+  list_sources({a, b});
+  click_heading("name");
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 2 alpha", "✔ 1 Bravo", "✔# b.gpx  ·  트랙 3개",
+                                                   "✔ 2 Charlie", "✔ 1 delta", "✔ 3 echo"}));
+  click_heading("name");
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 1 Bravo", "✔ 2 alpha", "✔# b.gpx  ·  트랙 3개",
+                                                   "✔ 3 echo", "✔ 1 delta", "✔ 2 Charlie"}));
+  const std::string& find = app->track_list.find_entry;
+  tcl->call({find, "insert", "end", "ch"});  // Charlie and echo: a's heading goes with its tracks
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# b.gpx  ·  트랙 3개", "✔ 3 echo", "✔ 2 Charlie"}));
+  // 모두 해제 unchooses what the find shows; the heading tells of its source's others.
+  tcl->call({app->track_list.none_btn, "invoke"});
+  EXPECT_EQ(app->track_list.chosen(b), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(app->track_list.chosen(a), (std::vector<bool>{true, true}));
+  EXPECT_EQ(rows_read()[0], "\u2013# b.gpx  ·  트랙 3개");
+  // The keys go over headings and tracks alike; a heading has no picture.
+  press(app->track_list.tree, "<FocusIn>");
+  press(app->track_list.tree, "<Key-End>");
+  EXPECT_EQ(app->track_list.focused_row(), std::optional<std::size_t>(5));  // b's Charlie: after a's rows, b's heading and delta
+  press(app->track_list.tree, "<Key-Home>");
+  EXPECT_EQ(app->track_list.focused_row(), std::optional<std::size_t>(3));
+  EXPECT_EQ(tcl->call({app->track_list.picture.canvas, "find", "all"}), "");
 }
