@@ -46,8 +46,8 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
        "-column 1 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {10 0} -pady 0 -sticky sw"},
       {app->browse_file_btn, "파일 선택(F)...", nullptr, "-column 2 -row 2 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
       {app->browse_dir_btn, "폴더 선택(D)...", nullptr, "-column 2 -row 3 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady {0 10} -sticky ew"},
-      {app->split_btn, "트랙 분리 실행(S)", nullptr, "-column 2 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
-      {app->exit_btn, "닫기(C)", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
+      {app->split_btn, "트랙 분리 실행(S)", nullptr, "-column 3 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx {0 10} -pady 0 -sticky e"},
+      {app->exit_btn, "닫기(C)", nullptr, "-column 4 -row 0 -columnspan 1 -rowspan 1 -ipadx 0 -ipady 0 -padx 0 -pady 0 -sticky e"},
   };
   for (const Widget& w : widgets) {
     EXPECT_EQ(tcl->call({w.path, "cget", "-text"}), w.text);
@@ -68,7 +68,8 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({"ttk::style", "configure", "Accent.TButton", "-font"}), "{Malgun Gothic} 10 bold");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-text"}), " 진행 상황 ");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10 5 10 10");
-  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "1", "-weight"}), "1");
+  // The choice of one folder for several sources stretches, there or not.
+  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "2", "-weight"}), "1");
   // The progress has a row of its own above the buttons; the results' button is at the left.
   EXPECT_NE(tcl->call({"grid", "info", app->progress_frame}).find("-column 0 -row 6 -columnspan 3"), std::string::npos);
   EXPECT_NE(tcl->call({"grid", "info", app->actions_frame}).find("-column 0 -row 7 -columnspan 3"), std::string::npos);
@@ -78,6 +79,8 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "5", "-weight"}), "1");
   EXPECT_EQ(tcl->call({app->date_names_btn, "cget", "-text"}), "파일 이름 앞에 날짜 붙이기(N)");
   EXPECT_EQ(tcl->get_var(app->date_names_var), "0");
+  EXPECT_EQ(tcl->call({"grid", "info", app->one_folder_btn}), "") << "there only for several sources";
+  EXPECT_EQ(tcl->get_var(app->one_folder_var), "0");
   EXPECT_NE(tcl->call({"grid", "info", app->open_folder_btn}).find("-column 0 -row 0"), std::string::npos);
   EXPECT_EQ(tcl->call({"winfo", "class", app->progress_bar}), "TProgressbar");
   EXPECT_EQ(tcl->call({app->progress_bar, "cget", "-mode"}), "determinate");
