@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <variant>
 
 #include "app/listed_tracks.h"
 #include "app/read_failure_text.h"
+#include "app/source_folders.h"
 #include "app/split_run.h"
 #include "app/texts.h"
 #include "app/track_table.h"
@@ -20,7 +22,7 @@ constexpr int all_written = 0, some_written = 1, nothing_written = 2;
 
 struct Arguments {
   std::string command;             // "split" or "list"; empty where only --help or --version is asked
-  std::vector<std::string> paths;  // split: the source, then the destination; list: the source
+  std::vector<std::string> paths;  // split: the sources, then the destination; list: the source
   std::optional<std::string> tracks;
   bool date_names = false, salvage = false, json = false, quiet = false, help = false, version = false;
 };
@@ -93,10 +95,10 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
     *flag = true;
   }
   if (parsed.version) return parsed;
-  // Past the paths a command takes, the first word too many is the one that is wrong.
-  const std::size_t paths = parsed.command == "split" ? 2 : parsed.command == "list" ? 1 : 0;
-  if (parsed.paths.size() > paths) wrong = texts::bad_argument(parsed.paths[paths]);
-  if (parsed.command.empty() || parsed.paths.size() != paths) return std::nullopt;
+  if (parsed.command == "split") return parsed.paths.size() >= 2 ? std::optional(parsed) : std::nullopt;
+  // Past the source a list takes, the first word too many is the one that is wrong.
+  if (parsed.paths.size() > 1) wrong = texts::bad_argument(parsed.paths[1]);
+  if (parsed.command.empty() || parsed.paths.size() != 1) return std::nullopt;
   return parsed;
 }
 
@@ -162,10 +164,13 @@ int list_from_command_line(const Arguments& given, const Output& output) {
   return some_written;
 }
 
-int split_from_command_line(const std::string& program, const Arguments& given, const Output& output) {
+// One source split into `destination`, or into its `subfolder` there.
+int split_one_source(const std::string& program, const Arguments& given, const Output& output,
+                     const std::string& source, const std::string& destination, const std::string& subfolder) {
   SplitRequest request;
-  request.typed_source = given.paths[0];
-  request.typed_folder = given.paths[1];
+  request.typed_source = source;
+  request.typed_folder = destination;
+  request.subfolder = subfolder;
   request.paths_as_given = true;
   request.registry = xml::prefix_registry();
   request.choices.date_names = given.date_names;
@@ -175,7 +180,7 @@ int split_from_command_line(const std::string& program, const Arguments& given, 
     if (!ranges) return usage_error(program, texts::bad_track_list(*given.tracks));
     // Positions count the tracks of the source, or of what a salvage keeps of it, as this
     // survey finds them: the run splits only the file surveyed.
-    const platform::SourceFile file(platform::path_from_utf8(given.paths[0]));
+    const platform::SourceFile file(platform::path_from_utf8(source));
     if (file.is_open()) {
       const split::SurveyedSource surveyed = split::survey_source(file, given.date_names, nullptr);
       const bool salvaging = surveyed.error && given.salvage && surveyed.salvage.tracks >= 2;
@@ -217,6 +222,40 @@ int split_from_command_line(const std::string& program, const Arguments& given, 
   });
   run_split(std::move(request), channel);
   return status;
+}
+
+// The path as written, without "." and ".." steps: a source named twice so is one source.
+std::filesystem::path spelled_plainly(const std::string& path) {
+  return platform::path_from_utf8(path).lexically_normal();
+}
+
+// Each source in the order given, a source named twice once; several each into a folder of
+// its own under the destination, so that tracks of equal names do not end up side by side.
+int split_from_command_line(const std::string& program, const Arguments& given, const Output& output) {
+  const std::string& destination = given.paths.back();
+  std::vector<std::string> sources;
+  for (auto path = given.paths.begin(); path + 1 != given.paths.end(); ++path) {
+    const bool named_before = std::any_of(sources.begin(), sources.end(), [&](const std::string& source) {
+      return spelled_plainly(source) == spelled_plainly(*path);
+    });
+    if (!named_before) sources.push_back(*path);
+  }
+  if (sources.size() == 1) return split_one_source(program, given, output, sources[0], destination, {});
+  if (given.tracks) return usage_error(program, texts::tracks_of_several_sources);
+  // Every run would be refused the destination; it is said once, before any.
+  if (std::any_of(sources.begin(), sources.end(),
+                  [&](const std::string& source) { return spelled_plainly(source) == spelled_plainly(destination); })) {
+    output.complain(texts::destination_is_a_source(destination));
+    return nothing_written;
+  }
+  const std::vector<std::string> folders = source_folder_names(sources);
+  bool every_track = true, any_track = false;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const int status = split_one_source(program, given, output, sources[i], destination, folders[i]);
+    every_track = every_track && status == all_written;
+    any_track = any_track || status != nothing_written;
+  }
+  return every_track ? all_written : any_track ? some_written : nothing_written;
 }
 
 }  // namespace

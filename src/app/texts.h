@@ -188,10 +188,11 @@ inline constexpr const char* not_split = "분리하지 않음";
 // The command line. Its usage names the program as it was called (`program`); only the
 // window program opens a window without arguments (`opens_window`).
 inline std::string usage(const std::string& program, bool opens_window) {
-  return "사용법: " + program + " split 원본.gpx 저장폴더 [--tracks 목록] [--date-names] [--salvage] [--quiet]\n"
+  return "사용법: " + program + " split 원본.gpx… 저장폴더 [--tracks 목록] [--date-names] [--salvage] [--quiet]\n"
          "        " + program + " list 원본.gpx [--json]\n"
          "        " + program + " --help | --version\n"
-         "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서). 예: 1,3,5-7\n"
+         "  원본.gpx…       원본이 여럿이면 차례로 분리하여, 저장폴더 안에 원본마다 그 이름의 폴더에 저장합니다.\n"
+         "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서, 원본이 하나일 때만). 예: 1,3,5-7\n"
          "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다.\n"
          "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
          "  --quiet         오류 말고는 아무것도 출력하지 않습니다.\n"
@@ -215,6 +216,12 @@ inline std::string listed_whole_tracks(const std::string& where, std::size_t tra
 inline std::string bad_track_list(const std::string& list) { return "트랙 번호 목록이 올바르지 않습니다: " + list; }
 inline std::string track_past_end(std::size_t position, std::size_t tracks) {
   return "트랙 번호 " + std::to_string(position) + "이(가) 트랙 수(" + std::to_string(tracks) + ")보다 큽니다.";
+}
+
+// The command line, several sources.
+inline constexpr const char* tracks_of_several_sources = "--tracks는 원본이 하나일 때만 쓸 수 있습니다.";
+inline std::string destination_is_a_source(const std::string& path) {
+  return "저장 폴더가 원본 파일 중 하나입니다: " + path;
 }
 
 // Closing, the file manager, starting.
