@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/read_failure_text.h"
 #include "app/texts.h"
+#include "app/track_table.h"
 #include "platform/console.h"
 #include "gpx_sources.h"
 #include "split/file_names.h"
@@ -194,6 +195,7 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
   const std::string usage = texts::usage("quillmere", platform::window_program_has_console) + "\n";
   const std::string listed = "1\tA\t2024-05-03 06:12\t2\t1.11\n2\t아침 \"라이딩\" \\\t\t1\t0.00\n";
   const std::string missing = (temp / "missing.gpx").u8string();
+  const std::string three_path = (temp / "three.gpx").u8string(), broken_path = (temp / "broken.gpx").u8string();
   struct Case {
     std::vector<std::string> arguments;  // paths as in the test above
     int status;
@@ -232,7 +234,21 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
       {{"split", "three.gpx", "out", "--tracks", "1", "--tracks"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
       {{"split", "three.gpx", "out", "--salvage", "--salvage"}, 2, "", texts::repeated_argument("--salvage") + "\n" + usage},
       {{"list", "three.gpx", "--tracks", "1"}, 2, "", texts::bad_argument("--tracks") + "\n" + usage},  // the split's
-      {{"list", "three.gpx", "out"}, 2, "", texts::bad_argument((temp / "out").u8string()) + "\n" + usage},
+      // Several sources, each under its name; one that cannot be listed is told, and left
+      // out of the JSON.
+      {{"list", "three.gpx", "broken.gpx", "missing.gpx", "./three.gpx"}, 1,
+       texts::source_line(three_path) + "\n" + listed + "3\tC\t\t1\t0.00\n" + texts::source_line(broken_path) + "\n" +
+           listed + texts::source_line(missing) + "\n",
+       texts::listed_whole_tracks(texts::break_position(break_at.line, break_at.column), 2) + "\n" +
+           texts::source_missing(missing) + "\n"},
+      {{"list", "missing.gpx", "three.gpx", "--json"}, 1,
+       "[\n  {\"source\": " + json_string(three_path) + ", \"tracks\": [\n"
+       "    {\"position\": 1, \"name\": \"A\", \"start\": \"2024-05-03 06:12\", \"points\": 2, \"km\": 1.11},\n"
+       "    {\"position\": 2, \"name\": \"아침 \\\"라이딩\\\"\\u0009\\\\\", \"start\": null, \"points\": 1, \"km\": 0.00},\n"
+       "    {\"position\": 3, \"name\": \"C\", \"start\": null, \"points\": 1, \"km\": 0.00}\n  ]}\n]\n",
+       texts::source_missing(missing) + "\n"},
+      {{"list", "missing.gpx", "gone.gpx", "--json"}, 2, "[]\n",
+       texts::source_missing(missing) + "\n" + texts::source_missing((temp / "gone.gpx").u8string()) + "\n"},
       {{}, 2, "", usage},
   };
   for (const Case& c : cases) {
