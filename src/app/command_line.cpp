@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <variant>
 
 #include "app/listed_tracks.h"
 #include "app/read_failure_text.h"
+#include "app/source_folders.h"
 #include "app/split_run.h"
 #include "app/texts.h"
 #include "app/track_table.h"
@@ -20,7 +22,7 @@ constexpr int all_written = 0, some_written = 1, nothing_written = 2;
 
 struct Arguments {
   std::string command;             // "split" or "list"; empty where only --help or --version is asked
-  std::vector<std::string> paths;  // split: the source, then the destination; list: the source
+  std::vector<std::string> paths;  // split: the sources, then the destination; list: the sources
   std::optional<std::string> tracks;
   bool date_names = false, salvage = false, json = false, quiet = false, help = false, version = false;
 };
@@ -93,10 +95,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
     *flag = true;
   }
   if (parsed.version) return parsed;
-  // Past the paths a command takes, the first word too many is the one that is wrong.
-  const std::size_t paths = parsed.command == "split" ? 2 : parsed.command == "list" ? 1 : 0;
-  if (parsed.paths.size() > paths) wrong = texts::bad_argument(parsed.paths[paths]);
-  if (parsed.command.empty() || parsed.paths.size() != paths) return std::nullopt;
+  if (parsed.command.empty() || parsed.paths.size() < (parsed.command == "split" ? 2u : 1u)) return std::nullopt;
   return parsed;
 }
 
@@ -136,36 +135,94 @@ std::optional<std::vector<TrackRange>> track_ranges(const std::string& list) {
 
 namespace {
 
-// The tracks of the source as a split would read them: a broken source's whole ones, where
-// a salvage would keep them, which is said as well.
-int list_from_command_line(const Arguments& given, const Output& output) {
-  const std::string& source = given.paths[0];
+// The path as written, without "." and ".." steps: a source named twice so is one source.
+std::filesystem::path spelled_plainly(const std::string& path) {
+  return platform::path_from_utf8(path).lexically_normal();
+}
+
+// The sources in the order given, each once.
+std::vector<std::string> named_once(const std::vector<std::string>& paths) {
+  std::vector<std::string> sources;
+  for (const std::string& path : paths) {
+    const bool named_before = std::any_of(sources.begin(), sources.end(), [&](const std::string& source) {
+      return spelled_plainly(source) == spelled_plainly(path);
+    });
+    if (!named_before) sources.push_back(path);
+  }
+  return sources;
+}
+
+// The status over sources each told by its own: all where each was, nothing where none
+// was anything, some otherwise.
+class StatusOverSources {
+ public:
+  void add(int status) {
+    every_ = every_ && status == all_written;
+    any_ = any_ || status != nothing_written;
+  }
+  int status() const { return every_ ? all_written : any_ ? some_written : nothing_written; }
+
+ private:
+  bool every_ = true, any_ = false;
+};
+
+// The tracks of `source` as a split would read them: a broken source's whole ones, where a
+// salvage would keep them; nothing where it has none, which is told.
+std::optional<ListedSource> listed_tracks(const std::string& source, const Output& output) {
   if (!platform::exists(platform::path_from_utf8(source))) {
     output.complain(texts::source_missing(source));
-    return nothing_written;
+    return std::nullopt;
   }
   const platform::SourceFile file(platform::path_from_utf8(source));
-  const ListedSource listed = listed_source(split::survey_source(file, true, nullptr));
+  ListedSource listed = listed_source(split::survey_source(file, true, nullptr));
   if (listed.tracks.empty()) {
     if (listed.error) output.complain(texts::read_failed_line(read_error_text(*listed.error), cause_sentence(*listed.error)));
     else output.complain(texts::no_track_line);
-    return nothing_written;
+    return std::nullopt;
   }
-  if (given.json) {
-    output.say(track_json(listed));
-  } else {
-    for (const std::string& line : track_lines(listed)) output.say(line);
-  }
-  if (!listed.error) return all_written;
-  const xml::ReadPosition where = listed.error->position();
-  output.complain(texts::listed_whole_tracks(texts::break_position(where.line, where.column), listed.tracks.size()));
-  return some_written;
+  return listed;
 }
 
-int split_from_command_line(const std::string& program, const Arguments& given, const Output& output) {
+// Each source's tracks, of several each under its name: after a heading line, or as an
+// object of the JSON array that holds them. Of a broken source, it is said as well that only
+// its whole tracks were listed.
+int list_from_command_line(const Arguments& given, const Output& output) {
+  const std::vector<std::string> sources = named_once(given.paths);
+  const bool several = sources.size() > 1;
+  StatusOverSources over;
+  std::string json;  // of several sources
+  for (const std::string& source : sources) {
+    if (several && !given.json) output.say(texts::source_line(source));
+    const std::optional<ListedSource> listed = listed_tracks(source, output);
+    if (!listed) {
+      over.add(nothing_written);
+      continue;
+    }
+    if (!given.json) {
+      for (const std::string& line : track_lines(*listed)) output.say(line);
+    } else if (!several) {
+      output.say(track_json(*listed));
+    } else {
+      json += std::string(json.empty() ? "[\n" : ",\n") + "  {\"source\": " + json_string(source) +
+              ", \"tracks\": " + track_json(*listed, "  ") + "}";
+    }
+    if (listed->error) {
+      const xml::ReadPosition where = listed->error->position();
+      output.complain(texts::listed_whole_tracks(texts::break_position(where.line, where.column), listed->tracks.size()));
+    }
+    over.add(listed->error ? some_written : all_written);
+  }
+  if (several && given.json) output.say(json.empty() ? "[]" : json + "\n]");
+  return over.status();
+}
+
+// One source split into `destination`, or into its `subfolder` there.
+int split_one_source(const std::string& program, const Arguments& given, const Output& output,
+                     const std::string& source, const std::string& destination, const std::string& subfolder) {
   SplitRequest request;
-  request.typed_source = given.paths[0];
-  request.typed_folder = given.paths[1];
+  request.typed_source = source;
+  request.typed_folder = destination;
+  request.subfolder = subfolder;
   request.paths_as_given = true;
   request.registry = xml::prefix_registry();
   request.choices.date_names = given.date_names;
@@ -175,7 +232,7 @@ int split_from_command_line(const std::string& program, const Arguments& given, 
     if (!ranges) return usage_error(program, texts::bad_track_list(*given.tracks));
     // Positions count the tracks of the source, or of what a salvage keeps of it, as this
     // survey finds them: the run splits only the file surveyed.
-    const platform::SourceFile file(platform::path_from_utf8(given.paths[0]));
+    const platform::SourceFile file(platform::path_from_utf8(source));
     if (file.is_open()) {
       const split::SurveyedSource surveyed = split::survey_source(file, given.date_names, nullptr);
       const bool salvaging = surveyed.error && given.salvage && surveyed.salvage.tracks >= 2;
@@ -217,6 +274,28 @@ int split_from_command_line(const std::string& program, const Arguments& given, 
   });
   run_split(std::move(request), channel);
   return status;
+}
+
+// Each source in the order given, each once; several each into a folder of its own under the
+// destination, so that tracks of equal names do not end up side by side.
+int split_from_command_line(const std::string& program, const Arguments& given, const Output& output) {
+  const std::string& destination = given.paths.back();
+  const std::vector<std::string> sources = named_once({given.paths.begin(), given.paths.end() - 1});
+  const bool several = sources.size() > 1;
+  if (several && given.tracks) return usage_error(program, texts::tracks_of_several_sources);
+  // Every run would be refused the destination; it is said once, before any.
+  if (several && std::any_of(sources.begin(), sources.end(), [&](const std::string& source) {
+        return spelled_plainly(source) == spelled_plainly(destination);
+      })) {
+    output.complain(texts::destination_is_a_source(destination));
+    return nothing_written;
+  }
+  const std::vector<std::string> folders = several ? source_folder_names(sources) : std::vector<std::string>{""};
+  StatusOverSources over;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    over.add(split_one_source(program, given, output, sources[i], destination, folders[i]));
+  }
+  return over.status();
 }
 
 }  // namespace

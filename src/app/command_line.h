@@ -1,8 +1,9 @@
-// The command line: "split SOURCE DESTINATION [--tracks LIST] [--date-names] [--salvage]
-// [--quiet]", on the same run as the window's, with its texts, files and rules; "list SOURCE
-// [--json]", the source's tracks as the window's list shows them; --help and --version. The
-// paths are used as given. The log lines and the list go to the standard output, errors and
-// refusals to the standard error.
+// The command line: "split SOURCE… DESTINATION [--tracks LIST] [--date-names] [--salvage]
+// [--quiet]", on the same run as the window's, with its texts, files and rules, each source
+// in turn, several each into a folder of its own; "list SOURCE… [--json]", the sources'
+// tracks as the window's list shows them; --help and --version. The paths are used as given.
+// The log lines and the list go to the standard output, errors and refusals to the standard
+// error.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,8 @@
 
 // What the command line says: every chosen track was written, or listed (0); some were and
 // some not, or only the whole tracks of a broken source were (1); nothing was written, or
-// listed (2). `program` is the name the program was called by, for its usage.
+// listed (2). Over several sources: 0 where each wrote all, 2 where none wrote any, else 1.
+// `program` is the name the program was called by, for its usage.
 int run_command_line(const std::string& program, const std::vector<std::string>& arguments);
 
 // Whether the arguments are files alone, neither a command nor an option: "Open with" and a

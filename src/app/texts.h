@@ -209,15 +209,18 @@ inline std::string sources_left(std::size_t count) {
 // The command line. Its usage names the program as it was called (`program`); only the
 // window program opens a window without arguments (`opens_window`).
 inline std::string usage(const std::string& program, bool opens_window) {
-  return "사용법: " + program + " split 원본.gpx 저장폴더 [--tracks 목록] [--date-names] [--salvage] [--quiet]\n"
-         "        " + program + " list 원본.gpx [--json]\n"
+  return "사용법: " + program + " split 원본.gpx… 저장폴더 [--tracks 목록] [--date-names] [--salvage] [--quiet]\n"
+         "        " + program + " list 원본.gpx… [--json]\n"
          "        " + program + " --help | --version\n"
-         "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서). 예: 1,3,5-7\n"
+         "  원본.gpx…       원본이 여럿이면 차례로 분리하여, 저장폴더 안에 원본마다 그 이름의 폴더에 저장합니다.\n"
+         "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서, 원본이 하나일 때만). 예: 1,3,5-7\n"
          "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다.\n"
          "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
          "  --quiet         오류 말고는 아무것도 출력하지 않습니다.\n"
          "  list            트랙마다 번호, 이름, 시작 시각, 포인트 수, 거리(km)를 탭으로 나누어 출력합니다.\n"
-         "  --json          트랙 목록을 JSON 배열로 출력합니다." +
+         "                  원본이 여럿이면 원본마다 그 경로를 먼저 출력합니다.\n"
+         "  --json          트랙 목록을 JSON 배열로 출력합니다.\n"
+         "                  원본이 여럿이면 원본마다 source와 tracks를 가진 객체의 배열입니다." +
          std::string(opens_window ? "\n인수 없이 실행하면 창이 열리고, 파일만 주면 첫 파일을 원본으로 창이 열립니다." : "");
 }
 inline std::string version_line(const std::string& version) { return std::string(window_title) + " " + version; }
@@ -236,6 +239,12 @@ inline std::string listed_whole_tracks(const std::string& where, std::size_t tra
 inline std::string bad_track_list(const std::string& list) { return "트랙 번호 목록이 올바르지 않습니다: " + list; }
 inline std::string track_past_end(std::size_t position, std::size_t tracks) {
   return "트랙 번호 " + std::to_string(position) + "이(가) 트랙 수(" + std::to_string(tracks) + ")보다 큽니다.";
+}
+
+// The command line, several sources.
+inline constexpr const char* tracks_of_several_sources = "--tracks는 원본이 하나일 때만 쓸 수 있습니다.";
+inline std::string destination_is_a_source(const std::string& path) {
+  return "저장 폴더가 원본 파일 중 하나입니다: " + path;
 }
 
 // Closing, the file manager, starting.

@@ -13,7 +13,8 @@ std::string one_field(std::string text) {
   return text;
 }
 
-// `text`, valid UTF-8, as a JSON string.
+}  // namespace
+
 std::string json_string(const std::string& text) {
   std::string quoted = "\"";
   for (const char c : text) {
@@ -31,8 +32,6 @@ std::string json_string(const std::string& text) {
   return quoted + '"';
 }
 
-}  // namespace
-
 std::vector<std::string> track_lines(const ListedSource& source) {
   std::vector<std::string> lines;
   lines.reserve(source.tracks.size());
@@ -44,15 +43,15 @@ std::vector<std::string> track_lines(const ListedSource& source) {
   return lines;
 }
 
-std::string track_json(const ListedSource& source) {
+std::string track_json(const ListedSource& source, const std::string& indent) {
   std::string json = "[";
   for (std::size_t i = 0; i < source.tracks.size(); ++i) {
     const ListedTrack& track = source.tracks[i];
     const std::string_view start = track.start_text();
-    json += std::string(i == 0 ? "\n" : ",\n") + "  {\"position\": " + std::to_string(i + 1) +
+    json += std::string(i == 0 ? "\n" : ",\n") + indent + "  {\"position\": " + std::to_string(i + 1) +
             ", \"name\": " + json_string(track.name) +
             ", \"start\": " + (start.empty() ? "null" : json_string(std::string(start))) +
             ", \"points\": " + std::to_string(track.points) + ", \"km\": " + track.kilometres() + "}";
   }
-  return json + (source.tracks.empty() ? "]" : "\n]");
+  return json + (source.tracks.empty() ? "]" : "\n" + indent + "]");
 }

@@ -9,5 +9,7 @@
 
 // The lines of the tab-separated table, without their line breaks.
 std::vector<std::string> track_lines(const ListedSource& source);
-// The JSON array, one object a line.
-std::string track_json(const ListedSource& source);
+// The JSON array, one object a line, each line after the first starting with `indent`.
+std::string track_json(const ListedSource& source, const std::string& indent = "");
+// `text`, valid UTF-8, as a JSON string.
+std::string json_string(const std::string& text);

@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/read_failure_text.h"
 #include "app/texts.h"
+#include "app/track_table.h"
 #include "platform/console.h"
 #include "gpx_sources.h"
 #include "split/file_names.h"
@@ -30,9 +31,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The files a run left in `folder`: a refused run may not have made it.
+// The files a run left in `folder` and in the folders of several sources there, as
+// "source/name": a refused run may not have made it.
 std::vector<std::string> files_left_in(const fs::path& folder) {
-  return fs::exists(folder) ? files_in(folder) : std::vector<std::string>{};
+  std::vector<std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const std::string& name : files_in(folder)) {
+    if (!fs::is_directory(folder / fs::u8path(name))) files.push_back(name);
+    else for (const std::string& file : files_in(folder / fs::u8path(name))) files.push_back(name + "/" + file);
+  }
+  return files;
 }
 
 // What a captured stream says, as UTF-8: on Windows, output to a file is in the code page
@@ -87,7 +95,15 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
       {{"split", "three.gpx", "out", "--tracks", "1-2,3-3,2"}, 0, {"B.gpx", "아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
       {{"split", "three.gpx", "out", "--tracks"}, 2, {}},
       {{"split", "three.gpx"}, 2, {}},
-      {{"split", "three.gpx", "out", "extra"}, 2, {}},
+      // Several sources: each into its own folder, the options for every one, a failed one
+      // told and the next split all the same; a source named twice is split once.
+      {{"split", "three.gpx", "broken.gpx", "one.gpx", "out", "--date-names", "--salvage"}, 1,
+       {"broken/2024-05-03 아침 라이딩.gpx", "broken/아침 라이딩.gpx", "three/2024-05-03 아침 라이딩.gpx", "three/B.gpx",
+        "three/아침 라이딩.gpx"}},
+      {{"split", "missing.gpx", "three.gpx", "out"}, 1, {"three/B.gpx", "three/아침 라이딩.gpx", "three/아침 라이딩_1.gpx"}},
+      {{"split", "missing.gpx", "none.gpx", "out"}, 2, {}},
+      {{"split", "three.gpx", "one.gpx", "out", "--tracks", "1"}, 2, {}},  // positions of which source?
+      {{"split", "three.gpx", "three.gpx", "out"}, 0, {"B.gpx", "아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
       {{"split", "three.gpx", "out", "--all"}, 2, {}},
       {{"join", "three.gpx", "out"}, 2, {}},
   };
@@ -113,6 +129,31 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
   ASSERT_EQ(files_in(temp / "cli"), files_in(temp / "window"));
   for (const std::string& file : files_in(temp / "cli")) {
     EXPECT_EQ(read_file(temp / "cli" / fs::u8path(file)), read_file(temp / "window" / fs::u8path(file))) << file;
+  }
+  // Two sources of equal track names, the files of each in its own folder, as the window's
+  // split writes them, and each run's lines naming its source and its folder.
+  fs::create_directory(temp / "again");
+  write_file(temp / "again" / "three.gpx", gpx(track("B", at_time("2024-05-04T01:00:00Z")) + track("아침 라이딩")));
+  fs::create_directory(temp / "window again");
+  split::split_source(temp / "again" / "three.gpx", temp / "window again", registry, split::file_stem, recorder);
+  const fs::path several = temp / "several";
+  const std::string sources[] = {(temp / "three.gpx").u8string(), (temp / "again" / "three.gpx").u8string()};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_command_line("quillmere", {"split", sources[0], sources[1], several.u8string()}), 0);
+  const std::string log = captured_text(testing::internal::GetCapturedStdout());
+  auto begun = [&](const std::string& source, const std::string& folder) {
+    return log.find(texts::source_line(source) + "\n" + texts::folder_line((several / folder).u8string()));
+  };
+  const std::size_t first = begun(sources[0], "three"), second = begun(sources[1], "three_1");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_NE(second, std::string::npos) << log;
+  EXPECT_LT(first, second) << log;
+  for (const auto& [mine, window] :
+       {std::pair{several / "three", temp / "window"}, {several / "three_1", temp / "window again"}}) {
+    ASSERT_EQ(files_in(mine), files_in(window));
+    for (const std::string& file : files_in(mine)) {
+      EXPECT_EQ(read_file(mine / fs::u8path(file)), read_file(window / fs::u8path(file))) << file;
+    }
   }
   // Arguments are used as given: a name that ends in a space is that name.
   write_file(temp / "three.gpx ", three);
@@ -154,6 +195,7 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
   const std::string usage = texts::usage("quillmere", platform::window_program_has_console) + "\n";
   const std::string listed = "1\tA\t2024-05-03 06:12\t2\t1.11\n2\t아침 \"라이딩\" \\\t\t1\t0.00\n";
   const std::string missing = (temp / "missing.gpx").u8string();
+  const std::string three_path = (temp / "three.gpx").u8string(), broken_path = (temp / "broken.gpx").u8string();
   struct Case {
     std::vector<std::string> arguments;  // paths as in the test above
     int status;
@@ -179,12 +221,34 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
        texts::namespace_warning(break_text) + "\n" + texts::read_failed_line(break_text, "") + "\n" +
            texts::salvage_hint(2) + "\n"},
       {{"split", "three.gpx", "out", "--quiet"}, 0, "", ""},
+      // Several sources: one that fails is told, quiet or not, and the next is split.
+      {{"split", "broken.gpx", "three.gpx", "out", "--quiet"}, 1, "",
+       texts::namespace_warning(break_text) + "\n" + texts::read_failed_line(break_text, "") + "\n" +
+           texts::salvage_hint(2) + "\n"},
+      {{"split", "three.gpx", "broken.gpx", "out", "--tracks", "1"}, 2, "",
+       std::string(texts::tracks_of_several_sources) + "\n" + usage},
+      {{"split", "broken.gpx", "three.gpx", "three.gpx"}, 2, "",
+       texts::destination_is_a_source((temp / "three.gpx").u8string()) + "\n"},
       {{"split", "three.gpx", "out", "--quiet", "--tracks", "4"}, 2, "", texts::track_past_end(4, 3) + "\n"},
       {{"split", "three.gpx", "out", "--tracks", "1", "--tracks", "2"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
       {{"split", "three.gpx", "out", "--tracks", "1", "--tracks"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
       {{"split", "three.gpx", "out", "--salvage", "--salvage"}, 2, "", texts::repeated_argument("--salvage") + "\n" + usage},
       {{"list", "three.gpx", "--tracks", "1"}, 2, "", texts::bad_argument("--tracks") + "\n" + usage},  // the split's
-      {{"list", "three.gpx", "out"}, 2, "", texts::bad_argument((temp / "out").u8string()) + "\n" + usage},
+      // Several sources, each under its name; one that cannot be listed is told, and left
+      // out of the JSON.
+      {{"list", "three.gpx", "broken.gpx", "missing.gpx", "./three.gpx"}, 1,
+       texts::source_line(three_path) + "\n" + listed + "3\tC\t\t1\t0.00\n" + texts::source_line(broken_path) + "\n" +
+           listed + texts::source_line(missing) + "\n",
+       texts::listed_whole_tracks(texts::break_position(break_at.line, break_at.column), 2) + "\n" +
+           texts::source_missing(missing) + "\n"},
+      {{"list", "missing.gpx", "three.gpx", "--json"}, 1,
+       "[\n  {\"source\": " + json_string(three_path) + ", \"tracks\": [\n"
+       "    {\"position\": 1, \"name\": \"A\", \"start\": \"2024-05-03 06:12\", \"points\": 2, \"km\": 1.11},\n"
+       "    {\"position\": 2, \"name\": \"아침 \\\"라이딩\\\"\\u0009\\\\\", \"start\": null, \"points\": 1, \"km\": 0.00},\n"
+       "    {\"position\": 3, \"name\": \"C\", \"start\": null, \"points\": 1, \"km\": 0.00}\n  ]}\n]\n",
+       texts::source_missing(missing) + "\n"},
+      {{"list", "missing.gpx", "gone.gpx", "--json"}, 2, "[]\n",
+       texts::source_missing(missing) + "\n" + texts::source_missing((temp / "gone.gpx").u8string()) + "\n"},
       {{}, 2, "", usage},
   };
   for (const Case& c : cases) {
