@@ -221,7 +221,7 @@ inline std::string usage(const std::string& program, bool opens_window) {
          "                  원본이 여럿이면 원본마다 그 경로를 먼저 출력합니다.\n"
          "  --json          트랙 목록을 JSON 배열로 출력합니다.\n"
          "                  원본이 여럿이면 원본마다 source와 tracks를 가진 객체의 배열입니다." +
-         std::string(opens_window ? "\n인수 없이 실행하면 창이 열리고, 파일만 주면 첫 파일을 원본으로 창이 열립니다." : "");
+         std::string(opens_window ? "\n인수 없이 실행하면 창이 열리고, 파일만 주면 그 파일들을 원본으로 창이 열립니다." : "");
 }
 inline std::string version_line(const std::string& version) { return std::string(window_title) + " " + version; }
 inline std::string bad_argument(const std::string& argument) { return "알 수 없는 인수입니다: " + argument; }
