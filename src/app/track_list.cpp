@@ -264,14 +264,14 @@ void TrackList::list(const std::vector<std::string>& typed, bool again) {
 }
 
 void TrackList::list_again(const std::string& typed) {
-  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
-  if (at == sources_.end()) return;
+  const std::optional<std::size_t> k = source_index(typed);
+  if (!k) return;
   if (!several()) return list({typed}, true);
-  const auto k = static_cast<std::size_t>(at - sources_.begin());
-  if (at->state == Source::State::listing) give_up_listing();
-  replace_rows(k, 0);
-  at->listed.reset();
-  at->state = Source::State::waiting;
+  Source& source = sources_[*k];
+  if (source.state == Source::State::listing) give_up_listing();
+  replace_rows(*k, 0);
+  source.listed.reset();
+  source.state = Source::State::waiting;
   show_rows();
   show_count();
   list_next();
@@ -357,11 +357,11 @@ void TrackList::replace_rows(std::size_t k, std::size_t tracks) {
 }
 
 void TrackList::leave_to_run(const std::string& typed) {
-  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
-  if (at == sources_.end() || at->state == Source::State::listed) return;
-  if (at->state == Source::State::listing) give_up_listing();
+  const std::optional<std::size_t> k = source_index(typed);
+  if (!k || sources_[*k].state == Source::State::listed) return;
+  if (sources_[*k].state == Source::State::listing) give_up_listing();
   show_status("");  // the run's progress is the one shown
-  at->state = Source::State::left_to_run;
+  sources_[*k].state = Source::State::left_to_run;
   list_next();
 }
 
@@ -384,9 +384,15 @@ void TrackList::take_list(std::shared_ptr<const ListedSource> listed) {
   show_source(static_cast<std::size_t>(at - sources_.begin()));
 }
 
-const TrackList::Source* TrackList::source_of(const std::string& typed) const {
+std::optional<std::size_t> TrackList::source_index(const std::string& typed) const {
   const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
-  return at == sources_.end() ? nullptr : &*at;
+  if (at == sources_.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - sources_.begin());
+}
+
+const TrackList::Source* TrackList::source_of(const std::string& typed) const {
+  const std::optional<std::size_t> k = source_index(typed);
+  return k ? &sources_[*k] : nullptr;
 }
 
 std::size_t TrackList::source_at(std::size_t row) const {

@@ -148,6 +148,7 @@ class TrackList {
   bool several() const { return sources_.size() > 1; }
   // The source that `typed` means, of those listed; the one that `row` belongs to; whether
   // `row` is a heading; the first row of a source's tracks.
+  std::optional<std::size_t> source_index(const std::string& typed) const;
   const Source* source_of(const std::string& typed) const;
   std::size_t source_at(std::size_t row) const;
   bool is_heading(std::size_t row) const;
