@@ -264,14 +264,14 @@ void TrackList::list(const std::vector<std::string>& typed, bool again) {
 }
 
 void TrackList::list_again(const std::string& typed) {
-  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
-  if (at == sources_.end()) return;
+  const std::optional<std::size_t> k = source_index(typed);
+  if (!k) return;
   if (!several()) return list({typed}, true);
-  const auto k = static_cast<std::size_t>(at - sources_.begin());
-  if (at->state == Source::State::listing) give_up_listing();
-  replace_rows(k, 0);
-  at->listed.reset();
-  at->state = Source::State::waiting;
+  Source& source = sources_[*k];
+  if (source.state == Source::State::listing) give_up_listing();
+  replace_rows(*k, 0);
+  source.listed.reset();
+  source.state = Source::State::waiting;
   show_rows();
   show_count();
   list_next();
@@ -279,7 +279,8 @@ void TrackList::list_again(const std::string& typed) {
 
 void TrackList::list_next() {
   if (listing_) return;
-  const auto next = std::find_if(sources_.begin(), sources_.end(), [](const Source& s) { return s.state == Source::State::waiting; });
+  const auto next = std::find_if(sources_.begin(), sources_.end(),
+                                 [](const Source& s) { return s.state == Source::State::waiting; });
   if (next == sources_.end()) return;
   next->state = Source::State::listing;
   const auto k = static_cast<std::size_t>(next - sources_.begin());
@@ -351,17 +352,19 @@ void TrackList::replace_rows(std::size_t k, std::size_t tracks) {
     else focused_ = moved(*focused_);
   }
   anchor_ = anchor_ >= first && anchor_ < old_end ? first : moved(anchor_);
-  for (std::size_t later = k + 1; later < sources_.size(); ++later) sources_[later].first_row = moved(sources_[later].first_row);
+  for (std::size_t later = k + 1; later < sources_.size(); ++later) {
+    sources_[later].first_row = moved(sources_[later].first_row);
+  }
   source.tracks = tracks;
   picture_focused_row();
 }
 
 void TrackList::leave_to_run(const std::string& typed) {
-  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
-  if (at == sources_.end() || at->state == Source::State::listed) return;
-  if (at->state == Source::State::listing) give_up_listing();
+  const std::optional<std::size_t> k = source_index(typed);
+  if (!k || sources_[*k].state == Source::State::listed) return;
+  if (sources_[*k].state == Source::State::listing) give_up_listing();
   show_status("");  // the run's progress is the one shown
-  at->state = Source::State::left_to_run;
+  sources_[*k].state = Source::State::left_to_run;
   list_next();
 }
 
@@ -376,7 +379,8 @@ void TrackList::run_ended() {
 }
 
 void TrackList::take_list(std::shared_ptr<const ListedSource> listed) {
-  const auto at = std::find_if(sources_.begin(), sources_.end(), [](const Source& s) { return s.state == Source::State::left_to_run; });
+  const auto at = std::find_if(sources_.begin(), sources_.end(),
+                               [](const Source& s) { return s.state == Source::State::left_to_run; });
   if (at == sources_.end()) return;
   at->state = Source::State::listed;
   at->listed = std::move(listed);
@@ -384,9 +388,15 @@ void TrackList::take_list(std::shared_ptr<const ListedSource> listed) {
   show_source(static_cast<std::size_t>(at - sources_.begin()));
 }
 
-const TrackList::Source* TrackList::source_of(const std::string& typed) const {
+std::optional<std::size_t> TrackList::source_index(const std::string& typed) const {
   const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
-  return at == sources_.end() ? nullptr : &*at;
+  if (at == sources_.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - sources_.begin());
+}
+
+const TrackList::Source* TrackList::source_of(const std::string& typed) const {
+  const std::optional<std::size_t> k = source_index(typed);
+  return k ? &sources_[*k] : nullptr;
 }
 
 std::size_t TrackList::source_at(std::size_t row) const {
@@ -459,7 +469,8 @@ void TrackList::show_rows() {
     }
     // A source none of whose tracks the find keeps has its heading hidden too.
     if (several() && !found_.empty() && shown_rows_.size() == heading_at + 1) shown_rows_.pop_back();
-    if (sort_column_.empty() || source.tracks == 0) continue;
+    const std::size_t first_shown = heading_at + (several() ? 1 : 0);
+    if (sort_column_.empty() || shown_rows_.size() <= first_shown) continue;
     const std::vector<ListedTrack>& tracks = source.listed->tracks;
     std::vector<std::string> names;  // folded once, not at each comparison
     if (sort_column_ == "name") {
@@ -476,8 +487,7 @@ void TrackList::show_rows() {
       if (sort_column_ == "length") return tracks[a].length < tracks[b].length;
       return a < b;
     };
-    const auto tracks_shown = shown_rows_.begin() + static_cast<std::ptrdiff_t>(std::min(shown_rows_.size(), heading_at + (several() ? 1 : 0)));
-    std::stable_sort(tracks_shown, shown_rows_.end(), [&](std::size_t a, std::size_t b) {
+    std::stable_sort(shown_rows_.begin() + static_cast<std::ptrdiff_t>(first_shown), shown_rows_.end(), [&](std::size_t a, std::size_t b) {
       return sort_descending_ ? before(b, a) : before(a, b);
     });
   }
@@ -727,7 +737,8 @@ void TrackList::choose_all(bool chosen) {
 void TrackList::show_count() {
   // No track: nothing to count or choose, and the reasons say why.
   const std::size_t tracks = chosen_.size() - (several() ? sources_.size() : 0);
-  show_status(tracks == 0 ? "" : texts::listed(static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true)), tracks));
+  const auto chosen = static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true));
+  show_status(tracks == 0 ? "" : texts::listed(chosen, tracks));
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", tracks == 0 ? "disabled" : "!disabled"});
   if (changed_) changed_();
 }

@@ -65,8 +65,8 @@ class TrackList {
   bool cannot_split(const std::string& typed) const;
   bool offers_salvage(const std::string& typed) const;
 
-  // The rows (by position from 0) that the find keeps, in the order shown; those selected,
-  // in the source's order; the focused one.
+  // The rows (by their place in the sequence, from 0) that the find keeps, in the order
+  // shown; those selected, in the sequence's order; the focused one.
   const std::vector<std::size_t>& rows_shown() const { return shown_rows_; }
   std::vector<std::size_t> rows_selected() const;
   std::optional<std::size_t> focused_row() const { return focused_; }
@@ -75,8 +75,8 @@ class TrackList {
   std::optional<std::string> item_showing(std::size_t row);
 
   // What the mouse and the keys do. A press on a row's mark changes its choice (a heading's:
-  // of all its source's tracks); elsewhere
-  // on a row it selects it (`how`: "only", "range" from the anchor, "add" or take away).
+  // of all its source's tracks); elsewhere on a row it selects it (`how`: "only", "range"
+  // from the anchor, "add" or take away).
   // Whether the press fell on a row.
   bool press_row_at(const std::string& x, const std::string& y, const std::string& how);
   // Moves the focus by a key (Up, Down, Home, End, Prior, Next), selecting the range from
@@ -148,6 +148,7 @@ class TrackList {
   bool several() const { return sources_.size() > 1; }
   // The source that `typed` means, of those listed; the one that `row` belongs to; whether
   // `row` is a heading; the first row of a source's tracks.
+  std::optional<std::size_t> source_index(const std::string& typed) const;
   const Source* source_of(const std::string& typed) const;
   std::size_t source_at(std::size_t row) const;
   bool is_heading(std::size_t row) const;

@@ -109,7 +109,9 @@ void QuillmereApp::save_whole_tracks() {
 split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
   split::SplitChoices choices;
   choices.date_names = tcl_.get_var(date_names_var) == "1";
-  if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) choices.chosen = track_list.chosen(typed_source);
+  if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) {
+    choices.chosen = track_list.chosen(typed_source);
+  }
   return choices;
 }
 

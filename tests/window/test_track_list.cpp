@@ -81,11 +81,14 @@ class TrackListTest : public AppTest {
     return text;
   }
   // Lists `sources` side by side, as several dropped or chosen, and waits for all of them.
-  void list_sources(const std::vector<std::string>& sources) {
-    // Away from the source's entry first, which lists its own text once it loses the focus.
+  // The focus away from the source's entry, which lists its own text once it loses it.
+  void leave_source_entry() {
     tcl->call({"update"});
     tcl->call({"focus", "-force", app->output_entry});
     tcl->call({"update"});
+  }
+  void list_sources(const std::vector<std::string>& sources) {
+    leave_source_entry();
     app->track_list.list(sources, true);
     auto done = [&] {
       return std::none_of(sources.begin(), sources.end(), [&](const std::string& s) { return app->track_list.being_made(s); });
@@ -665,4 +668,23 @@ TEST_F(TrackListTest, SeveralSourcesAreSortedEachUnderItsHeadingAndTheFindKeepsT
   press(app->track_list.tree, "<Key-Home>");
   EXPECT_EQ(app->track_list.focused_row(), std::optional<std::size_t>(3));
   EXPECT_EQ(tcl->call({app->track_list.picture.canvas, "find", "all"}), "");
+}
+
+TEST_F(TrackListTest, ASourceOfSeveralSplitWhileItIsBeingListedTakesItsRowsFromTheRunAndTheOthersAreListedMeanwhile) {
+  const std::string a = source_of("a.gpx", {"A1", "A2"}), b = source_of("b.gpx", {"B1", "B2"});
+  leave_source_entry();
+  app->track_list.list({a, b}, true);
+  // a is split before its listing is done: the run reads it, and its rows come from what the
+  // run read; b is listed beside it.
+  EXPECT_TRUE(app->track_list.being_made(a));
+  EXPECT_TRUE(app->track_list.being_made(b));
+  tcl->set_var(app->file_path_var, a);
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  tcl->call({app->split_btn, "invoke"});
+  EXPECT_FALSE(app->track_list.being_made(a));
+  wait_for_run();
+  EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A1.gpx", "A2.gpx"}));
+  while (!app->track_list.lists(a) || !app->track_list.lists(b)) tcl->handle_one_event();
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 1 A1", "✔ 2 A2", "✔# b.gpx  ·  트랙 2개",
+                                                   "✔ 1 B1", "✔ 2 B2"}));
 }
