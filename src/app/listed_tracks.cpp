@@ -11,9 +11,9 @@ std::string_view ListedTrack::start_text() const {
   return {start.data(), end ? static_cast<std::size_t>(end - start.data()) : start.size()};
 }
 
-std::string ListedTrack::kilometres() const {
+std::string ListedTrack::kilometres_text(double metres) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", length / 1000);
+  std::snprintf(text, sizeof text, "%.2f", metres / 1000);
   return text;
 }
 

@@ -26,7 +26,8 @@ struct ListedTrack {
 
   std::string_view start_text() const;
   // The length in kilometres, to two decimals: "12.34".
-  std::string kilometres() const;
+  std::string kilometres() const { return kilometres_text(length); }
+  static std::string kilometres_text(double metres);
 };
 
 struct ListedSource {

@@ -256,9 +256,10 @@ inline std::string cannot_start(const std::string& error) { return "퀼미어를
 inline std::string tk_not_started(const std::string& error) { return "Tcl/Tk를 시작하지 못했습니다: " + error; }
 
 // The list of several sources: each source's heading row.
-inline std::string source_heading(const std::string& name, std::size_t tracks, const std::string& reason) {
-  return name + "  \u00B7  트랙 " + std::to_string(tracks) + "개" + (reason.empty() ? "" : "  \u00B7  " + reason);
-}
-inline constexpr const char* source_not_opened = "파일을 열 수 없습니다.";
+inline std::string source_tracks(std::size_t tracks) { return "트랙 " + std::to_string(tracks) + "개"; }
+inline std::string source_whole_tracks(std::size_t tracks) { return "온전한 트랙 " + std::to_string(tracks) + "개"; }
+inline std::string source_reason(const std::string& name, const std::string& reason) { return name + ": " + reason; }
+inline constexpr const char* source_not_opened = "열 수 없음";
+inline constexpr const char* source_not_opened_reason = "파일을 열 수 없습니다.";
 
 }  // namespace texts

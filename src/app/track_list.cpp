@@ -332,6 +332,15 @@ void TrackList::show_source(std::size_t k) {
     show_reason(reason_not_split(*source.listed));
     if (source.listed->error && !source.listed->tracks.empty()) tcl_.call({"grid", "configure", salvage_btn});
   }
+  source.points = 0;
+  source.length = 0;
+  if (source.listed) {
+    for (const ListedTrack& track : source.listed->tracks) {
+      source.points += track.points;
+      source.length += track.length;
+    }
+  }
+  if (several()) show_reasons();
   replace_rows(k, source.listed && !unreadable(source.listed) ? source.listed->tracks.size() : 0);
   show_rows();
   show_count();
@@ -547,13 +556,30 @@ std::string TrackList::heading_values(const Source& source) const {
   const auto first = chosen_.begin() + static_cast<std::ptrdiff_t>(first_track_row(source));
   const auto chosen = static_cast<std::size_t>(std::count(first, first + static_cast<std::ptrdiff_t>(source.tracks), true));
   const char* mark = chosen == 0 ? "" : chosen == source.tracks ? "\u2714" : "\u2013";
-  std::string text = source.name;
+  // Beside the file's name, the columns of its tracks say what it holds: how many, or why
+  // it cannot be split (beneath the rows at length), and their points and kilometres.
+  std::string holds;
   if (source.state == Source::State::listed) {
-    std::string reason = source.listed ? reason_not_split(*source.listed) : texts::source_not_opened;
-    std::replace(reason.begin(), reason.end(), '\n', ' ');  // a row holds one line
-    text = texts::source_heading(source.name, source.tracks, reason);
+    const std::size_t tracks = source.tracks;
+    if (!source.listed) holds = texts::source_not_opened;
+    else if (source.listed->error) holds = tracks > 0 ? texts::source_whole_tracks(tracks) : texts::unreadable;
+    else holds = tracks == 0 ? texts::no_track : tracks == 1 ? texts::one_track : texts::source_tracks(tracks);
   }
-  return tcl_.call({"list", mark, "", text, "", "", ""});
+  const bool totals = source.tracks > 0;
+  return tcl_.call({"list", mark, "", source.name, holds, totals ? std::to_string(source.points) : "",
+                    totals ? ListedTrack::kilometres_text(source.length) : ""});
+}
+
+void TrackList::show_reasons() {
+  std::string reasons;
+  for (const Source& source : sources_) {
+    if (source.state != Source::State::listed) continue;
+    std::string reason = source.listed ? reason_not_split(*source.listed) : texts::source_not_opened_reason;
+    if (reason.empty()) continue;
+    std::replace(reason.begin(), reason.end(), '\n', ' ');  // a line for each source
+    reasons += (reasons.empty() ? "" : "\n") + texts::source_reason(source.name, reason);
+  }
+  show_reason(reasons);
 }
 
 void TrackList::scroll_view(const std::vector<std::string>& how) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +109,8 @@ class TrackList {
     std::shared_ptr<const ListedSource> listed;  // null where no file opens
     std::size_t first_row = 0;  // its heading's with several sources, else its first track's
     std::size_t tracks = 0;     // the rows of its tracks
+    std::uint64_t points = 0;   // over its tracks, as its heading shows them
+    double length = 0;
   };
 
   // Stops waiting for the listing under way: it ends at its next buffer, or whenever a
@@ -118,6 +121,8 @@ class TrackList {
   void show_status(const std::string& text);
   // Why the source cannot be split, beneath the rows; nothing hides it.
   void show_reason(const std::string& text);
+  // Beneath the rows of several sources: why each of those that cannot be split cannot.
+  void show_reasons();
   // Puts the rows of source `k`, just listed, under its heading, or says why it has none.
   void show_source(std::size_t k);
   // Puts `tracks` rows, all chosen, in place of source `k`'s.

@@ -114,7 +114,8 @@ class TrackListTest : public AppTest {
       const std::vector<std::string> values = tcl->list_elements(tcl->call({tree, "item", item, "-values"}));
       const std::vector<std::string> tags = tcl->list_elements(tcl->call({tree, "item", item, "-tags"}));
       const bool heading = std::find(tags.begin(), tags.end(), "heading") != tags.end();
-      rows.push_back(heading ? values[0] + "# " + values[2] : values[0] + " " + values[1] + " " + values[2]);
+      rows.push_back(heading ? values[0] + "# " + values[2] + " | " + values[3]
+                             : values[0] + " " + values[1] + " " + values[2]);
     }
     return rows;
   }
@@ -590,19 +591,27 @@ TEST_F(TrackListTest, SeveralSourcesStandUnderTheirHeadingsInTheirOrderAndAHeadi
   list_sources({a, missing, b, empty, broken});
   const std::vector<std::string> read = rows_read();
   ASSERT_EQ(read.size(), 12u);
-  EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + 10),
-            (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 1 A1", "✔ 2 A2", "# missing.gpx  ·  트랙 0개  ·  파일을 열 수 없습니다.",
-                                      "✔# b.gpx  ·  트랙 3개", "✔ 1 B1", "✔ 2 B2", "✔ 3 B3",
-                                      "# empty.gpx  ·  트랙 0개  ·  트랙이 없어 분리할 수 없습니다.", read[9]}));
-  // A broken source's reason stands in its heading, in a line; its whole tracks under it.
-  EXPECT_EQ(read[9].rfind("✔# broken.gpx  ·  트랙 2개  ·  트랙 목록을 읽을 수 없습니다: ", 0), 0u) << read[9];
-  EXPECT_NE(read[9].find(" 그 앞의 온전한 트랙 2개는 저장할 수 있습니다."), std::string::npos) << read[9];
-  EXPECT_EQ(std::vector<std::string>(read.begin() + 10, read.end()), (std::vector<std::string>{"✔ 1 C1", "✔ 2 C2"}));
+  EXPECT_EQ(read, (std::vector<std::string>{"✔# a.gpx | 트랙 2개", "✔ 1 A1", "✔ 2 A2", "# missing.gpx | 열 수 없음",
+                                           "✔# b.gpx | 트랙 3개", "✔ 1 B1", "✔ 2 B2", "✔ 3 B3", "# empty.gpx | 트랙 없음",
+                                           "✔# broken.gpx | 온전한 트랙 2개", "✔ 1 C1", "✔ 2 C2"}));
+  // The heading of a source with tracks adds up their points and kilometres.
+  const std::vector<std::string> a_heading =
+      tcl->list_elements(tcl->call({app->track_list.tree, "item", *app->track_list.item_showing(0), "-values"}));
+  const std::vector<std::string> a1 =
+      tcl->list_elements(tcl->call({app->track_list.tree, "item", *app->track_list.item_showing(1), "-values"}));
+  EXPECT_EQ(a_heading[4], std::to_string(2 * std::stoi(a1[4])));
   EXPECT_TRUE(app->track_list.offers_salvage(broken));
   EXPECT_TRUE(app->track_list.cannot_split(empty));
   EXPECT_FALSE(app->track_list.lists(missing));
-  // With several sources the queue tells of a broken one at its turn, not the list.
-  EXPECT_EQ(tcl->call({"grid", "info", app->track_list.reason_label}), "");
+  // Why those that cannot be split cannot, beneath the rows, a line each; the queue asks
+  // about the whole tracks of a broken one at its turn.
+  const std::vector<std::string> reasons =
+      tcl->list_elements(tcl->call({"split", tcl->call({app->track_list.reason_label, "cget", "-text"}), "\n"}));
+  ASSERT_EQ(reasons.size(), 3u);
+  EXPECT_EQ(reasons[0], "missing.gpx: 파일을 열 수 없습니다.");
+  EXPECT_EQ(reasons[1], "empty.gpx: 트랙이 없어 분리할 수 없습니다.");
+  EXPECT_EQ(reasons[2].rfind("broken.gpx: 트랙 목록을 읽을 수 없습니다: ", 0), 0u) << reasons[2];
+  EXPECT_NE(reasons[2].find(" 그 앞의 온전한 트랙 2개는 저장할 수 있습니다."), std::string::npos) << reasons[2];
   EXPECT_EQ(tcl->call({"grid", "info", app->track_list.salvage_btn}), "");
   const std::string& status = app->track_list.status_label;
   EXPECT_EQ(tcl->call({status, "cget", "-text"}), "선택한 트랙: 7 / 7");
@@ -612,7 +621,7 @@ TEST_F(TrackListTest, SeveralSourcesStandUnderTheirHeadingsInTheirOrderAndAHeadi
   EXPECT_EQ(app->track_list.chosen(b), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(app->track_list.chosen(a), (std::vector<bool>{true, true}));
   EXPECT_TRUE(app->track_list.none_chosen(b));
-  EXPECT_EQ(rows_read()[4], "# b.gpx  ·  트랙 3개");
+  EXPECT_EQ(rows_read()[4], "# b.gpx | 트랙 3개");
   EXPECT_EQ(tcl->call({status, "cget", "-text"}), "선택한 트랙: 4 / 7");
   click_mark(5);
   EXPECT_TRUE(app->track_list.all_chosen(b));
@@ -620,7 +629,7 @@ TEST_F(TrackListTest, SeveralSourcesStandUnderTheirHeadingsInTheirOrderAndAHeadi
   // A track unchosen: its heading shows some chosen. Space on the heading chooses all of
   // them, and again none.
   click_mark(3);
-  EXPECT_EQ(rows_read()[0], "\u2013# a.gpx  ·  트랙 2개");
+  EXPECT_EQ(rows_read()[0], "\u2013# a.gpx | 트랙 2개");
   click_row(1, "name");
   EXPECT_EQ(app->track_list.focused_row(), std::optional<std::size_t>(0));
   press(app->track_list.tree, "<space>");
@@ -631,7 +640,7 @@ TEST_F(TrackListTest, SeveralSourcesStandUnderTheirHeadingsInTheirOrderAndAHeadi
   // 모두 선택 chooses every track shown, of every source.
   tcl->call({app->track_list.all_btn, "invoke"});
   EXPECT_EQ(tcl->call({status, "cget", "-text"}), "선택한 트랙: 7 / 7");
-  EXPECT_EQ(rows_read()[0], "✔# a.gpx  ·  트랙 2개");
+  EXPECT_EQ(rows_read()[0], "✔# a.gpx | 트랙 2개");
 
   // One source listed anew keeps the others' rows and choice.
   click_mark(6);
@@ -640,27 +649,27 @@ TEST_F(TrackListTest, SeveralSourcesStandUnderTheirHeadingsInTheirOrderAndAHeadi
   while (!app->track_list.lists(a)) tcl->handle_one_event();
   const std::vector<std::string> again = rows_read();
   EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 9),
-            (std::vector<std::string>{"✔# a.gpx  ·  트랙 3개", "✔ 1 N1", "✔ 2 N2", "✔ 3 N3", read[3],
-                                      "\u2013# b.gpx  ·  트랙 3개", " 1 B1", "✔ 2 B2", "✔ 3 B3"}));
+            (std::vector<std::string>{"✔# a.gpx | 트랙 3개", "✔ 1 N1", "✔ 2 N2", "✔ 3 N3", read[3],
+                                      "\u2013# b.gpx | 트랙 3개", " 1 B1", "✔ 2 B2", "✔ 3 B3"}));
 }
 
 TEST_F(TrackListTest, SeveralSourcesAreSortedEachUnderItsHeadingAndTheFindKeepsTheHeadingsOfWhatItFinds) {
   const std::string a = source_of("a.gpx", {"Bravo", "alpha"}), b = source_of("b.gpx", {"delta", "Charlie", "echo"});
   list_sources({a, b});
   click_heading("name");
-  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 2 alpha", "✔ 1 Bravo", "✔# b.gpx  ·  트랙 3개",
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx | 트랙 2개", "✔ 2 alpha", "✔ 1 Bravo", "✔# b.gpx | 트랙 3개",
                                                    "✔ 2 Charlie", "✔ 1 delta", "✔ 3 echo"}));
   click_heading("name");
-  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 1 Bravo", "✔ 2 alpha", "✔# b.gpx  ·  트랙 3개",
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx | 트랙 2개", "✔ 1 Bravo", "✔ 2 alpha", "✔# b.gpx | 트랙 3개",
                                                    "✔ 3 echo", "✔ 1 delta", "✔ 2 Charlie"}));
   const std::string& find = app->track_list.find_entry;
   tcl->call({find, "insert", "end", "ch"});  // Charlie and echo: a's heading goes with its tracks
-  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# b.gpx  ·  트랙 3개", "✔ 3 echo", "✔ 2 Charlie"}));
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# b.gpx | 트랙 3개", "✔ 3 echo", "✔ 2 Charlie"}));
   // 모두 해제 unchooses what the find shows; the heading tells of its source's others.
   tcl->call({app->track_list.none_btn, "invoke"});
   EXPECT_EQ(app->track_list.chosen(b), (std::vector<bool>{true, false, false}));
   EXPECT_EQ(app->track_list.chosen(a), (std::vector<bool>{true, true}));
-  EXPECT_EQ(rows_read()[0], "\u2013# b.gpx  ·  트랙 3개");
+  EXPECT_EQ(rows_read()[0], "\u2013# b.gpx | 트랙 3개");
   // The keys go over headings and tracks alike; a heading has no picture.
   press(app->track_list.tree, "<FocusIn>");
   press(app->track_list.tree, "<Key-End>");
@@ -685,6 +694,6 @@ TEST_F(TrackListTest, ASourceOfSeveralSplitWhileItIsBeingListedTakesItsRowsFromT
   wait_for_run();
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"A1.gpx", "A2.gpx"}));
   while (!app->track_list.lists(a) || !app->track_list.lists(b)) tcl->handle_one_event();
-  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx  ·  트랙 2개", "✔ 1 A1", "✔ 2 A2", "✔# b.gpx  ·  트랙 2개",
+  EXPECT_EQ(rows_read(), (std::vector<std::string>{"✔# a.gpx | 트랙 2개", "✔ 1 A1", "✔ 2 A2", "✔# b.gpx | 트랙 2개",
                                                    "✔ 1 B1", "✔ 2 B2"}));
 }
