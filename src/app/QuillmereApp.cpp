@@ -454,13 +454,6 @@ void QuillmereApp::choose_files(const std::vector<std::string>& chosen) {
   track_list.list(shown, true);
 }
 
-std::vector<std::string> QuillmereApp::sources() {
-  std::vector<std::string> all = {tcl_.get_var(file_path_var)};
-  if (all.front().empty()) return {};
-  all.insert(all.end(), more_sources_.begin(), more_sources_.end());
-  return all;
-}
-
 void QuillmereApp::choose_directory(const std::string& chosen) {
   if (chosen.empty()) return;
   const std::string shown = platform::path_to_utf8(normalize(chosen));

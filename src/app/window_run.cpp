@@ -50,6 +50,13 @@ bool QuillmereApp::run_holds_window() const {
   return false;
 }
 
+std::vector<std::string> QuillmereApp::sources() {
+  std::vector<std::string> all = {tcl_.get_var(file_path_var)};
+  if (all.front().empty()) return {};
+  all.insert(all.end(), more_sources_.begin(), more_sources_.end());
+  return all;
+}
+
 void QuillmereApp::start_split() {
   const std::vector<std::string> all = sources();
   if (all.size() > 1) {
