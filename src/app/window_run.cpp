@@ -179,6 +179,8 @@ void QuillmereApp::apply_run_event(RunEvent& event) {
           if (!splitting_several_) {
             progress_log.clear();
             written_before_ = 0;
+          } else if (!ended_sources_.empty()) {
+            progress_log.append("");  // a line between one source's lines and the next one's
           }
           progress_log.append(texts::run_begins);
           progress_log.append(texts::source_line(happened.source));

@@ -55,6 +55,9 @@ TEST_F(SeveralSourcesTest, EachSourceGoesIntoAFolderNamedAfterItAndTheEndIsToldO
   EXPECT_EQ(boxes()[0].message, "원본 파일 3개의 트랙 분리가 완료되었습니다!\n(성공: 9 / 전체: 9)");
   const std::vector<std::string> log = log_texts();
   EXPECT_EQ(std::count(log.begin(), log.end(), "대상 파일: " + day.u8string()), 1) << "one log for them all";
+  const auto second = std::find(log.begin(), log.end(), "대상 파일: " + day.u8string());
+  ASSERT_GE(second - log.begin(), 2);
+  EXPECT_EQ(*(second - 2), "") << "a line between one source's lines and the next one's";
   // The results are the destination, which holds each source's folder.
   tcl->call({app->open_folder_btn, "invoke"});
   ASSERT_EQ(opened_folders.size(), 1u);
