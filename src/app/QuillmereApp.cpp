@@ -48,13 +48,16 @@ QuillmereApp::QuillmereApp(TclInterp& tcl, std::string root_window)
       track_list_frame(child(main_frame, "track_list_frame")),
       log_frame(child(main_frame, "log_frame")),
       log_area(ProgressLog::area_in(log_frame)),
+      choices_frame(child(main_frame, "choices_frame")),
+      pieces_box(child(choices_frame, "pieces_box")),
+      pause_minutes_box(child(choices_frame, "pause_minutes_box")),
+      name_pattern_entry(child(choices_frame, "name_pattern_entry")),
+      name_fields_btn(child(choices_frame, "name_fields_btn")),
       actions_frame(child(main_frame, "actions_frame")),
-      progress_frame(child(main_frame, "progress_frame")),
-      progress_bar(child(progress_frame, "progress_bar")),
-      progress_label(child(progress_frame, "progress_label")),
+      progress_bar(child(actions_frame, "progress_bar")),
+      progress_label(child(actions_frame, "progress_label")),
       open_folder_btn(child(actions_frame, "open_folder_btn")),
-      date_names_btn(child(actions_frame, "date_names_btn")),
-      one_folder_btn(child(actions_frame, "one_folder_btn")),
+      one_folder_btn(child(choices_frame, "one_folder_btn")),
       split_btn(child(actions_frame, "split_btn")),
       exit_btn(child(actions_frame, "exit_btn")),
       track_list(tcl, track_list_frame),
@@ -119,6 +122,7 @@ void QuillmereApp::build_window() {
   t.call({"grid", track_list_frame, "-row", "4", "-column", "0", "-columnspan", "3", "-sticky", "nsew", "-pady", pad(0, 10)});
   t.call({"grid", "remove", track_list_frame});  // until a source is chosen
   build_log();
+  build_choices();
   build_progress_and_actions();
   t.call({style, "configure", "Accent.TButton", "-font", "{Malgun Gothic} 10 bold"});
 
@@ -149,7 +153,7 @@ void QuillmereApp::bind_keys() {
   // Alt with a button's underlined letter presses it, from anywhere in the window; the split
   // button keeps its letter as the stop button.
   for (const std::string& button : {browse_file_btn, browse_dir_btn, track_list.all_btn, track_list.none_btn,
-                                    open_folder_btn, date_names_btn, one_folder_btn, split_btn, exit_btn}) {
+                                    open_folder_btn, one_folder_btn, split_btn, exit_btn}) {
     const std::string letter =
         t.call({"string", "index", t.call({button, "cget", "-text"}), t.call({button, "cget", "-underline"})});
     for (const std::string& key : {t.call({"string", "tolower", letter}), t.call({"string", "toupper", letter})}) {
@@ -281,39 +285,24 @@ void QuillmereApp::build_log() {
 
 void QuillmereApp::build_progress_and_actions() {
   TclInterp& t = tcl_;
-  // The progress of a run has a row of its own, so that its text always has room: the bar
-  // takes what the text leaves.
-  t.call({"ttk::frame", progress_frame});
-  t.call({"grid", progress_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", pad(0, 10)});
-  t.call({"grid", "columnconfigure", progress_frame, "0", "-weight", "1"});
-  t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", "160"});
-  t.call({"grid", progress_bar, "-row", "0", "-column", "0", "-sticky", "ew"});
-  t.call({"ttk::label", progress_label, "-font", "{Malgun Gothic} 9"});
-  t.call({"grid", progress_label, "-row", "0", "-column", "1", "-sticky", "e", "-padx", pad(10, 0)});
-  // Room for the longest text of an ordinary run, in the font as drawn at this scaling.
-  t.call({"grid", "columnconfigure", progress_frame, "1", "-minsize",
-          t.call({"font", "measure", "{Malgun Gothic} 9", texts::saving_room})});
-
   t.call({"ttk::frame", actions_frame});
   t.call({"grid", actions_frame, "-row", "7", "-column", "0", "-columnspan", "3", "-sticky", "ew"});
-  t.call({"grid", "columnconfigure", actions_frame, "2", "-weight", "1"});
-  // The way to the results of the last run, at the left of the stretching column.
   // Made from left to right: Tab goes through a frame's widgets in the order they were made.
+  // The way to the results of the last run, at the left.
   t.call({"ttk::button", open_folder_btn, "-command", "::quillmere::open_results"});
   label_button(open_folder_btn, texts::open_folder);
   t.call({"grid", open_folder_btn, "-row", "0", "-column", "0", "-sticky", "w"});
   t.call({open_folder_btn, "state", "disabled"});
-  // Kept while the program runs, off at its start.
-  t.set_var(date_names_var, "0");
-  t.call({"ttk::checkbutton", date_names_btn, "-variable", date_names_var});
-  label_button(date_names_btn, texts::date_names);
-  t.call({"grid", date_names_btn, "-row", "0", "-column", "1", "-sticky", "w", "-padx", pad(10, 0)});
-  // Off while the program runs, and there only while several sources are chosen.
-  t.set_var(one_folder_var, "0");
-  t.call({"ttk::checkbutton", one_folder_btn, "-variable", one_folder_var});
-  label_button(one_folder_btn, texts::one_folder);
-  t.call({"grid", one_folder_btn, "-row", "0", "-column", "2", "-sticky", "w", "-padx", pad(10, 0)});
-  t.call({"grid", "remove", one_folder_btn});
+  // The progress of a run between the buttons: its text always has room, and the bar takes
+  // what the text leaves.
+  t.call({"ttk::progressbar", progress_bar, "-mode", "determinate", "-maximum", "100", "-length", px(60)});
+  t.call({"grid", progress_bar, "-row", "0", "-column", "1", "-sticky", "ew", "-padx", pad(10, 0)});
+  t.call({"grid", "columnconfigure", actions_frame, "1", "-weight", "1"});
+  t.call({"ttk::label", progress_label, "-font", "{Malgun Gothic} 9"});
+  t.call({"grid", progress_label, "-row", "0", "-column", "2", "-sticky", "e", "-padx", pad(10, 10)});
+  // Room for the longest text of an ordinary run, in the font as drawn at this scaling.
+  t.call({"grid", "columnconfigure", actions_frame, "2", "-minsize",
+          t.call({"font", "measure", "{Malgun Gothic} 9", texts::saving_room})});
   t.call({"ttk::button", split_btn, "-style", "Accent.TButton", "-command", "::quillmere::start_split"});
   label_button(split_btn, texts::split);
   t.call({"grid", split_btn, "-row", "0", "-column", "3", "-sticky", "e", "-padx", pad(0, 10)});
@@ -360,6 +349,8 @@ void QuillmereApp::accept_file_drops() {
       }
     }
     for (const std::string& widget : widgets) {
+      // A menu is a window of its own, which TkDND would show to take drops.
+      if (t.call({"winfo", "class", widget}) == "Menu") continue;
       t.call({"tkdnd::drop_target", "register", widget, "DND_Files"});
       t.call({"bind", widget, "<<Drop:DND_Files>>", "::quillmere::drop %D"});
     }

@@ -89,10 +89,13 @@ class QuillmereApp {
   const std::string output_entry, browse_dir_btn;
   const std::string track_list_frame;
   const std::string log_frame, log_area;
-  const std::string actions_frame, progress_frame, progress_bar, progress_label, open_folder_btn;
-  const std::string date_names_var = "::quillmere::date_names";
+  // How tracks are cut and files named: kept while the program runs.
+  const std::string choices_frame, pieces_box, pause_minutes_box, name_pattern_entry, name_fields_btn;
+  const std::string pause_minutes_var = "::quillmere::pause_minutes";
+  const std::string name_pattern_var = "::quillmere::name_pattern";
+  const std::string actions_frame, progress_bar, progress_label, open_folder_btn;
   const std::string one_folder_var = "::quillmere::one_folder";
-  const std::string date_names_btn, one_folder_btn, split_btn, exit_btn;
+  const std::string one_folder_btn, split_btn, exit_btn;
 
   TrackList track_list;
   ProgressLog progress_log;
@@ -103,6 +106,9 @@ class QuillmereApp {
   void build_header();
   void build_path_rows();
   void build_log();
+  // The row of how tracks are cut, what their files are named and, for several sources,
+  // whether they go into one folder (window_choices.cpp).
+  void build_choices();
   void build_progress_and_actions();
   void size_window();
   // Sizes the window `width`×`height`, or less, and moves it so that it and its frame lie

@@ -23,7 +23,6 @@ inline constexpr const char* open_folder = "폴더 열기(O)";
 inline constexpr const char* split = "트랙 분리 실행(S)";
 inline constexpr const char* stop = "중지(S)";
 inline constexpr const char* close = "닫기(C)";
-inline constexpr const char* date_names = "파일 이름 앞에 날짜 붙이기(N)";
 // Several sources: each into a folder of its own under the destination, unless this is on.
 inline constexpr const char* one_folder = "한 폴더에 모두 저장(M)";
 
@@ -205,6 +204,27 @@ inline std::string salvaged_only(std::size_t ok) { return "손상 전의 온전�
 inline std::string sources_left(std::size_t count) {
   return "중지하여 분리하지 않은 원본 파일: " + std::to_string(count) + "개";
 }
+
+// How each track is cut into files, and what the files are named.
+inline constexpr const char* pieces_label = "나누기:";
+inline constexpr const char* pieces_per_track = "트랙마다";
+inline constexpr const char* pieces_per_segment = "구간마다";
+inline constexpr const char* pieces_per_day = "날짜마다";
+inline constexpr const char* pieces_at_pause = "쉬는 시간마다";
+// The choices' box is as wide as the widest, in characters.
+inline constexpr int widest_pieces_choice = 8;
+inline constexpr const char* pause_minutes_unit = "분";
+inline constexpr const char* name_pattern_label = "파일 이름(N):";
+inline constexpr const char* name_fields = "필드 넣기";
+// The fields a pattern of names offers, each with what it stands for.
+struct NameField {
+  const char* field;
+  const char* meaning;
+};
+inline constexpr NameField name_fields_offered[] = {
+    {"{name}", "트랙 이름"},   {"{date}", "시작 날짜"}, {"{time}", "시작 시각"},      {"{type}", "종류"},
+    {"{n}", "트랙 번호"},      {"{piece}", "조각 번호"}, {"{source}", "원본 파일 이름"},
+};
 
 // The command line. Its usage names the program as it was called (`program`); only the
 // window program opens a window without arguments (`opens_window`).

@@ -115,7 +115,7 @@ void QuillmereApp::save_whole_tracks() {
 
 split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
   split::SplitChoices choices;
-  choices.date_names = tcl_.get_var(date_names_var) == "1";
+  choices.date_names = tcl_.get_var(name_pattern_var).rfind("{date} ", 0) == 0;
   if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) {
     choices.chosen = track_list.chosen(typed_source);
   }
@@ -303,9 +303,12 @@ void QuillmereApp::end_of_source(const run_events::Outcome& outcome) {
 
 void QuillmereApp::set_running(bool running) {
   const char* state = running ? "disabled" : "!disabled";
-  for (const std::string& widget : {file_entry, output_entry, browse_file_btn, browse_dir_btn}) {
+  for (const std::string& widget :
+       {file_entry, output_entry, browse_file_btn, browse_dir_btn, pieces_box, name_pattern_entry, name_fields_btn}) {
     tcl_.call({widget, "state", state});
   }
+  const bool cut_at_pause = tcl_.call({pieces_box, "current"}) == "3";
+  tcl_.call({pause_minutes_box, "state", !running && cut_at_pause ? "!disabled" : "disabled"});
   // The results can be opened once a run has written something.
   tcl_.call({open_folder_btn, "state", !running && files_written_ > 0 ? "!disabled" : "disabled"});
   tcl_.call({split_btn, "configure", "-command", running ? "::quillmere::stop_split" : "::quillmere::start_split"});

@@ -180,7 +180,7 @@ TEST_F(TrackListTest, ListsTheChosenSourceAndTheRunWritesTheChosenRows) {
   click_mark(4);
 
   tcl->set_var(app->output_dir_var, (temp / "out").u8string());
-  tcl->set_var(app->date_names_var, "1");
+  tcl->set_var(app->name_pattern_var, "{date} {name}");
   tcl->call({app->split_btn, "invoke"});
   wait_for_run();
   EXPECT_EQ(files_logged_written(), (std::vector<std::string>{"2024-05-03 북한산 산행.gpx", "track_2.gpx"}));

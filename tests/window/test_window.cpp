@@ -68,17 +68,20 @@ TEST_F(WindowTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tcl->call({"ttk::style", "configure", "Accent.TButton", "-font"}), "{Malgun Gothic} 10 bold");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-text"}), " 진행 상황 ");
   EXPECT_EQ(tcl->call({app->log_frame, "cget", "-padding"}), "10 5 10 10");
-  // The choice of one folder for several sources stretches, there or not.
-  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "2", "-weight"}), "1");
-  // The progress has a row of its own above the buttons; the results' button is at the left.
-  EXPECT_NE(tcl->call({"grid", "info", app->progress_frame}).find("-column 0 -row 6 -columnspan 3"), std::string::npos);
+  // The progress bar stretches, and the pattern of names.
+  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->actions_frame, "1", "-weight"}), "1");
+  EXPECT_EQ(tcl->call({"grid", "columnconfigure", app->choices_frame, "5", "-weight"}), "1");
+  // The choices of the files above the buttons; the progress between the results' button at
+  // the left and the split button.
+  EXPECT_NE(tcl->call({"grid", "info", app->choices_frame}).find("-column 0 -row 6 -columnspan 3"), std::string::npos);
   EXPECT_NE(tcl->call({"grid", "info", app->actions_frame}).find("-column 0 -row 7 -columnspan 3"), std::string::npos);
+  EXPECT_NE(tcl->call({"grid", "info", app->progress_bar}).find("-column 1 -row 0"), std::string::npos);
+  EXPECT_EQ(tcl->call({app->pieces_box, "get"}), "트랙마다");
+  EXPECT_EQ(tcl->get_var(app->name_pattern_var), "{name}");
   // The track list waits for a source above the log; the choice of dated names sits by the
   // split button, off.
   EXPECT_EQ(tcl->call({"grid", "info", app->track_list_frame}), "");
   EXPECT_EQ(tcl->call({"grid", "rowconfigure", app->main_frame, "5", "-weight"}), "1");
-  EXPECT_EQ(tcl->call({app->date_names_btn, "cget", "-text"}), "파일 이름 앞에 날짜 붙이기(N)");
-  EXPECT_EQ(tcl->get_var(app->date_names_var), "0");
   EXPECT_EQ(tcl->call({"grid", "info", app->one_folder_btn}), "") << "there only for several sources";
   EXPECT_EQ(tcl->get_var(app->one_folder_var), "0");
   EXPECT_NE(tcl->call({"grid", "info", app->open_folder_btn}).find("-column 0 -row 0"), std::string::npos);

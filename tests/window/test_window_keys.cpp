@@ -58,8 +58,8 @@ TEST_F(WindowKeysTest, TheSourceEntryHasTheFocusAtStartAndTabFollowsTheScreen) {
   EXPECT_EQ(focused(), app->file_entry);
   // Left to right, top to bottom; the results' button is disabled until a run wrote files.
   EXPECT_EQ(tab_order(), (std::vector<std::string>{app->file_entry, app->browse_file_btn, app->output_entry,
-                                                   app->browse_dir_btn, app->date_names_btn, app->split_btn,
-                                                   app->exit_btn}));
+                                                   app->browse_dir_btn, app->pieces_box, app->name_pattern_entry,
+                                                   app->name_fields_btn, app->split_btn, app->exit_btn}));
   // The list comes between the paths and the log; the results' button once files are written.
   answer_dialog("tk_getOpenFile", source().string());
   tcl->call({app->browse_file_btn, "invoke"});
@@ -68,8 +68,9 @@ TEST_F(WindowKeysTest, TheSourceEntryHasTheFocusAtStartAndTabFollowsTheScreen) {
   tcl->call({"update"});
   EXPECT_EQ(tab_order(), (std::vector<std::string>{app->file_entry, app->browse_file_btn, app->output_entry,
                                                    app->browse_dir_btn, app->track_list.tree, app->track_list.find_entry,
-                                                   app->track_list.all_btn, app->track_list.none_btn, app->open_folder_btn,
-                                                   app->date_names_btn, app->split_btn, app->exit_btn}));
+                                                   app->track_list.all_btn, app->track_list.none_btn, app->pieces_box,
+                                                   app->name_pattern_entry, app->name_fields_btn, app->open_folder_btn,
+                                                   app->split_btn, app->exit_btn}));
 }
 
 TEST_F(WindowKeysTest, AltWithTheUnderlinedLetterPressesItsButton) {
@@ -79,7 +80,7 @@ TEST_F(WindowKeysTest, AltWithTheUnderlinedLetterPressesItsButton) {
   };
   for (const Case& c : {Case{app->browse_file_btn, "F"}, Case{app->browse_dir_btn, "D"},
                         Case{app->track_list.all_btn, "A"}, Case{app->track_list.none_btn, "U"},
-                        Case{app->open_folder_btn, "O"}, Case{app->date_names_btn, "N"}, Case{app->split_btn, "S"},
+                        Case{app->open_folder_btn, "O"}, Case{app->split_btn, "S"},
                         Case{app->exit_btn, "C"}}) {
     const std::string text = tcl->call({c.button, "cget", "-text"});
     EXPECT_EQ(tcl->call({"string", "index", text, tcl->call({c.button, "cget", "-underline"})}), c.letter) << text;
@@ -89,8 +90,8 @@ TEST_F(WindowKeysTest, AltWithTheUnderlinedLetterPressesItsButton) {
   press(app->exit_btn, "<Alt-Key-D>");
   EXPECT_EQ(dialog_calls("tk_getOpenFile").size(), 1u);
   EXPECT_EQ(dialog_calls("tk_chooseDirectory").size(), 1u);
-  press(app->file_entry, "<Alt-Key-n>");
-  EXPECT_EQ(tcl->get_var(app->date_names_var), "1");
+  press(app->file_entry, "<Alt-Key-n>");  // to the pattern of the files' names
+  EXPECT_EQ(tcl->call({"focus"}), app->name_pattern_entry);
   press(app->file_entry, "<Alt-Key-o>");  // disabled before a run has written files
   EXPECT_TRUE(opened_folders.empty());
 

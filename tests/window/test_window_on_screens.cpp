@@ -167,7 +167,7 @@ class WindowOnScreensTest : public AppTest {
   void expect_within(long x, long y, long width, long height) {
     for (const std::string& w : {std::string(".elsewhere"), app->browse_file_btn, app->browse_dir_btn,
                                  app->track_list.all_btn, app->track_list.none_btn, app->open_folder_btn,
-                                 app->date_names_btn, app->split_btn, app->exit_btn}) {
+                                 app->pieces_box, app->name_fields_btn, app->split_btn, app->exit_btn}) {
       const int left = number({"winfo", "rootx", w}), top = number({"winfo", "rooty", w});
       EXPECT_GE(left, x) << w;
       EXPECT_GE(top, y) << w;
