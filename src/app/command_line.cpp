@@ -154,7 +154,9 @@ std::optional<split::TrackPieceChoice> track_piece_choice(const std::string& tex
   const std::string_view minutes = std::string_view(text).substr(pause.size());
   unsigned value = 0;
   const auto [end, error] = std::from_chars(minutes.data(), minutes.data() + minutes.size(), value);
-  if (minutes.empty() || error != std::errc() || end != minutes.data() + minutes.size() || value == 0) return std::nullopt;
+  if (minutes.empty() || error != std::errc() || end != minutes.data() + minutes.size() || value == 0) {
+    return std::nullopt;
+  }
   return split::TrackPieceChoice{TrackPieceRule::pause, value};
 }
 
@@ -220,7 +222,8 @@ int list_from_command_line(const Arguments& given, const Output& output) {
   std::string json;  // of several sources
   for (const std::string& source : sources) {
     if (several && !given.json) output.say(texts::source_line(source));
-    const std::optional<ListedSource> listed = listed_tracks(source, given.pieces.value_or(split::TrackPieceChoice{}), output);
+    const std::optional<ListedSource> listed =
+        listed_tracks(source, given.pieces.value_or(split::TrackPieceChoice{}), output);
     if (!listed) {
       over.add(nothing_written);
       continue;

@@ -73,9 +73,10 @@ struct PieceReader::Writing final : xml::Sink {
   std::size_t declared = 0;
 };
 
-PieceReader::PieceReader(bool details, TrackPieceChoice pieces, const PieceSource& source, const PieceReader* first_piece,
-                         const xml::PrefixRegistry& registry, const std::vector<bool>& chosen, std::size_t first_track,
-                         OutputFolder& folder, std::string& held)
+PieceReader::PieceReader(bool details, TrackPieceChoice pieces, const PieceSource& source,
+                         const PieceReader* first_piece, const xml::PrefixRegistry& registry,
+                         const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder,
+                         std::string& held)
     : SourceSurvey(details, first_piece != nullptr, source.file.stamp().size, pieces),
       source_(source),
       first_piece_(first_piece),

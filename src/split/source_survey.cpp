@@ -75,7 +75,8 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
 
   if (!open_tracks_.empty()) record_track_content(name, attributes);
   if (is_track(name, depth_, root_ns_)) {
-    open_tracks_.push_back({summary.tracks.size(), depth_, {}, false, false, std::nullopt, {}, TrackPieceFinder(pieces_)});
+    open_tracks_.push_back(
+        {summary.tracks.size(), depth_, {}, false, false, std::nullopt, {}, TrackPieceFinder(pieces_)});
     make_room(summary.tracks, 1, current_tag().begin, bytes_to_guess_tracks_);
     summary.tracks.emplace_back().bytes.begin = current_tag().begin;
     if (depth_ != 1) summary.tracks_stand_alone = false;

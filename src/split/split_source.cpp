@@ -310,13 +310,13 @@ void SourceSplit::copy(const SourceSummary& summary, const TrackFiles& files, co
                        std::size_t chosen_count) {
   const std::size_t found = summary.tracks.size();
   auto stem = [&](std::size_t file) {
-    const std::size_t track = files.track_of(file);
-    return stem_of_file(summary, track, file - files.first(track), stem_of_, choices_.date_names);
+    return stem_of_file(summary, files.track_of(file), files.piece_of(file), stem_of_, choices_.date_names);
   };
   // A track's pieces are reckoned to share its bytes alike.
   auto bytes_of = [&](std::size_t file) {
     const std::size_t track = files.track_of(file);
-    return (summary.tracks[track].bytes.end - summary.tracks[track].bytes.begin) / (files.end(track) - files.first(track));
+    const xml::ByteRange& bytes = summary.tracks[track].bytes;
+    return (bytes.end - bytes.begin) / (files.end(track) - files.first(track));
   };
   std::vector<bool> chosen_tracks(found);
   std::uint64_t track_bytes = 0, bytes_done = 0;
@@ -335,7 +335,9 @@ void SourceSplit::copy(const SourceSummary& summary, const TrackFiles& files, co
       read_once_ ? written_wrong(read_once_->written, summary, chosen_tracks, registry_, figures_.copied_again_for)
                  : chosen_tracks;
   std::vector<bool> copied(files.size());
-  for (std::size_t file = 0; file < files.size(); ++file) copied[file] = chosen[file] && copied_tracks[files.track_of(file)];
+  for (std::size_t file = 0; file < files.size(); ++file) {
+    copied[file] = chosen[file] && copied_tracks[files.track_of(file)];
+  }
   const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
   (read_once_ ? figures_.copied_again : figures_.copied_exactly) = copied_count;
   figures_.named_as_read = read_once_ ? chosen_count - copied_count : 0;

@@ -183,7 +183,8 @@ void TrackCopier::open_output(std::size_t track, std::size_t depth) {
     }
     xml::NamespaceUsage usage = source_.head_usage;
     usage.append(*summary.usage);
-    auto output = std::make_unique<Output>(file, depth, std::move(created.file), xml::choose_prefixes(usage, registry_));
+    auto output =
+        std::make_unique<Output>(file, depth, std::move(created.file), xml::choose_prefixes(usage, registry_));
     if (summary.pieces) {
       const std::size_t piece = file - files_.first(track);
       output->cut = true;
