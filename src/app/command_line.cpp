@@ -24,6 +24,7 @@ struct Arguments {
   std::string command;             // "split" or "list"; empty where only --help or --version is asked
   std::vector<std::string> paths;  // split: the sources, then the destination; list: the sources
   std::optional<std::string> tracks;
+  std::optional<split::TrackPieceChoice> pieces;
   bool date_names = false, salvage = false, json = false, quiet = false, help = false, version = false;
 };
 
@@ -81,6 +82,17 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
       }
       parsed.tracks = words[++i];
       continue;
+    } else if (word == "--pieces" && (splits || lists) && (parsed.pieces || i + 1 < words.size())) {
+      if (parsed.pieces) {
+        wrong = texts::repeated_argument(word);
+        return std::nullopt;
+      }
+      parsed.pieces = track_piece_choice(words[++i]);
+      if (!parsed.pieces) {
+        wrong = texts::bad_pieces(words[i]);
+        return std::nullopt;
+      }
+      continue;
     } else if (word.rfind("--", 0) == 0 || parsed.command.empty()) {
       wrong = texts::bad_argument(word);
       return std::nullopt;
@@ -133,6 +145,21 @@ std::optional<std::vector<TrackRange>> track_ranges(const std::string& list) {
   return merged;
 }
 
+std::optional<split::TrackPieceChoice> track_piece_choice(const std::string& text) {
+  using split::TrackPieceRule;
+  if (text == "segment") return split::TrackPieceChoice{TrackPieceRule::segment};
+  if (text == "day") return split::TrackPieceChoice{TrackPieceRule::day};
+  const std::string_view pause = "pause=";
+  if (text.rfind(pause, 0) != 0) return std::nullopt;
+  const std::string_view minutes = std::string_view(text).substr(pause.size());
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(minutes.data(), minutes.data() + minutes.size(), value);
+  if (minutes.empty() || error != std::errc() || end != minutes.data() + minutes.size() || value == 0) {
+    return std::nullopt;
+  }
+  return split::TrackPieceChoice{TrackPieceRule::pause, value};
+}
+
 namespace {
 
 // The path as written, without "." and ".." steps: a source named twice so is one source.
@@ -166,15 +193,17 @@ class StatusOverSources {
   bool every_ = true, any_ = false;
 };
 
-// The tracks of `source` as a split would read them: a broken source's whole ones, where a
-// salvage would keep them; nothing where it has none, which is told.
-std::optional<ListedSource> listed_tracks(const std::string& source, const Output& output) {
+// The tracks of `source` as a split would read them, cut as `pieces` cuts: a broken
+// source's whole ones, where a salvage would keep them; nothing where it has none, which is
+// told.
+std::optional<ListedSource> listed_tracks(const std::string& source, split::TrackPieceChoice pieces,
+                                          const Output& output) {
   if (!platform::exists(platform::path_from_utf8(source))) {
     output.complain(texts::source_missing(source));
     return std::nullopt;
   }
   const platform::SourceFile file(platform::path_from_utf8(source));
-  ListedSource listed = listed_source(split::survey_source(file, true, nullptr));
+  ListedSource listed = listed_source(split::survey_source(file, true, nullptr, {}, pieces));
   if (listed.tracks.empty()) {
     if (listed.error) output.complain(texts::read_failed_line(read_error_text(*listed.error), cause_sentence(*listed.error)));
     else output.complain(texts::no_track_line);
@@ -193,7 +222,8 @@ int list_from_command_line(const Arguments& given, const Output& output) {
   std::string json;  // of several sources
   for (const std::string& source : sources) {
     if (several && !given.json) output.say(texts::source_line(source));
-    const std::optional<ListedSource> listed = listed_tracks(source, output);
+    const std::optional<ListedSource> listed =
+        listed_tracks(source, given.pieces.value_or(split::TrackPieceChoice{}), output);
     if (!listed) {
       over.add(nothing_written);
       continue;
@@ -227,6 +257,7 @@ int split_one_source(const std::string& program, const Arguments& given, const O
   request.registry = xml::prefix_registry();
   request.choices.date_names = given.date_names;
   request.choices.salvage = given.salvage;
+  request.choices.pieces = given.pieces.value_or(split::TrackPieceChoice{});
   if (given.tracks) {
     const std::optional<std::vector<TrackRange>> ranges = track_ranges(*given.tracks);
     if (!ranges) return usage_error(program, texts::bad_track_list(*given.tracks));

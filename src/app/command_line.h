@@ -1,7 +1,7 @@
-// The command line: "split SOURCE… DESTINATION [--tracks LIST] [--date-names] [--salvage]
-// [--quiet]", on the same run as the window's, with its texts, files and rules, each source
-// in turn, several each into a folder of its own; "list SOURCE… [--json]", the sources'
-// tracks as the window's list shows them; --help and --version. The paths are used as given.
+// The command line: "split SOURCE… DESTINATION [--tracks LIST] [--pieces HOW] [--date-names]
+// [--salvage] [--quiet]", on the same run as the window's, with its texts, files and rules,
+// each source in turn, several each into a folder of its own; "list SOURCE… [--pieces HOW]
+// [--json]", the sources' tracks as the window's list shows them; --help and --version. The paths are used as given.
 // The log lines and the list go to the standard output, errors and refusals to the standard
 // error.
 #pragma once
@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "split/track_pieces.h"
 
 // What the command line says: every chosen track was written, or listed (0); some were and
 // some not, or only the whole tracks of a broken source were (1); nothing was written, or
@@ -31,3 +33,7 @@ struct TrackRange {
 // (repeats once); nothing where the list is no such list (empty parts, 0, a range that
 // runs backwards, a number too large for a position).
 std::optional<std::vector<TrackRange>> track_ranges(const std::string& list);
+
+// How "segment", "day" or "pause=MIN" (MIN whole minutes, 1 or more) cuts tracks; nothing
+// where the text is none of them.
+std::optional<split::TrackPieceChoice> track_piece_choice(const std::string& text);

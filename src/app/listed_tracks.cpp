@@ -35,6 +35,7 @@ ListedSource listed_source(split::SurveyedSource&& surveyed) {
     row.points = track.points;
     row.length = track.length;
     row.outline = track.outline.take_points();
+    row.pieces = std::move(track.pieces);
   }
   return source;
 }

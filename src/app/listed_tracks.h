@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct ListedTrack {
   std::uint64_t points = 0;
   double length = 0;  // metres
   std::vector<split::TrackPoint> outline;
+  // Where the survey cut the track in several track pieces, those.
+  std::shared_ptr<const split::TrackPieces> pieces;
 
   std::string_view start_text() const;
   // The length in kilometres, to two decimals: "12.34".

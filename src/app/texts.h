@@ -229,11 +229,14 @@ inline constexpr NameField name_fields_offered[] = {
 // The command line. Its usage names the program as it was called (`program`); only the
 // window program opens a window without arguments (`opens_window`).
 inline std::string usage(const std::string& program, bool opens_window) {
-  return "사용법: " + program + " split 원본.gpx… 저장폴더 [--tracks 목록] [--date-names] [--salvage] [--quiet]\n"
-         "        " + program + " list 원본.gpx… [--json]\n"
+  return "사용법: " + program + " split 원본.gpx… 저장폴더 [--tracks 목록] [--pieces 방식] [--date-names] [--salvage] [--quiet]\n"
+         "        " + program + " list 원본.gpx… [--pieces 방식] [--json]\n"
          "        " + program + " --help | --version\n"
          "  원본.gpx…       원본이 여럿이면 차례로 분리하여, 저장폴더 안에 원본마다 그 이름의 폴더에 저장합니다.\n"
          "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서, 원본이 하나일 때만). 예: 1,3,5-7\n"
+         "  --pieces 방식   트랙을 나누어 조각마다 파일 하나로 저장합니다: segment (구간마다), day (날짜마다),\n"
+         "                  pause=분 (포인트 사이가 그 분보다 길게 쉰 곳마다). 파일 이름 끝에 \" (조각 번호)\"가 붙습니다.\n"
+         "                  list에서는 여러 조각인 트랙이 조각마다 \"번호.조각\" 행이 됩니다.\n"
          "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다.\n"
          "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
          "  --quiet         오류 말고는 아무것도 출력하지 않습니다.\n"
@@ -281,5 +284,10 @@ inline std::string source_whole_tracks(std::size_t tracks) { return "온전한 �
 inline std::string source_reason(const std::string& name, const std::string& reason) { return name + ": " + reason; }
 inline constexpr const char* source_not_opened = "열 수 없음";
 inline constexpr const char* source_not_opened_reason = "파일을 열 수 없습니다.";
+
+// The command line, track pieces.
+inline std::string bad_pieces(const std::string& value) {
+  return "--pieces의 값이 올바르지 않습니다 (segment, day, pause=분 중 하나, 분은 1 이상): " + value;
+}
 
 }  // namespace texts

@@ -12,6 +12,7 @@
 #include "split/output_files.h"
 #include "split/progress.h"
 #include "split/source_survey.h"
+#include "split/track_files.h"
 #include "split/track_copier.h"
 #include "xml/prefix_registry.h"
 
@@ -20,17 +21,18 @@ namespace split {
 struct CopyJob {
   const platform::SourceFile& source;
   const SourceSummary& summary;
-  const std::vector<bool>& chosen;  // whether each track is written; the others are not read where that can be
+  const TrackFiles& files;  // of the summary's tracks
+  const std::vector<bool>& chosen;  // whether each file is written; tracks of none are not read where that can be
   OutputFolder& folder;  // where each track's temporary file is made
   const xml::PrefixRegistry& registry;
-  // Each track's output in document order (none for a track not chosen), and the keeping
+  // Each file's output in document order (none for a file not chosen), and the keeping
   // of the window after each buffer of the source.
-  std::function<void(std::size_t track, TrackOutput)> on_output;
+  std::function<void(std::size_t file, TrackOutput)> on_output;
   std::function<void()> between_chunks;
   // Asked after each buffer; true ends the copy with Stopped.
   std::function<bool()> stop_requested;
-  // Runs once a chosen track's output is complete and before it is handed on; a throw
-  // fails the track as a failure of its read does.
+  // Runs once a chosen file's output is complete and before it is handed on, with its
+  // track; a throw fails the track as a failure of its read does.
   std::function<void(std::size_t track)> track_read;
 };
 

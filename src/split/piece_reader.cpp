@@ -73,10 +73,11 @@ struct PieceReader::Writing final : xml::Sink {
   std::size_t declared = 0;
 };
 
-PieceReader::PieceReader(bool details, const PieceSource& source, const PieceReader* first_piece,
-                         const xml::PrefixRegistry& registry, const std::vector<bool>& chosen, std::size_t first_track,
-                         OutputFolder& folder, std::string& held)
-    : SourceSurvey(details, first_piece != nullptr, source.file.stamp().size),
+PieceReader::PieceReader(bool details, TrackPieceChoice pieces, const PieceSource& source,
+                         const PieceReader* first_piece, const xml::PrefixRegistry& registry,
+                         const std::vector<bool>& chosen, std::size_t first_track, OutputFolder& folder,
+                         std::string& held)
+    : SourceSurvey(details, first_piece != nullptr, source.file.stamp().size, pieces),
       source_(source),
       first_piece_(first_piece),
       registry_(registry),
@@ -143,6 +144,8 @@ void PieceReader::finish_track() {
   } else {
     finish_writing();
   }
+  // Its pieces are known only now: what was written of it goes.
+  if (summary.tracks.back().pieces) written.back() = {{}, nullptr, WayReason::several_pieces};
 }
 
 void PieceReader::text(std::string_view data) {

@@ -39,7 +39,8 @@ struct WrittenTrack {
   std::shared_ptr<const std::vector<xml::PrefixBinding>> prefixes;
   // Why the file is not the track's, where it is not: a long track was written out before
   // its end and met a namespace after that, which its root does not declare; or its bytes,
-  // to be copied as they stand, turned out not to be in the writer's form.
+  // to be copied as they stand, turned out not to be in the writer's form; or it is cut in
+  // track pieces, which only the exact way writes.
   std::optional<WayReason> copy_again;
 };
 
@@ -56,9 +57,10 @@ class PieceReader final : public SourceSurvey {
   // The piece's first track is `first_track` of the source, or the reader's guess of it;
   // `chosen` says by position which tracks are written (empty: all). `first_piece` is the
   // reader of the source's first piece, done before this one starts; nullptr in that piece,
-  // whose registry is `registry` until its first track settles it. A track is held in
+  // whose registry is `registry` until its first track settles it. A track that `pieces` cuts
+  // in several is left to the exact way. A track is held in
   // `held` until it can be written, which one thread's readers share.
-  PieceReader(bool details, const PieceSource& source, const PieceReader* first_piece,
+  PieceReader(bool details, TrackPieceChoice pieces, const PieceSource& source, const PieceReader* first_piece,
               const xml::PrefixRegistry& registry, const std::vector<bool>& chosen, std::size_t first_track,
               OutputFolder& folder, std::string& held);
   // Files not complete (the read was cut short) are removed.

@@ -234,7 +234,7 @@ class PieceReading {
     const PieceSource source{job_.source, taken.bytes.begin, first ? frame_start : 0, pieces_.utf8()};
     ++pieces_.readers_busy;
     lock.unlock();
-    auto reader = std::make_unique<PieceReader>(job_.details, source, first, job_.registry, job_.chosen,
+    auto reader = std::make_unique<PieceReader>(job_.details, job_.pieces, source, first, job_.registry, job_.chosen,
                                                 taken.tracks_before, job_.folder, held);
     try {
       const std::string before = first ? xml::read_bytes(job_.source, 0, frame_start) : std::string();

@@ -29,6 +29,7 @@ struct PieceJob {
   const platform::SourceFile& source;
   const xml::DocumentBytes& document;  // of the source: all of it, or what a salvage keeps
   bool details;                      // whether the tracks' details are learned
+  TrackPieceChoice pieces;           // how the tracks are cut
   const std::vector<bool>& chosen;   // the tracks written, by position; empty: all
   const xml::PrefixRegistry& registry;
   OutputFolder& folder;

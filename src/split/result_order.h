@@ -1,4 +1,4 @@
-// Outputs of tracks, which may be done in any order, handed on in document order.
+// Outputs of tracks' files, which may be done in any order, handed on in document order.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +11,14 @@ namespace split {
 
 class ResultOrder {
  public:
-  explicit ResultOrder(std::size_t tracks) : results_(tracks) {}
+  explicit ResultOrder(std::size_t files) : results_(files) {}
 
   struct Ready {
-    std::size_t track;
+    std::size_t file;
     TrackOutput output;
   };
 
-  void add(std::size_t track, TrackOutput output) { results_.at(track) = std::move(output); }
+  void add(std::size_t file, TrackOutput output) { results_.at(file) = std::move(output); }
 
   // Moves out every output whose earlier ones have all been taken, in document order.
   std::vector<Ready> take_ready() {
@@ -30,7 +30,7 @@ class ResultOrder {
     return ready;
   }
 
-  // After a stop, when the tracks not yet done never will be: every output still held, in
+  // After a stop, when the files not yet done never will be: every output still held, in
   // document order.
   std::vector<Ready> take_all() {
     std::vector<Ready> done;

@@ -55,6 +55,7 @@ double distance(std::pair<double, double> a, std::pair<double, double> b) {
 
 void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes) {
   elevation_capture_.reset();
+  point_time_capture_ = false;
   name_capture_.reset();
   time_capture_.clear();
   head_text_element_.reset();
@@ -74,7 +75,8 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
 
   if (!open_tracks_.empty()) record_track_content(name, attributes);
   if (is_track(name, depth_, root_ns_)) {
-    open_tracks_.push_back({summary.tracks.size(), depth_, {}, false, false, std::nullopt, {}});
+    open_tracks_.push_back(
+        {summary.tracks.size(), depth_, {}, false, false, std::nullopt, {}, TrackPieceFinder(pieces_)});
     make_room(summary.tracks, 1, current_tag().begin, bytes_to_guess_tracks_);
     summary.tracks.emplace_back().bytes.begin = current_tag().begin;
     if (depth_ != 1) summary.tracks_stand_alone = false;
@@ -93,7 +95,12 @@ void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attr
     innermost.name_seen = true;
     name_capture_ = innermost.index;
   }
-  if (!details_ || name.ns != root_ns_) return;
+  const bool cuts = pieces_.rule != TrackPieceRule::whole_track;
+  if ((!details_ && !cuts) || name.ns != root_ns_) return;
+  if (cuts && name.local == "time" && piece_point_depth_ && depth_ == *piece_point_depth_ + 1 && !point_time_) {
+    point_time_.emplace();
+    point_time_capture_ = true;
+  }
   if (name.local == "time") {
     for (OpenTrack& open : open_tracks_) {
       if (open.time_seen) continue;
@@ -104,7 +111,10 @@ void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attr
   } else if (name.local == "ele") {
     if (open_point_ && depth_ == open_point_depth_ + 1) elevation_capture_.emplace();
   } else if (name.local == "trkseg") {
-    for (OpenTrack& open : open_tracks_) open.last_point.reset();
+    for (OpenTrack& open : open_tracks_) {
+      open.last_point.reset();
+      open.pieces.segment_started();
+    }
   } else if (name.local == "trkpt") {
     std::optional<double> latitude, longitude;
     for (xml::AttributeView a : attributes) {
@@ -112,13 +122,21 @@ void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attr
       if (a.name.local == "lat") latitude = angle(a.value);
       if (a.name.local == "lon") longitude = angle(a.value);
     }
+    const bool inner = piece_point_depth_.has_value();
+    if (cuts && !inner) piece_point_depth_ = depth_;
     for (OpenTrack& open : open_tracks_) {
       TrackSummary& track = summary.tracks[open.index];
       ++track.points;
-      if (!latitude || !longitude) continue;
-      const std::pair<double, double> point{*latitude, *longitude};
-      if (open.last_point) track.length += distance(*open.last_point, point);
-      open.last_point = point;
+      std::optional<double> step;
+      if (latitude && longitude) {
+        const std::pair<double, double> point{*latitude, *longitude};
+        if (open.last_point) step = distance(*open.last_point, point);
+        open.last_point = point;
+      }
+      if (step) track.length += *step;
+      if (!cuts) continue;
+      if (inner) open.pieces.inner_point();
+      else open.pieces.point_started(step);
     }
     open_point_.reset();
     if (latitude && longitude) {
@@ -146,12 +164,18 @@ void SourceSurvey::end_element() {
     }
   }
   elevation_capture_.reset();
+  point_time_capture_ = false;
   name_capture_.reset();
   time_capture_.clear();
   head_text_element_.reset();
   if (!tracks_ending_.empty()) end_track_ranges();
   open_starts_.pop_back();
   --depth_;
+  if (piece_point_depth_ && depth_ == *piece_point_depth_) {
+    for (OpenTrack& open : open_tracks_) open.pieces.point_ended(point_time_);
+    piece_point_depth_.reset();
+    point_time_.reset();
+  }
   if (depth_ == 0) summary.root_end_tag_begin = current_tag().begin;
   if (open_point_ && depth_ == open_point_depth_) {
     for (OpenTrack& open : open_tracks_) {
@@ -172,6 +196,7 @@ void SourceSurvey::end_element() {
     }
     summary.tracks[ended.index].usage = last_usage_;
     summary.tracks[ended.index].outline = ended.outline.end();
+    summary.tracks[ended.index].pieces = ended.pieces.pieces();
     tracks_ending_.push_back(ended.index);
     open_tracks_.pop_back();
     if (open_tracks_.empty()) {
@@ -197,6 +222,9 @@ void SourceSurvey::text(std::string_view data) {
   }
   if (elevation_capture_ && elevation_capture_->size() < longest_elevation) {
     elevation_capture_->append(data.substr(0, longest_elevation - elevation_capture_->size()));
+  }
+  if (point_time_capture_ && point_time_->size() < longest_time) {
+    point_time_->append(data.substr(0, longest_time - point_time_->size()));
   }
   for (std::size_t track : time_capture_) {
     std::string& time = *summary.tracks[track].start_time;

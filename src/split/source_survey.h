@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "split/track_outline.h"
+#include "split/track_pieces.h"
 #include "xml/namespace_prefixes.h"
 #include "xml/prefix_registry.h"
 #include "xml/reader.h"
@@ -45,6 +46,8 @@ struct TrackSummary {
   double length = 0;
   // The points that have a place, thinned: what a picture of the track is drawn from.
   TrackOutline outline;
+  // Where the survey was asked to cut tracks and this one gives two pieces or more, those.
+  std::shared_ptr<const TrackPieces> pieces;
 };
 
 // A namespace declaration of the source, to be recorded in the prefix registry.
@@ -107,9 +110,11 @@ class SourceSurvey : public xml::ReadHandler {
   // tracks shows them); a split needs them only for dated names. A survey of a piece of the
   // source, `framed` in the source's own start, leaves the declarations there to the survey
   // of the source's start. The points of each track's outline are fewer as `source_bytes`,
-  // the size of the whole source, is larger.
-  explicit SourceSurvey(bool details = false, bool framed = false, std::uint64_t source_bytes = 0)
+  // the size of the whole source, is larger. Each track's pieces are found as `pieces` cuts.
+  explicit SourceSurvey(bool details = false, bool framed = false, std::uint64_t source_bytes = 0,
+                        TrackPieceChoice pieces = {})
       : details_(details),
+        pieces_(pieces),
         framed_(framed),
         outline_gap_(TrackOutline::bytes_between_points(source_bytes)),
         bytes_to_guess_tracks_(framed ? 0 : source_bytes) {}
@@ -118,7 +123,7 @@ class SourceSurvey : public xml::ReadHandler {
   void end_element() override;
   void text(std::string_view data) override;
   bool wants_text() const override {
-    return name_capture_ || !time_capture_.empty() || head_text_element_ || elevation_capture_;
+    return name_capture_ || !time_capture_.empty() || head_text_element_ || elevation_capture_ || point_time_capture_;
   }
   void namespace_declaration(std::string_view prefix, std::string_view uri) override;
   void document_type_declaration() override { summary.tracks_stand_alone = false; }
@@ -142,6 +147,7 @@ class SourceSurvey : public xml::ReadHandler {
     bool time_seen = false;
     std::optional<std::pair<double, double>> last_point;  // in the segment being read, in radians
     OutlineBuilder outline;
+    TrackPieceFinder pieces;
   };
 
   bool in_root_namespace(xml::NameView name, std::string_view local) const {
@@ -151,7 +157,9 @@ class SourceSurvey : public xml::ReadHandler {
   void record_track_content(xml::NameView name, xml::Attributes attributes);
   void end_track_ranges();
 
-  const bool details_, framed_;
+  const bool details_;
+  const TrackPieceChoice pieces_;
+  const bool framed_;
   const std::uint64_t outline_gap_;  // bytes between two points kept of an outline
   // The size of the source whose tracks are guessed from those read; 0 where the read's
   // offsets are not the source's (a piece framed in its start), which guesses none.
@@ -168,6 +176,11 @@ class SourceSurvey : public xml::ReadHandler {
   std::optional<TrackPoint> open_point_;
   std::size_t open_point_depth_ = 0;
   std::optional<std::string> elevation_capture_;  // the text of its ele element, being read
+  // Where tracks are cut: the depth of the point whose piece is found at its end tag, and
+  // the text of its time child, which is being read while capturing.
+  std::optional<std::size_t> piece_point_depth_;
+  std::optional<std::string> point_time_;
+  bool point_time_capture_ = false;
   // The last place where a split could be cut, with the open elements' start tags there.
   std::uint64_t cut_ = 0;
   std::vector<std::uint64_t> open_at_cut_;

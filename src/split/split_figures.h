@@ -11,10 +11,10 @@ namespace split {
 
 struct SplitFigures {
   WayChoice way;                  // the way of the split's copy (of a salvage's cut document)
-  std::size_t named_as_read = 0;  // tracks whose files the fast way wrote were named as they were
-  std::size_t copied_again = 0;   // tracks of the fast way's read that the exact way copied again
-  std::map<WayReason, std::size_t> copied_again_for;  // how many of them for each reason
-  std::size_t copied_exactly = 0;  // tracks the exact way copied, the fast way not taken
+  std::size_t named_as_read = 0;  // files the fast way wrote that were named as they were
+  std::size_t copied_again = 0;   // files of tracks of the fast way's read that the exact way copied again
+  std::map<WayReason, std::size_t> copied_again_for;  // how many tracks for each reason
+  std::size_t copied_exactly = 0;  // files the exact way copied, the fast way not taken
   double flushing_early = 0;       // seconds of flushes beside the read
   double naming = 0;               // seconds from the end of the copy to the last name, flushes included
 };

@@ -16,6 +16,7 @@
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
 #include "split/source_survey.h"
+#include "split/track_files.h"
 #include "split/track_times.h"
 #include "split/worker_pool.h"
 #include "xml/reader.h"
@@ -42,9 +43,9 @@ ListedVersion listed_version(const SurveyedSource& surveyed) {
 
 SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
-                             const xml::DocumentBytes& document) {
+                             const xml::DocumentBytes& document, TrackPieceChoice pieces) {
   SurveyedSource surveyed{file.stamp(), {}, std::nullopt, {}};
-  SourceSurvey survey(details, false, file.stamp().size);
+  SourceSurvey survey(details, false, file.stamp().size, pieces);
   try {
     xml::read_file(file, survey, between_chunks, document);
   } catch (const xml::ReadError& e) {
@@ -105,14 +106,37 @@ const SurveyedSource* settled_survey(const std::function<const SurveyedSource*(c
 }
 
 
-// The stem of the file of track `i`.
-std::string stem_of_track(const SourceSummary& summary, std::size_t i,
-                          const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
+// The stem of the file of piece `piece` (from 0) of track `i`: of a track cut in several
+// pieces, the track's stem with the piece's number, dated by when the piece starts.
+std::string stem_of_file(const SourceSummary& summary, std::size_t i, std::size_t piece,
+                         const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
   const TrackSummary& track = summary.tracks[i];
   std::string stem = stem_of(track.name ? *track.name : unnamed_track_name(i + 1));
-  if (!date_names || !track.start_time) return stem;
-  const std::optional<platform::CivilTime> start = local_start(*track.start_time);
+  const std::optional<std::string>& start_time = track.pieces ? (*track.pieces)[piece].start_time : track.start_time;
+  if (track.pieces) stem += " (" + std::to_string(piece + 1) + ")";
+  if (!date_names || !start_time) return stem;
+  const std::optional<platform::CivilTime> start = local_start(*start_time);
   return start ? dated_stem(date_text(*start), stem) : stem;
+}
+
+// Whether each file of `files` is written, as `choices` chose tracks and their pieces;
+// SourceChanged where they were chosen of a source whose tracks were otherwise.
+std::vector<bool> chosen_files(const SplitChoices& choices, const SourceSummary& summary, const TrackFiles& files) {
+  const std::size_t found = summary.tracks.size();
+  if (!choices.chosen.empty() && choices.chosen.size() != found) throw SourceChanged();  // chosen from another version
+  std::vector<bool> chosen(files.size(), true);
+  if (choices.chosen.empty() && choices.chosen_pieces.empty()) return chosen;
+  for (std::size_t track = 0; track < found; ++track) {
+    if (choices.chosen.empty() || choices.chosen[track]) continue;
+    std::fill(chosen.begin() + static_cast<std::ptrdiff_t>(files.first(track)),
+              chosen.begin() + static_cast<std::ptrdiff_t>(files.end(track)), false);
+  }
+  for (const auto& [track, pieces] : choices.chosen_pieces) {
+    if (track >= found || files.end(track) - files.first(track) != pieces.size()) throw SourceChanged();
+    if (!choices.chosen.empty() && !choices.chosen[track]) continue;
+    std::copy(pieces.begin(), pieces.end(), chosen.begin() + static_cast<std::ptrdiff_t>(files.first(track)));
+  }
+  return chosen;
 }
 
 // Whether each chosen track that the fast way wrote must be copied again: the read could not
@@ -188,8 +212,9 @@ class SourceSplit {
   std::optional<PiecesRead> read_fast(const xml::DocumentBytes& document);
   // The survey of `document` that its fast read made, or else one made here.
   const SurveyedSource* surveyed_of(const xml::DocumentBytes& document);
-  // Copies the `chosen` tracks of `summary` and names their files.
-  void copy(const SourceSummary& summary, const std::vector<bool>& chosen, std::size_t chosen_count);
+  // Copies the `chosen` files of `summary`'s tracks and names them.
+  void copy(const SourceSummary& summary, const TrackFiles& files, const std::vector<bool>& chosen,
+            std::size_t chosen_count);
 
   const platform::SourceFile& file_;
   const platform::SourceFile::Stamp at_start_;
@@ -227,7 +252,7 @@ std::optional<PiecesRead> SourceSplit::read_fast(const xml::DocumentBytes& docum
   std::variant<PiecesRead, WayReason> read = WayReason::memory;  // the exact way holds less
   read_share_ = 0.95;
   try {
-    read = read_in_pieces({file_, document, details_, choices_.chosen, registry_, output_folder_,
+    read = read_in_pieces({file_, document, details_, choices_.pieces, choices_.chosen, registry_, output_folder_,
                            asked_ == WayAsked::smallest_pieces ? 1 : default_piece_bytes, threads_.readers,
                            [this](std::uint64_t bytes_read) { buffer_read(bytes_read); },
                            [this] { return listener_.stop_requested(); }});
@@ -245,7 +270,7 @@ std::optional<PiecesRead> SourceSplit::read_fast(const xml::DocumentBytes& docum
 const SurveyedSource* SourceSplit::surveyed_of(const xml::DocumentBytes& document) {
   if ((read_once_ = read_fast(document))) return &read_once_->surveyed;
   made_here_ = survey_source(
-      file_, details_, [this](std::uint64_t bytes_read) { buffer_read(bytes_read); }, document);
+      file_, details_, [this](std::uint64_t bytes_read) { buffer_read(bytes_read); }, document, choices_.pieces);
   check_unchanged();  // what a read of a source that changed meanwhile found is of no version of it
   return &*made_here_;
 }
@@ -256,10 +281,10 @@ SplitFigures SourceSplit::run(const std::optional<ListedVersion>& listed) {
       [this](const xml::DocumentBytes& document) { return surveyed_of(document); }, choices_, registry_, listener_);
   if (!surveyed) return figures_;
   const SourceSummary& summary = surveyed->summary;
-  const std::size_t found = summary.tracks.size();
-  if (listed && listed->tracks != found) throw ListedSourceChanged();
-  if (!choices_.chosen.empty() && choices_.chosen.size() != found) throw SourceChanged();  // chosen from another version
-  const std::vector<bool> chosen = choices_.chosen.empty() ? std::vector<bool>(found, true) : choices_.chosen;
+  if (listed && listed->tracks != summary.tracks.size()) throw ListedSourceChanged();
+  const TrackFiles files(summary.tracks);
+  const std::vector<bool> chosen = chosen_files(choices_, summary, files);
+  const std::size_t found = files.size();
   const auto chosen_count = static_cast<std::size_t>(std::count(chosen.begin(), chosen.end(), true));
   listener_.tracks_counted(found, chosen_count);
   // Whatever else happens, the survey goes to the listener at the end where this split made it.
@@ -276,25 +301,43 @@ SplitFigures SourceSplit::run(const std::optional<ListedVersion>& listed) {
   } hand_over{surveyed, made_here_, read_once_, listener_};
   if (found < 2 || chosen_count == 0) return figures_;
   if (listener_.stop_requested()) throw Stopped();  // no file named: the source was all that was read
-  copy(summary, chosen, chosen_count);
+  copy(summary, files, chosen, chosen_count);
   figures_.flushing_early = output_folder_.seconds_flushing_early();
   return figures_;
 }
 
-void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& chosen, std::size_t chosen_count) {
+void SourceSplit::copy(const SourceSummary& summary, const TrackFiles& files, const std::vector<bool>& chosen,
+                       std::size_t chosen_count) {
   const std::size_t found = summary.tracks.size();
-  auto stem = [&](std::size_t track) { return stem_of_track(summary, track, stem_of_, choices_.date_names); };
+  auto stem = [&](std::size_t file) {
+    return stem_of_file(summary, files.track_of(file), files.piece_of(file), stem_of_, choices_.date_names);
+  };
+  // A track's pieces are reckoned to share its bytes alike.
+  auto bytes_of = [&](std::size_t file) {
+    const std::size_t track = files.track_of(file);
+    const xml::ByteRange& bytes = summary.tracks[track].bytes;
+    return (bytes.end - bytes.begin) / (files.end(track) - files.first(track));
+  };
+  std::vector<bool> chosen_tracks(found);
   std::uint64_t track_bytes = 0, bytes_done = 0;
-  for (std::size_t i = 0; i < found; ++i) {
-    if (chosen[i]) track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
+  for (std::size_t file = 0; file < files.size(); ++file) {
+    if (!chosen[file]) continue;
+    track_bytes += bytes_of(file);
+    chosen_tracks[files.track_of(file)] = true;
   }
   progress_ = {true, progress_.share, 0, chosen_count};
   listener_.progress(progress_);
   const double copy_start = progress_.share;  // the copy takes the rest, by the bytes of its tracks
-  // The tracks the fast way wrote with prefixes that the whole source chooses otherwise are
-  // copied again; the others' files are named as they are.
-  const std::vector<bool> copied =
-      read_once_ ? written_wrong(read_once_->written, summary, chosen, registry_, figures_.copied_again_for) : chosen;
+  // The tracks the fast way wrote with prefixes that the whole source chooses otherwise, or
+  // did not write for they are cut in pieces, are copied again; the others' files are named
+  // as they are.
+  const std::vector<bool> copied_tracks =
+      read_once_ ? written_wrong(read_once_->written, summary, chosen_tracks, registry_, figures_.copied_again_for)
+                 : chosen_tracks;
+  std::vector<bool> copied(files.size());
+  for (std::size_t file = 0; file < files.size(); ++file) {
+    copied[file] = chosen[file] && copied_tracks[files.track_of(file)];
+  }
   const auto copied_count = static_cast<std::size_t>(std::count(copied.begin(), copied.end(), true));
   (read_once_ ? figures_.copied_again : figures_.copied_exactly) = copied_count;
   figures_.named_as_read = read_once_ ? chosen_count - copied_count : 0;
@@ -307,8 +350,8 @@ void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& ch
   auto check_before_naming = [&] {
     if (named_as_read) check_unchanged();
   };
-  BatchNaming naming(output_folder_, check_before_naming, [&](std::size_t track, const TrackResult& result) {
-    bytes_done += summary.tracks[track].bytes.end - summary.tracks[track].bytes.begin;
+  BatchNaming naming(output_folder_, check_before_naming, [&](std::size_t file, const TrackResult& result) {
+    bytes_done += bytes_of(file);
     ++progress_.done;
     listener_.track_done(result);
     report_progress(track_bytes == 0 ? 1.0
@@ -319,13 +362,15 @@ void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& ch
   auto copied_at = std::chrono::steady_clock::now();
   const CopyJob job{file_,
                     summary,
+                    files,
                     copied,
                     output_folder_,
                     registry_,
-                    [&](std::size_t track, TrackOutput output) {
-                      if (!chosen[track]) return;
-                      if (!copied[track]) output = std::move(read_once_->written[track].output);
-                      naming.add(track, std::move(output), stem(track));
+                    [&](std::size_t file, TrackOutput output) {
+                      if (!chosen[file]) return;
+                      // A track the fast way wrote is one file.
+                      if (!copied[file]) output = std::move(read_once_->written[files.track_of(file)].output);
+                      naming.add(file, std::move(output), stem(file));
                     },
                     [&] {
                       listener_.between_chunks();
@@ -340,11 +385,11 @@ void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& ch
     try {
       if (named_as_read) {
         copied_at = std::chrono::steady_clock::now();
-        for (std::size_t track = 0; track < found; ++track) {
-          if (!chosen[track]) continue;
+        for (std::size_t file = 0; file < files.size(); ++file) {
+          if (!chosen[file]) continue;
           if (listener_.stop_requested()) throw Stopped();
           listener_.between_chunks();
-          naming.add_after_copy(track, std::move(read_once_->written[track].output), stem(track));
+          naming.add_after_copy(file, std::move(read_once_->written[files.track_of(file)].output), stem(file));
         }
       } else {
         (read_once_ && can_copy_tracks_alone(summary, at_start_.size) ? copy_tracks_again : copy_in_one_read)(job);

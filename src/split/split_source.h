@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "split/split_figures.h"
 #include "split/split_way.h"
 #include "split/track_copier.h"
+#include "split/track_pieces.h"
 #include "xml/prefix_registry.h"
 #include "xml/reader.h"
 
@@ -56,10 +58,10 @@ class SplitListener {
   virtual void read_failed(const xml::ReadError& error, std::size_t salvageable) = 0;
   // The source breaks at `error`: its `tracks` whole tracks before the break are split.
   virtual void salvaging(const xml::ReadError& /*error*/, std::size_t /*tracks*/) {}
-  // The number of tracks found, and of those chosen; with fewer than two found nothing is
-  // written.
+  // The number of files the tracks found make (one per track, or per track piece of a track
+  // cut in several), and of those chosen; with fewer than two found nothing is written.
   virtual void tracks_counted(std::size_t found, std::size_t chosen) = 0;
-  // Each chosen track in document order, once its file is complete or has failed.
+  // Each chosen file in document order, once it is complete or has failed.
   virtual void track_done(const TrackResult& result) = 0;
   // Runs after each buffer of the source, during every read.
   virtual void between_chunks() {}
@@ -67,8 +69,9 @@ class SplitListener {
   // Asked after each buffer, on every thread of the split; true ends the split with Stopped.
   virtual bool stop_requested() const { return false; }
   // On the thread that read it, once a chosen track's read by the copy is complete and the
-  // source was still unchanged, before its file is named: such a track keeps its file even
-  // when a track after it fails, unless the failure is a change of the source.
+  // source was still unchanged, before its files are named, once for each of them that is
+  // chosen: such a track keeps its files even when a track after it fails, unless the
+  // failure is a change of the source.
   virtual void track_read(std::size_t /*track*/) {}
   // At the end of a split that could read its source: the survey of its own read.
   virtual void surveyed(SurveyedSource&& /*survey*/) {}
@@ -99,6 +102,11 @@ class ListedSourceChanged : public std::runtime_error {
 struct SplitChoices {
   // Whether each track, by position in document order, is written; empty: every one.
   std::vector<bool> chosen;
+  // How each track is cut into track pieces, each written to a file of its own.
+  TrackPieceChoice pieces;
+  // Of a chosen track cut in several pieces, by its position, whether each of its pieces is
+  // written; a chosen track not here has all of its pieces written.
+  std::map<std::size_t, std::vector<bool>> chosen_pieces;
   // Each file's stem starts with the local date its track starts on, where it has one.
   bool date_names = false;
   // A source that breaks off or is malformed after two or more whole tracks: those are
@@ -110,11 +118,12 @@ struct SplitChoices {
 };
 
 // Surveys the document `document` of `file` (by default all of it), learning each track's
-// details where asked (see SourceSurvey); `between_chunks` runs after each buffer with the
-// bytes read so far, and may throw to end the survey.
+// details where asked and its track pieces as `pieces` cuts (see SourceSurvey);
+// `between_chunks` runs after each buffer with the bytes read so far, and may throw to end
+// the survey.
 SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
-                             const xml::DocumentBytes& document = {});
+                             const xml::DocumentBytes& document = {}, TrackPieceChoice pieces = {});
 
 // `stem_of` turns a track's name into a file-name stem. A failure of the copy that is not
 // one file's (the source changing in between, say) is thrown. The split reads the source

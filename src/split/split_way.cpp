@@ -25,6 +25,7 @@ const char* reason_name(WayReason reason) {
     case WayReason::prefixes_chosen_later: return "prefixes_chosen_later";
     case WayReason::namespace_after_written_out: return "namespace_after_written_out";
     case WayReason::not_in_writers_form: return "not_in_writers_form";
+    case WayReason::several_pieces: return "several_pieces";
   }
   return "";
 }

@@ -27,6 +27,7 @@ enum class WayReason {
   prefixes_chosen_later,       // declarations later in the source choose other prefixes
   namespace_after_written_out, // a long track met a namespace after it was written out
   not_in_writers_form,         // bytes to be copied as they stand turned out otherwise
+  several_pieces,              // the track is cut in pieces, which the exact way writes
 };
 
 struct WayChoice {

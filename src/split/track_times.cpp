@@ -60,9 +60,13 @@ platform::CivilTime civil(std::int64_t seconds) {
   return {year, month, day, static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60)};
 }
 
-}  // namespace
-
-std::optional<platform::CivilTime> local_start(std::string_view date_time) {
+// The seconds of a dateTime from 1970-01-01 00:00, and whether it gives its zone (the
+// seconds are then UTC's); nothing where the text is no dateTime.
+struct ReadTime {
+  std::int64_t seconds;
+  bool zoned;
+};
+std::optional<ReadTime> read_time(std::string_view date_time) {
   const std::string_view text = text::trim_white_space(date_time);
   std::size_t at = 0;
   // Years of four digits: the ones a track can have been recorded in.
@@ -87,7 +91,7 @@ std::optional<platform::CivilTime> local_start(std::string_view date_time) {
   }
 
   std::int64_t seconds = (days_from_civil(*year, *month, *day) * 24 + *hour) * 3600 + *minute * 60 + *second;
-  if (at == text.size()) return civil(seconds);  // no zone: local already
+  if (at == text.size()) return ReadTime{seconds, false};
   if (take(text, at, 'Z')) {
   } else if (text[at] == '+' || text[at] == '-') {
     const int sign = text[at++] == '+' ? 1 : -1;
@@ -100,7 +104,21 @@ std::optional<platform::CivilTime> local_start(std::string_view date_time) {
     return std::nullopt;
   }
   if (at != text.size()) return std::nullopt;
-  return platform::local_time(seconds);
+  return ReadTime{seconds, true};
+}
+
+}  // namespace
+
+std::optional<platform::CivilTime> local_start(std::string_view date_time) {
+  const std::optional<ReadTime> read = read_time(date_time);
+  if (!read) return std::nullopt;
+  return read->zoned ? platform::local_time(read->seconds) : civil(read->seconds);  // no zone: local already
+}
+
+std::optional<std::int64_t> seconds_since_epoch(std::string_view date_time) {
+  const std::optional<ReadTime> read = read_time(date_time);
+  if (!read) return std::nullopt;
+  return read->seconds;
 }
 
 std::string date_text(const platform::CivilTime& time) {

@@ -68,6 +68,9 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
   const std::string three = gpx(track("아침 라이딩", at_time("2024-05-02T22:30:00Z")) + track("아침 라이딩") + track("B"));
   write_file(temp / "three.gpx", three);
   write_file(temp / "one.gpx", gpx(track("A")));
+  write_file(temp / "segments.gpx",
+             gpx("<trk><name>S</name><trkseg><trkpt lat='1' lon='2'/></trkseg><trkseg><trkpt lat='1' lon='3'/></trkseg></trk>" +
+                 track("B")));
   write_file(temp / "none.gpx", gpx(""));
   write_file(temp / "broken.gpx", three.substr(0, three.size() - 14));  // inside the last track
   write_file(temp / "folder", "a file where the folder would be");
@@ -94,6 +97,12 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
       {{"split", "three.gpx", "out", "--tracks", "1-18446744073709551615"}, 2, {}},
       {{"split", "three.gpx", "out", "--tracks", "1-2,3-3,2"}, 0, {"B.gpx", "아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
       {{"split", "three.gpx", "out", "--tracks"}, 2, {}},
+      // Tracks cut in pieces, a file each; a track of one piece is written as it is without.
+      {{"split", "segments.gpx", "out", "--pieces", "segment"}, 0, {"B.gpx", "S (1).gpx", "S (2).gpx"}},
+      {{"split", "segments.gpx", "out", "--tracks", "1", "--pieces", "segment"}, 0, {"S (1).gpx", "S (2).gpx"}},
+      {{"split", "three.gpx", "out", "--pieces", "day"}, 0, {"B.gpx", "아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
+      {{"split", "segments.gpx", "out", "--pieces", "pause=5m"}, 2, {}},
+      {{"split", "segments.gpx", "out", "--pieces"}, 2, {}},
       {{"split", "three.gpx"}, 2, {}},
       // Several sources: each into its own folder, the options for every one, a failed one
       // told and the next split all the same; a source named twice is split once.
@@ -188,6 +197,12 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
   const std::string three = gpx(long_track + track("아침 \"라이딩\"\t\\") + track("C"));
   write_file(temp / "three.gpx", three);
   write_file(temp / "broken.gpx", three.substr(0, three.size() - 14));  // inside the last track
+  // A track over midnight in Seoul.
+  write_file(temp / "days.gpx",
+             gpx("<trk><name>D</name><trkseg><trkpt lat='37.5' lon='127'><time>2024-05-02T14:30:00Z</time></trkpt>"
+                 "<trkpt lat='37.5' lon='127'><time>2024-05-02T15:30:00Z</time></trkpt>"
+                 "<trkpt lat='37.51' lon='127'><time>2024-05-02T16:00:00Z</time></trkpt></trkseg></trk>" +
+                 track("C")));
   // Where the source breaks and why, as the reader tells it.
   const xml::ReadError break_error = *split::survey_source(platform::SourceFile(temp / "broken.gpx"), false, nullptr).error;
   const std::string break_text = read_error_text(break_error);
@@ -234,6 +249,18 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
       {{"split", "three.gpx", "out", "--tracks", "1", "--tracks"}, 2, "", texts::repeated_argument("--tracks") + "\n" + usage},
       {{"split", "three.gpx", "out", "--salvage", "--salvage"}, 2, "", texts::repeated_argument("--salvage") + "\n" + usage},
       {{"list", "three.gpx", "--tracks", "1"}, 2, "", texts::bad_argument("--tracks") + "\n" + usage},  // the split's
+      // A track of several pieces is a row per piece.
+      {{"list", "days.gpx", "--pieces", "day"}, 0,
+       "1.1\tD\t2024-05-02 23:30\t1\t0.00\n1.2\tD\t2024-05-03 00:30\t2\t1.11\n2\tC\t\t1\t0.00\n", ""},
+      {{"list", "days.gpx", "--json", "--pieces", "pause=30"}, 0,
+       "[\n  {\"position\": 1, \"piece\": 1, \"name\": \"D\", \"start\": \"2024-05-02 23:30\", \"points\": 1, \"km\": 0.00},\n"
+       "  {\"position\": 1, \"piece\": 2, \"name\": \"D\", \"start\": \"2024-05-03 00:30\", \"points\": 2, \"km\": 1.11},\n"
+       "  {\"position\": 2, \"name\": \"C\", \"start\": null, \"points\": 1, \"km\": 0.00}\n]\n",
+       ""},
+      {{"list", "days.gpx"}, 0, "1\tD\t2024-05-02 23:30\t3\t1.11\n2\tC\t\t1\t0.00\n", ""},
+      {{"split", "three.gpx", "out", "--pieces", "hourly"}, 2, "", texts::bad_pieces("hourly") + "\n" + usage},
+      {{"split", "three.gpx", "out", "--pieces", "pause=0"}, 2, "", texts::bad_pieces("pause=0") + "\n" + usage},
+      {{"list", "three.gpx", "--pieces", "day", "--pieces", "day"}, 2, "", texts::repeated_argument("--pieces") + "\n" + usage},
       // Several sources, each under its name; one that cannot be listed is told, and left
       // out of the JSON.
       {{"list", "three.gpx", "broken.gpx", "missing.gpx", "./three.gpx"}, 1,
