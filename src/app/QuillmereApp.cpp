@@ -226,6 +226,7 @@ void QuillmereApp::define_commands() {
            return std::string();
          }));
   define("::quillmere::share_room", [this] { share_room(); });
+  define("::quillmere::pieces_changed", [this] { pieces_changed(); });
   define("::quillmere::place_window", [this] {
     const std::vector<std::string> size = tcl_.list_elements(tcl_.call({"split", tcl_.call({"wm", "geometry", root}), "x+"}));
     place_window(std::stoi(size[0]), std::stoi(size[1]));

@@ -109,6 +109,10 @@ class QuillmereApp {
   // The row of how tracks are cut, what their files are named and, for several sources,
   // whether they go into one folder (window_choices.cpp).
   void build_choices();
+  // How the choices cut each track: nothing where the minutes of a pause are no number.
+  std::optional<split::TrackPieceChoice> chosen_pieces();
+  // The list follows the choice.
+  void pieces_changed();
   void build_progress_and_actions();
   void size_window();
   // Sizes the window `width`×`height`, or less, and moves it so that it and its frame lie

@@ -214,6 +214,7 @@ inline constexpr const char* pieces_at_pause = "쉬는 시간마다";
 // The choices' box is as wide as the widest, in characters.
 inline constexpr int widest_pieces_choice = 8;
 inline constexpr const char* pause_minutes_unit = "분";
+inline constexpr const char* bad_pause_minutes = "쉬는 시간은 1 이상의 분으로 입력해주세요.";
 inline constexpr const char* name_pattern_label = "파일 이름(N):";
 inline constexpr const char* name_fields = "필드 넣기";
 // The fields a pattern of names offers, each with what it stands for.

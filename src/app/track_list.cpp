@@ -277,6 +277,14 @@ void TrackList::list_again(const std::string& typed) {
   list_next();
 }
 
+void TrackList::cut_by(const split::TrackPieceChoice& pieces) {
+  if (pieces == pieces_) return;
+  pieces_ = pieces;
+  std::vector<std::string> typed;
+  for (const Source& source : sources_) typed.push_back(source.typed);
+  list(typed, true);
+}
+
 void TrackList::list_next() {
   if (listing_) return;
   const auto next = std::find_if(sources_.begin(), sources_.end(),
@@ -300,7 +308,8 @@ void TrackList::list_next() {
   };
   // The path and its file are looked up beside the event loop: a share that stopped
   // answering holds up the listing, never the window.
-  listing_ = std::make_unique<BackgroundRun>(tcl_.main_thread_post(), apply, [typed = next->typed](const RunChannel& run) {
+  listing_ = std::make_unique<BackgroundRun>(tcl_.main_thread_post(), apply,
+                                             [typed = next->typed, pieces = pieces_](const RunChannel& run) {
     const std::string path = meant_path(typed);
     if (path.empty()) return;
     const platform::SourceFile file(platform::path_from_utf8(path));
@@ -313,7 +322,7 @@ void TrackList::list_next() {
         const int percent = size > 0 ? static_cast<int>(100 * read / size) : 0;
         if (percent != shown) run.post(run_events::ProgressMade{{false, percent / 100.0, read, size}});
         shown = percent;
-      });
+      }, {}, pieces);
       run.post(run_events::Listed{std::make_shared<const ListedSource>(listed_source(std::move(surveyed)))});
     } catch (const split::Stopped&) {
     }

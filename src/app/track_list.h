@@ -42,6 +42,8 @@ class TrackList {
   void list(const std::vector<std::string>& typed, bool again);
   // Lists the source of `typed` anew (its file changed), the others kept as they are.
   void list_again(const std::string& typed);
+  // Lists the sources again where their tracks are to be cut otherwise: each row is a file.
+  void cut_by(const split::TrackPieceChoice& pieces);
   // Whether the list of `typed` is being made, or waits its turn to be.
   bool being_made(const std::string& typed) const;
   // A run of a source reads all of it anyway: its listing is given up, and its rows are made
@@ -178,5 +180,6 @@ class TrackList {
   bool sort_descending_ = false;
   bool has_keyboard_ = false;
   std::size_t anchor_ = 0;  // where a range selected from the keys or a Shift click starts
+  split::TrackPieceChoice pieces_;  // how the rows' tracks are cut
   std::vector<TclCommand> commands_;
 };

@@ -1,10 +1,12 @@
 // The window's row of choices for the files of a run: how each track is cut into files,
 // what the files are named, and whether several sources go into one folder. They are kept
 // while the program runs.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/QuillmereApp.h"
+#include "app/command_line.h"
 #include "app/texts.h"
 
 void QuillmereApp::build_choices() {
@@ -55,8 +57,27 @@ void QuillmereApp::build_choices() {
   }
   t.call({"grid", "columnconfigure", choices_frame, "5", "-weight", "1"});
   t.call({"grid", "remove", one_folder_btn});
-  // The minutes count only for a cut at a pause.
+  // The minutes count only for a cut at a pause. A new choice lists the tracks again, cut
+  // as they will be written; minutes being typed only once they are whole.
   t.call({"bind", pieces_box, "<<ComboboxSelected>>",
-          pause_minutes_box + " state [expr {[" + pieces_box + " current] == 3 ? \"!disabled\" : \"disabled\"}]"});
+          pause_minutes_box + " state [expr {[" + pieces_box + " current] == 3 ? \"!disabled\" : \"disabled\"}]; " +
+              "::quillmere::pieces_changed"});
+  t.call({pause_minutes_box, "configure", "-command", "::quillmere::pieces_changed"});
+  for (const char* event : {"<FocusOut>", "<Return>", "<KP_Enter>"}) {
+    t.call({"bind", pause_minutes_box, event, "::quillmere::pieces_changed"});
+  }
   t.call({pause_minutes_box, "state", "disabled"});
+}
+
+std::optional<split::TrackPieceChoice> QuillmereApp::chosen_pieces() {
+  switch (std::stoi(tcl_.call({pieces_box, "current"}))) {
+    case 1: return split::TrackPieceChoice{split::TrackPieceRule::segment};
+    case 2: return split::TrackPieceChoice{split::TrackPieceRule::day};
+    case 3: return track_piece_choice("pause=" + tcl_.get_var(pause_minutes_var));
+    default: return split::TrackPieceChoice{};
+  }
+}
+
+void QuillmereApp::pieces_changed() {
+  if (const std::optional<split::TrackPieceChoice> pieces = chosen_pieces()) track_list.cut_by(*pieces);
 }

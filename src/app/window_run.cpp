@@ -58,6 +58,7 @@ std::vector<std::string> QuillmereApp::sources() {
 }
 
 void QuillmereApp::start_split() {
+  if (state_ == RunState::idle && !chosen_pieces()) return show_error(texts::bad_pause_minutes);
   const std::vector<std::string> all = sources();
   if (all.size() > 1) {
     if (state_ != RunState::idle) return;
@@ -108,6 +109,7 @@ void QuillmereApp::save_whole_tracks() {
   if (state_ != RunState::idle || !track_list.offers_salvage(typed_source) || track_list.none_chosen(typed_source)) {
     return;
   }
+  if (!chosen_pieces()) return show_error(texts::bad_pause_minutes);
   split::SplitChoices choices = chosen_choices(typed_source);
   choices.salvage = true;
   start_run(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
@@ -116,6 +118,7 @@ void QuillmereApp::save_whole_tracks() {
 split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
   split::SplitChoices choices;
   choices.date_names = tcl_.get_var(name_pattern_var).rfind("{date} ", 0) == 0;
+  choices.pieces = chosen_pieces().value_or(split::TrackPieceChoice{});
   if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) {
     choices.chosen = track_list.chosen(typed_source);
   }
