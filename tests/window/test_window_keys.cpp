@@ -91,7 +91,7 @@ TEST_F(WindowKeysTest, AltWithTheUnderlinedLetterPressesItsButton) {
   EXPECT_EQ(dialog_calls("tk_getOpenFile").size(), 1u);
   EXPECT_EQ(dialog_calls("tk_chooseDirectory").size(), 1u);
   press(app->file_entry, "<Alt-Key-n>");  // to the pattern of the files' names
-  EXPECT_EQ(tcl->call({"focus"}), app->name_pattern_entry);
+  EXPECT_EQ(focused(), app->name_pattern_entry);
   press(app->file_entry, "<Alt-Key-o>");  // disabled before a run has written files
   EXPECT_TRUE(opened_folders.empty());
 
