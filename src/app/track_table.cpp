@@ -32,18 +32,19 @@ std::string json_string(const std::string& text) {
   return quoted + '"';
 }
 
-std::vector<std::string> track_lines(const ListedSource& source) {
+std::vector<std::string> track_lines(const ListedSource& source, const std::vector<std::string>& files) {
   std::vector<std::string> lines;
   lines.reserve(source.tracks.size());
   for (std::size_t i = 0; i < source.tracks.size(); ++i) {
     const ListedTrack& track = source.tracks[i];
     lines.push_back(std::to_string(i + 1) + '\t' + one_field(track.name) + '\t' + std::string(track.start_text()) +
-                    '\t' + std::to_string(track.points) + '\t' + track.kilometres());
+                    '\t' + std::to_string(track.points) + '\t' + track.kilometres() +
+                    (files.empty() ? "" : '\t' + one_field(files[i])));
   }
   return lines;
 }
 
-std::string track_json(const ListedSource& source, const std::string& indent) {
+std::string track_json(const ListedSource& source, const std::string& indent, const std::vector<std::string>& files) {
   std::string json = "[";
   for (std::size_t i = 0; i < source.tracks.size(); ++i) {
     const ListedTrack& track = source.tracks[i];
@@ -51,7 +52,8 @@ std::string track_json(const ListedSource& source, const std::string& indent) {
     json += std::string(i == 0 ? "\n" : ",\n") + indent + "  {\"position\": " + std::to_string(i + 1) +
             ", \"name\": " + json_string(track.name) +
             ", \"start\": " + (start.empty() ? "null" : json_string(std::string(start))) +
-            ", \"points\": " + std::to_string(track.points) + ", \"km\": " + track.kilometres() + "}";
+            ", \"points\": " + std::to_string(track.points) + ", \"km\": " + track.kilometres() +
+            (files.empty() ? "" : ", \"file\": " + json_string(files[i])) + "}";
   }
   return json + (source.tracks.empty() ? "]" : "\n" + indent + "]");
 }

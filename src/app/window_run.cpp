@@ -115,7 +115,7 @@ void QuillmereApp::save_whole_tracks() {
 
 split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
   split::SplitChoices choices;
-  choices.date_names = tcl_.get_var(date_names_var) == "1";
+  if (tcl_.get_var(date_names_var) == "1") choices.name_pattern = split::dated_name_pattern;
   if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) {
     choices.chosen = track_list.chosen(typed_source);
   }

@@ -12,11 +12,9 @@
 #include "platform/files.h"
 #include "split/batch_naming.h"
 #include "split/exact_way.h"
-#include "split/file_names.h"
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
 #include "split/source_survey.h"
-#include "split/track_times.h"
 #include "split/worker_pool.h"
 #include "xml/reader.h"
 
@@ -105,16 +103,6 @@ const SurveyedSource* settled_survey(const std::function<const SurveyedSource*(c
 }
 
 
-// The stem of the file of track `i`.
-std::string stem_of_track(const SourceSummary& summary, std::size_t i,
-                          const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
-  const TrackSummary& track = summary.tracks[i];
-  std::string stem = stem_of(track.name ? *track.name : unnamed_track_name(i + 1));
-  if (!date_names || !track.start_time) return stem;
-  const std::optional<platform::CivilTime> start = local_start(*track.start_time);
-  return start ? dated_stem(date_text(*start), stem) : stem;
-}
-
 // Whether each chosen track that the fast way wrote must be copied again: the read could not
 // write it, or wrote it with prefixes that the whole source's declarations choose otherwise.
 // `reasons` counts them by why they must.
@@ -157,17 +145,18 @@ class SourceSplit {
   // Every read is of `file`: whatever becomes of the source's path meanwhile, the run reads
   // one file. Whether that file itself changed is asked after each read and before each
   // file is named.
-  SourceSplit(const platform::SourceFile& file, const std::filesystem::path& folder, xml::PrefixRegistry& registry,
+  SourceSplit(const std::filesystem::path& source, const platform::SourceFile& file, const std::filesystem::path& folder, xml::PrefixRegistry& registry,
               const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
               const SplitChoices& choices, WayAsked asked)
       : file_(file),
+        source_stem_(stem_of(platform::path_to_utf8(source.stem()))),
         at_start_(file.stamp()),
         registry_(registry),
         stem_of_(stem_of),
         listener_(listener),
         choices_(choices),
         asked_(asked),
-        details_(choices.date_names || choices.details),
+        details_(pattern_needs_details(choices.name_pattern) || choices.details),
         output_folder_(folder) {}
 
   // Its figures but for the record of the last split.
@@ -192,6 +181,7 @@ class SourceSplit {
   void copy(const SourceSummary& summary, const std::vector<bool>& chosen, std::size_t chosen_count);
 
   const platform::SourceFile& file_;
+  const std::string source_stem_;  // for the names that show it
   const platform::SourceFile::Stamp at_start_;
   xml::PrefixRegistry& registry_;
   const std::function<std::string(std::string_view name)>& stem_of_;
@@ -283,7 +273,11 @@ SplitFigures SourceSplit::run(const std::optional<ListedVersion>& listed) {
 
 void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& chosen, std::size_t chosen_count) {
   const std::size_t found = summary.tracks.size();
-  auto stem = [&](std::size_t track) { return stem_of_track(summary, track, stem_of_, choices_.date_names); };
+  // A track cut in pieces gives each piece the fields of its track, with the piece's
+  // number and first time (set_first_time).
+  auto stem = [&](std::size_t track) {
+    return stem_from_pattern(choices_.name_pattern, track_name_fields(summary, track, stem_of_, source_stem_));
+  };
   std::uint64_t track_bytes = 0, bytes_done = 0;
   for (std::size_t i = 0; i < found; ++i) {
     if (chosen[i]) track_bytes += summary.tracks[i].bytes.end - summary.tracks[i].bytes.begin;
@@ -376,7 +370,7 @@ SplitFigures split_source(const std::filesystem::path& source, const std::filesy
   // The tracks were chosen from the list of one file: another one in its place, or the same
   // one rewritten, is not split, however alike it looks.
   if (listed && file.is_open() && listed->stamp != file.stamp()) throw ListedSourceChanged();
-  const SplitFigures figures = SourceSplit(file, folder, registry, stem_of, listener, choices, asked).run(listed);
+  const SplitFigures figures = SourceSplit(source, file, folder, registry, stem_of, listener, choices, asked).run(listed);
   record_split_figures(figures);
   return figures;
 }

@@ -79,7 +79,7 @@ TEST_F(SplitChoicesTest, DatedNamesStartWithTheLocalDateOfTheFirstTimeInTheTrack
       "<trkpt lat='1' lon='2'><time>2024-06-01T00:00:00Z</time></trkpt></trkseg></trk>";
   const SplitRecorder recorder = [&] {
     split::SplitChoices choices;
-    choices.date_names = true;
+    choices.name_pattern = split::dated_name_pattern;
     return split(season(track("Ride", at_time("2024-05-02T22:30:00Z")) + other_time + track("Ride") +
                         track("Walk", at_time("yesterday")) + track(long_name, at_time("2024-05-03T06:00:00")) +
                         track("", at_time("2024-05-03T06:00:00"))),
