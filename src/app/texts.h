@@ -217,7 +217,7 @@ inline std::string usage(const std::string& program, bool opens_window) {
          "  --names 패턴    파일 이름을 패턴으로 만듭니다. 기본값: {name}. 필드: {name} 보통의 이름,\n"
          "                  {date} 시작 날짜(YYYY-MM-DD), {time} 시작 시각(HHMM), {type} 트랙의 type,\n"
          "                  {n} 트랙 번호, {piece} 조각 번호, {source} 원본 파일 이름. 값이 없는 필드는\n"
-         "                  비고, 이어진 공백은 하나로, 양 끝의 공백·-·_는 지우며, 남는 것이 없으면 track_N입니다.\n"
+         "                  비고, 이어진 공백은 하나로, 양 끝의 공백·-·_·마침표는 지우며, 남는 것이 없으면 track_N입니다.\n"
          "                  list에서는 트랙마다 그 패턴이 주는 파일 이름을 마지막 열(JSON에서는 file)에 출력합니다.\n"
          "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다(--names \"{date} {name}\"과 같습니다).\n"
          "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
