@@ -209,7 +209,7 @@ std::optional<Listing> listed_tracks(const std::string& source, const Output& ou
     const std::size_t rows = listed_version(surveyed).tracks;
     for (std::size_t i = 0; i < rows; ++i) {
       files.push_back(split::stem_from_pattern(
-                          *names, split::track_name_fields(surveyed.summary, i, split::file_stem, source_stem)) +
+                          *names, split::track_name_fields(surveyed.summary, i, split::file_stem, source_stem, true)) +
                       ".gpx");
     }
   }
@@ -276,7 +276,8 @@ int split_one_source(const std::string& program, const Arguments& given, const O
     // survey finds them: the run splits only the file surveyed.
     const platform::SourceFile file(platform::path_from_utf8(source));
     if (file.is_open()) {
-      const split::SurveyedSource surveyed = split::survey_source(file, split::pattern_needs_details(request.choices.name_pattern), nullptr);
+      const split::SurveyedSource surveyed =
+          split::survey_source(file, split::pattern_needs_details(request.choices.name_pattern), nullptr);
       const bool salvaging = surveyed.error && given.salvage && surveyed.salvage.tracks >= 2;
       if (!surveyed.error || salvaging) {
         const std::size_t tracks = salvaging ? surveyed.salvage.tracks : surveyed.summary.tracks.size();

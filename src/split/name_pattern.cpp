@@ -42,13 +42,13 @@ std::vector<PatternPart> pattern_parts(std::string_view pattern) {
   for (std::size_t open = pattern.find('{'); open != std::string_view::npos; open = pattern.find('{', open + 1)) {
     const std::size_t close = pattern.find_first_of("{}", open + 1);
     if (close == std::string_view::npos || pattern[close] != '}') continue;
-    if (open > text_begin) parts.push_back({pattern.substr(text_begin, open - text_begin)});
+    if (open > text_begin) parts.push_back({pattern.substr(text_begin, open - text_begin), false, std::nullopt});
     const std::string_view reference = pattern.substr(open, close + 1 - open);
     parts.push_back({reference, true, field_named(reference.substr(1, reference.size() - 2))});
     text_begin = close + 1;
     open = close;
   }
-  if (text_begin < pattern.size()) parts.push_back({pattern.substr(text_begin)});
+  if (text_begin < pattern.size()) parts.push_back({pattern.substr(text_begin), false, std::nullopt});
   return parts;
 }
 
@@ -111,14 +111,15 @@ bool pattern_needs_details(std::string_view pattern) {
 
 NameFields track_name_fields(const SourceSummary& summary, std::size_t index,
                              const std::function<std::string(std::string_view name)>& stem_of,
-                             const std::string& source) {
+                             const std::string& source, bool details) {
   const TrackSummary& track = summary.tracks[index];
   NameFields fields;
   fields.name = stem_of(track.name ? *track.name : unnamed_track_name(index + 1));
-  if (track.start_time) set_first_time(fields, *track.start_time);
-  fields.type = track.type;
   fields.position = index + 1;
   fields.source = source;
+  if (!details) return fields;
+  if (track.start_time) set_first_time(fields, *track.start_time);
+  fields.type = track.type;
   return fields;
 }
 

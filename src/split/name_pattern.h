@@ -43,11 +43,12 @@ std::optional<std::string> unknown_field(std::string_view pattern);
 // Whether `pattern` needs what only a survey with details learns: the tracks' times or types.
 bool pattern_needs_details(std::string_view pattern);
 
-// The fields of the track at `index` of `summary` (a survey with details where the pattern
-// needs them), whose name `stem_of` turns into a stem, of the source whose stem is `source`.
+// The fields of the track at `index` of `summary`, whose name `stem_of` turns into a stem, of
+// the source whose stem is `source`; its date, time and type only with `details` (which the
+// survey must have learned), for reading a time costs a look at the time zone.
 NameFields track_name_fields(const SourceSummary& summary, std::size_t index,
                              const std::function<std::string(std::string_view name)>& stem_of,
-                             const std::string& source);
+                             const std::string& source, bool details);
 
 // Sets the date and time of `fields` from the dateTime `date_time`, the first time of what
 // the file holds: its track's, or where a track is cut in pieces, the piece's own (whose

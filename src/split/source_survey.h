@@ -107,10 +107,10 @@ class DeclarationRecord {
 class SourceSurvey : public xml::ReadHandler {
  public:
   // With `details`, each track's start time, type, points and length are learned too (the
-  // list of tracks shows them); a split needs them only for names that show a time or type. A survey of a piece of the
-  // source, `framed` in the source's own start, leaves the declarations there to the survey
-  // of the source's start. The points of each track's outline are fewer as `source_bytes`,
-  // the size of the whole source, is larger.
+  // list of tracks shows them); a split needs them only for names that show a time or a
+  // type. A survey of a piece of the source, `framed` in the source's own start, leaves the
+  // declarations there to the survey of the source's start. The points of each track's
+  // outline are fewer as `source_bytes`, the size of the whole source, is larger.
   explicit SourceSurvey(bool details = false, bool framed = false, std::uint64_t source_bytes = 0)
       : details_(details),
         framed_(framed),

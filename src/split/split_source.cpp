@@ -145,7 +145,8 @@ class SourceSplit {
   // Every read is of `file`: whatever becomes of the source's path meanwhile, the run reads
   // one file. Whether that file itself changed is asked after each read and before each
   // file is named.
-  SourceSplit(const std::filesystem::path& source, const platform::SourceFile& file, const std::filesystem::path& folder, xml::PrefixRegistry& registry,
+  SourceSplit(const std::filesystem::path& source, const platform::SourceFile& file,
+              const std::filesystem::path& folder, xml::PrefixRegistry& registry,
               const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
               const SplitChoices& choices, WayAsked asked)
       : file_(file),
@@ -156,7 +157,8 @@ class SourceSplit {
         listener_(listener),
         choices_(choices),
         asked_(asked),
-        details_(pattern_needs_details(choices.name_pattern) || choices.details),
+        names_need_details_(pattern_needs_details(choices.name_pattern)),
+        details_(names_need_details_ || choices.details),
         output_folder_(folder) {}
 
   // Its figures but for the record of the last split.
@@ -188,7 +190,7 @@ class SourceSplit {
   SplitListener& listener_;
   const SplitChoices& choices_;
   const WayAsked asked_;
-  const bool details_;
+  const bool names_need_details_, details_;
   OutputFolder output_folder_;
   const SplitThreads threads_ = split_threads();
   Progress progress_;
@@ -276,7 +278,8 @@ void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& ch
   // A track cut in pieces gives each piece the fields of its track, with the piece's
   // number and first time (set_first_time).
   auto stem = [&](std::size_t track) {
-    return stem_from_pattern(choices_.name_pattern, track_name_fields(summary, track, stem_of_, source_stem_));
+    return stem_from_pattern(choices_.name_pattern,
+                             track_name_fields(summary, track, stem_of_, source_stem_, names_need_details_));
   };
   std::uint64_t track_bytes = 0, bytes_done = 0;
   for (std::size_t i = 0; i < found; ++i) {

@@ -43,6 +43,8 @@ TEST(NamePattern, PutsEachFieldInPlaceAndTidiesWhatEmptyFieldsLeave) {
   blank_type.type = " . ";
   split::NameFields odd_name = without_details();
   odd_name.name = "_a  b_";
+  split::NameFields dated_odd_name = odd_name;
+  dated_odd_name.date = "2024-05-03";
   split::NameFields device = ride();
   device.type = "con";
   const std::string x239(239, 'x');
@@ -65,7 +67,7 @@ TEST(NamePattern, PutsEachFieldInPlaceAndTidiesWhatEmptyFieldsLeave) {
       {"{type}  {name}", ride(), "hiking Ride"},
       // A field's own text stays as the usual names have it.
       {"{date} {name}", odd_name, "_a  b_"},
-      {"{date} {name}", [&] { split::NameFields f = odd_name; f.date = "2024-05-03"; return f; }(), "2024-05-03 _a  b_"},
+      {"{date} {name}", dated_odd_name, "2024-05-03 _a  b_"},
       // Nothing left: the usual name of a track without one.
       {"{type}", without_details(), "track_7"},
       {"- {piece} _", ride(), "track_7"},
