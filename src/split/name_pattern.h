@@ -18,22 +18,24 @@ inline constexpr const char* dated_name_pattern = "{date} {name}";
 
 // What a pattern's fields stand for, of one track; a field without a value is empty.
 struct NameFields {
-  std::string name;                               // {name}: the usual stem
-  std::optional<std::string> date, time;          // {date} {time}: local YYYY-MM-DD and HHMM of its first time
-  std::optional<std::string> type;                // {type}: its type, as written
-  std::size_t position = 1;                       // {n}: in the document, from 1
-  std::optional<std::size_t> piece;               // {piece}: where the track has several pieces
-  std::string source;                             // {source}: the source's stem
+  std::string name;                       // {name}: the usual stem
+  std::optional<std::string> date, time;  // {date} {time}: local YYYY-MM-DD and HHMM of its first time
+  std::optional<std::string> type;        // {type}: its type, as written
+  std::size_t position = 1;               // {n}: in the document, from 1
+  std::optional<std::size_t> piece;       // {piece}: where the track has several track pieces
+  std::string source;                     // {source}: the source's stem
 };
 
 // The stem that `pattern` gives the track of `fields`. Each field is put in place of its
 // "{...}"; a "{...}" that names no field, and a brace that opens or closes none, stay as
-// written. The pattern's own text and the type are made safe as any stem is (see
-// safe_characters); the name and the source's stem are stems already and stay as they are.
-// Where the fields between them are empty, the pattern's spaces in a row become one, and
-// the pattern's spaces, "-", "_" and full stops at either end of the stem are dropped.
-// Nothing left gives unnamed_track_name(position). The stem is then cut as dated_stem cuts,
-// and kept from naming a device as file_stem keeps it.
+// written. The pattern's own text is made safe as any stem is (safe_characters), and the
+// type is made a stem but for the cut (stem_characters); the name and the source's stem
+// are stems already and stay as they are. A space of the pattern right after a space, with
+// only empty fields between them, is dropped, and so are the pattern's spaces, "-", "_"
+// and full stops at either end of the stem: a field's own text stays whole, so "{name}" and
+// "{date} {name}" give the names they always gave. Nothing left gives
+// unnamed_track_name(position). The stem is then cut (cut_stem) and kept from naming a
+// device as file_stem keeps it.
 std::string stem_from_pattern(std::string_view pattern, const NameFields& fields);
 
 // The first "{...}" of `pattern` that names no field, to refuse the pattern before a run;
@@ -51,8 +53,8 @@ NameFields track_name_fields(const SourceSummary& summary, std::size_t index,
                              const std::string& source, bool details);
 
 // Sets the date and time of `fields` from the dateTime `date_time`, the first time of what
-// the file holds: its track's, or where a track is cut in pieces, the piece's own (whose
-// number goes in `piece`). Neither where it is no time that can be read.
+// the file holds: its track's, or where a track is cut in track pieces, the track piece's
+// own (whose number goes in `piece`). Neither where it is no time that can be read.
 void set_first_time(NameFields& fields, std::string_view date_time);
 
 }  // namespace split

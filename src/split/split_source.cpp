@@ -275,8 +275,8 @@ SplitFigures SourceSplit::run(const std::optional<ListedVersion>& listed) {
 
 void SourceSplit::copy(const SourceSummary& summary, const std::vector<bool>& chosen, std::size_t chosen_count) {
   const std::size_t found = summary.tracks.size();
-  // A track cut in pieces gives each piece the fields of its track, with the piece's
-  // number and first time (set_first_time).
+  // A track cut in track pieces gives each track piece the fields of its track, with the
+  // track piece's number in `piece` and its first time (set_first_time).
   auto stem = [&](std::size_t track) {
     return stem_from_pattern(choices_.name_pattern,
                              track_name_fields(summary, track, stem_of_, source_stem_, names_need_details_));
