@@ -14,6 +14,8 @@
 #include "app/track_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "split/file_names.h"
+#include "split/name_pattern.h"
 #include "split/split_source.h"
 
 namespace {
@@ -25,6 +27,7 @@ struct Arguments {
   std::vector<std::string> paths;  // split: the sources, then the destination; list: the sources
   std::optional<std::string> tracks;
   std::optional<split::TrackPieceChoice> pieces;
+  std::optional<std::string> names;  // the pattern of the file names
   bool date_names = false, salvage = false, json = false, quiet = false, help = false, version = false;
 };
 
@@ -75,12 +78,17 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
       flag = &parsed.salvage;
     } else if (word == "--json" && lists) {
       flag = &parsed.json;
-    } else if (word == "--tracks" && splits && (parsed.tracks || i + 1 < words.size())) {
-      if (parsed.tracks) {
+    } else if ((word == "--tracks" && splits) || (word == "--names" && (splits || lists))) {
+      std::optional<std::string>& value = word == "--tracks" ? parsed.tracks : parsed.names;
+      if (value) {
         wrong = texts::repeated_argument(word);
         return std::nullopt;
       }
-      parsed.tracks = words[++i];
+      if (i + 1 == words.size()) {
+        wrong = texts::bad_argument(word);
+        return std::nullopt;
+      }
+      value = words[++i];
       continue;
     } else if (word == "--pieces" && (splits || lists) && (parsed.pieces || i + 1 < words.size())) {
       if (parsed.pieces) {
@@ -107,6 +115,14 @@ std::optional<Arguments> parse(const std::vector<std::string>& words, std::strin
     *flag = true;
   }
   if (parsed.version) return parsed;
+  if (parsed.names && parsed.date_names) {
+    wrong = texts::names_with_date_names;
+    return std::nullopt;
+  }
+  if (const std::optional<std::string> unknown = parsed.names ? split::unknown_field(*parsed.names) : std::nullopt) {
+    wrong = texts::unknown_name_field(*unknown);
+    return std::nullopt;
+  }
   if (parsed.command.empty() || parsed.paths.size() < (parsed.command == "split" ? 2u : 1u)) return std::nullopt;
   return parsed;
 }
@@ -193,19 +209,37 @@ class StatusOverSources {
   bool every_ = true, any_ = false;
 };
 
+// The pattern of a split's file names.
+std::string name_pattern(const Arguments& given) {
+  return given.names ? *given.names : given.date_names ? split::dated_name_pattern : split::usual_name_pattern;
+}
+
+// A source's tracks as listed, and where a pattern is given, the file name it gives each.
+struct Listing {
+  ListedSource source;
+  std::vector<std::string> files;
+};
+
 // The tracks of `source` as a split would read them, cut as `pieces` cuts: a broken
 // source's whole ones, where a salvage would keep them; nothing where it has none, which is
 // told.
-std::optional<ListedSource> listed_tracks(const std::string& source, split::TrackPieceChoice pieces,
-                                          const Output& output) {
+std::optional<Listing> listed_tracks(const std::string& source, split::TrackPieceChoice pieces, const Output& output,
+                                     const std::optional<std::string>& names) {
   if (!platform::exists(platform::path_from_utf8(source))) {
     output.complain(texts::source_missing(source));
     return std::nullopt;
   }
   const platform::SourceFile file(platform::path_from_utf8(source));
-  ListedSource listed = listed_source(split::survey_source(file, true, nullptr, {}, pieces));
-  if (listed.tracks.empty()) {
-    if (listed.error) output.complain(texts::read_failed_line(read_error_text(*listed.error), cause_sentence(*listed.error)));
+  Listing listed{listed_source(split::survey_source(file, true, nullptr, {}, pieces)), {}};
+  if (names) {
+    const std::string source_stem = split::file_stem(platform::path_to_utf8(platform::path_from_utf8(source).stem()));
+    for (std::size_t row = 0; row < listed.source.tracks.size(); ++row) {
+      listed.files.push_back(file_name(listed.source, row, *names, source_stem));
+    }
+  }
+  const std::optional<xml::ReadError>& error = listed.source.error;
+  if (listed.source.tracks.empty()) {
+    if (error) output.complain(texts::read_failed_line(read_error_text(*error), cause_sentence(*error)));
     else output.complain(texts::no_track_line);
     return std::nullopt;
   }
@@ -222,25 +256,26 @@ int list_from_command_line(const Arguments& given, const Output& output) {
   std::string json;  // of several sources
   for (const std::string& source : sources) {
     if (several && !given.json) output.say(texts::source_line(source));
-    const std::optional<ListedSource> listed =
-        listed_tracks(source, given.pieces.value_or(split::TrackPieceChoice{}), output);
-    if (!listed) {
+    const std::optional<Listing> listing =
+        listed_tracks(source, given.pieces.value_or(split::TrackPieceChoice{}), output, given.names);
+    if (!listing) {
       over.add(nothing_written);
       continue;
     }
+    const ListedSource& listed = listing->source;
     if (!given.json) {
-      for (const std::string& line : track_lines(*listed)) output.say(line);
+      for (const std::string& line : track_lines(listed, listing->files)) output.say(line);
     } else if (!several) {
-      output.say(track_json(*listed));
+      output.say(track_json(listed, "", listing->files));
     } else {
       json += std::string(json.empty() ? "[\n" : ",\n") + "  {\"source\": " + json_string(source) +
-              ", \"tracks\": " + track_json(*listed, "  ") + "}";
+              ", \"tracks\": " + track_json(listed, "  ", listing->files) + "}";
     }
-    if (listed->error) {
-      const xml::ReadPosition where = listed->error->position();
-      output.complain(texts::listed_whole_tracks(texts::break_position(where.line, where.column), listed->tracks.size()));
+    if (listed.error) {
+      const xml::ReadPosition where = listed.error->position();
+      output.complain(texts::listed_whole_tracks(texts::break_position(where.line, where.column), listed.version.tracks));
     }
-    over.add(listed->error ? some_written : all_written);
+    over.add(listed.error ? some_written : all_written);
   }
   if (several && given.json) output.say(json.empty() ? "[]" : json + "\n]");
   return over.status();
@@ -255,7 +290,7 @@ int split_one_source(const std::string& program, const Arguments& given, const O
   request.subfolder = subfolder;
   request.paths_as_given = true;
   request.registry = xml::prefix_registry();
-  request.choices.date_names = given.date_names;
+  request.choices.name_pattern = name_pattern(given);
   request.choices.salvage = given.salvage;
   request.choices.pieces = given.pieces.value_or(split::TrackPieceChoice{});
   if (given.tracks) {
@@ -265,7 +300,8 @@ int split_one_source(const std::string& program, const Arguments& given, const O
     // survey finds them: the run splits only the file surveyed.
     const platform::SourceFile file(platform::path_from_utf8(source));
     if (file.is_open()) {
-      const split::SurveyedSource surveyed = split::survey_source(file, given.date_names, nullptr);
+      const split::SurveyedSource surveyed =
+          split::survey_source(file, split::pattern_needs_details(request.choices.name_pattern), nullptr);
       const bool salvaging = surveyed.error && given.salvage && surveyed.salvage.tracks >= 2;
       if (!surveyed.error || salvaging) {
         const std::size_t tracks = salvaging ? surveyed.salvage.tracks : surveyed.summary.tracks.size();

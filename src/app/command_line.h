@@ -1,7 +1,9 @@
-// The command line: "split SOURCE… DESTINATION [--tracks LIST] [--pieces HOW] [--date-names]
-// [--salvage] [--quiet]", on the same run as the window's, with its texts, files and rules,
-// each source in turn, several each into a folder of its own; "list SOURCE… [--pieces HOW]
-// [--json]", the sources' tracks as the window's list shows them; --help and --version. The paths are used as given.
+// The command line: "split SOURCE… DESTINATION [--tracks LIST] [--pieces HOW]
+// [--names PATTERN | --date-names] [--salvage] [--quiet]", on the same run as the window's,
+// with its texts, files and rules, each source in turn, several each into a folder of its
+// own; "list SOURCE… [--pieces HOW] [--names PATTERN] [--json]", the sources' tracks as the
+// window's list shows them, with the file name the pattern gives each where one is given;
+// --help and --version. The paths are used as given.
 // The log lines and the list go to the standard output, errors and refusals to the standard
 // error.
 #pragma once

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "split/track_outline.h"
 #include "xml/reader.h"
 
+// A row of the list: a track, or one piece of a track cut in several, each a file.
 struct ListedTrack {
   std::string name;  // the track's, or the one its file would get without one
   // When it starts, in the machine's time zone as dated names read it, in place:
@@ -23,22 +23,34 @@ struct ListedTrack {
   std::array<char, 16> start{};
   std::uint64_t points = 0;
   double length = 0;  // metres
-  std::vector<split::TrackPoint> outline;
-  // Where the survey cut the track in several track pieces, those.
-  std::shared_ptr<const split::TrackPieces> pieces;
+  std::vector<split::TrackPoint> outline;  // of the whole track
+  std::uint32_t track = 0;  // the track's position in the document, from 0
+  std::uint32_t piece = 0;  // of a track cut in several pieces, which one, from 1; else 0
 
   std::string_view start_text() const;
   // The length in kilometres, to two decimals: "12.34".
   std::string kilometres() const { return kilometres_text(length); }
   static std::string kilometres_text(double metres);
+  // The track's position from 1, and a piece's number after a full stop: "3", "3.2".
+  std::string position_text() const;
 };
 
 struct ListedSource {
   split::ListedVersion version;
   std::optional<xml::ReadError> error;  // where the source breaks
-  // The rows: every track, or a broken source's whole ones where a salvage keeps two or
+  // The rows: every track's, or a broken source's whole ones' where a salvage keeps two or
   // more, or none.
   std::vector<ListedTrack> tracks;
+  // Each track's type, for names that show it; none at all where no track has one.
+  std::vector<std::string> types;
 };
 
 ListedSource listed_source(split::SurveyedSource&& surveyed);
+
+// The name `pattern` gives the file of row `row` of `source`, whose file's stem is
+// `source_stem`, as a split names it but for the suffix that makes it unique in its folder.
+std::string file_name(const ListedSource& source, std::size_t row, std::string_view pattern,
+                      const std::string& source_stem);
+
+// The rows chosen, `rows`, as a split's choice of tracks and of pieces of tracks.
+void choose_rows(const ListedSource& source, const std::vector<bool>& rows, split::SplitChoices& choices);

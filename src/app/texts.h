@@ -230,15 +230,21 @@ inline constexpr NameField name_fields_offered[] = {
 // The command line. Its usage names the program as it was called (`program`); only the
 // window program opens a window without arguments (`opens_window`).
 inline std::string usage(const std::string& program, bool opens_window) {
-  return "사용법: " + program + " split 원본.gpx… 저장폴더 [--tracks 목록] [--pieces 방식] [--date-names] [--salvage] [--quiet]\n"
-         "        " + program + " list 원본.gpx… [--pieces 방식] [--json]\n"
+  return "사용법: " + program + " split 원본.gpx… 저장폴더 [--tracks 목록] [--pieces 방식] [--names 패턴 | --date-names]\n"
+         "                [--salvage] [--quiet]\n"
+         "        " + program + " list 원본.gpx… [--pieces 방식] [--names 패턴] [--json]\n"
          "        " + program + " --help | --version\n"
          "  원본.gpx…       원본이 여럿이면 차례로 분리하여, 저장폴더 안에 원본마다 그 이름의 폴더에 저장합니다.\n"
          "  --tracks 목록   저장할 트랙의 번호 (1부터, 문서 순서, 원본이 하나일 때만). 예: 1,3,5-7\n"
          "  --pieces 방식   트랙을 나누어 조각마다 파일 하나로 저장합니다: segment (구간마다), day (날짜마다),\n"
-         "                  pause=분 (포인트 사이가 그 분보다 길게 쉰 곳마다). 파일 이름 끝에 \" (조각 번호)\"가 붙습니다.\n"
-         "                  list에서는 여러 조각인 트랙이 조각마다 \"번호.조각\" 행이 됩니다.\n"
-         "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다.\n"
+         "                  pause=분 (포인트 사이가 그 분보다 길게 쉰 곳마다). 패턴에 {piece}가 없으면 파일 이름\n"
+         "                  끝에 \" (조각 번호)\"가 붙습니다. list에서는 여러 조각인 트랙이 조각마다 \"번호.조각\" 행이 됩니다.\n"
+         "  --names 패턴    파일 이름을 패턴으로 만듭니다. 기본값: {name}. 필드: {name} 보통의 이름,\n"
+         "                  {date} 시작 날짜(YYYY-MM-DD), {time} 시작 시각(HHMM), {type} 트랙의 type,\n"
+         "                  {n} 트랙 번호, {piece} 조각 번호, {source} 원본 파일 이름. 값이 없는 필드는\n"
+         "                  비고, 이어진 공백은 하나로, 양 끝의 공백·-·_·마침표는 지우며, 남는 것이 없으면 track_N입니다.\n"
+         "                  list에서는 트랙마다 그 패턴이 주는 파일 이름을 마지막 열(JSON에서는 file)에 출력합니다.\n"
+         "  --date-names    파일 이름 앞에 트랙의 시작 날짜를 붙입니다(--names \"{date} {name}\"과 같습니다).\n"
          "  --salvage       손상된 파일에서 손상 전의 온전한 트랙을 저장합니다.\n"
          "  --quiet         오류 말고는 아무것도 출력하지 않습니다.\n"
          "  list            트랙마다 번호, 이름, 시작 시각, 포인트 수, 거리(km)를 탭으로 나누어 출력합니다.\n"
@@ -269,6 +275,14 @@ inline std::string track_past_end(std::size_t position, std::size_t tracks) {
 inline constexpr const char* tracks_of_several_sources = "--tracks는 원본이 하나일 때만 쓸 수 있습니다.";
 inline std::string destination_is_a_source(const std::string& path) {
   return "저장 폴더가 원본 파일 중 하나입니다: " + path;
+}
+
+// The command line, names from a pattern.
+inline constexpr const char* names_with_date_names = "--names와 --date-names는 함께 쓸 수 없습니다. "
+                                                     "날짜를 붙이려면 패턴에 {date}를 넣으십시오.";
+inline std::string unknown_name_field(const std::string& field) {
+  return "--names 패턴에 없는 필드입니다: " + field +
+         " (쓸 수 있는 필드: {name} {date} {time} {type} {n} {piece} {source})";
 }
 
 // Closing, the file manager, starting.

@@ -37,63 +37,29 @@ std::string json_string(const std::string& text) {
   return quoted + '"';
 }
 
-namespace {
-
-// A row of the table: a track, or one of its track pieces, whose position is then the
-// track's, a full stop and the piece's number.
-struct TableRow {
-  std::size_t position;
-  std::optional<std::size_t> piece;  // from 1
-  std::string_view name;
-  std::string start;
-  std::uint64_t points;
-  std::string kilometres;
-};
-
-std::vector<TableRow> table_rows(const ListedSource& source) {
-  std::vector<TableRow> rows;
-  rows.reserve(source.tracks.size());
+std::vector<std::string> track_lines(const ListedSource& source, const std::vector<std::string>& files) {
+  std::vector<std::string> lines;
+  lines.reserve(source.tracks.size());
   for (std::size_t i = 0; i < source.tracks.size(); ++i) {
     const ListedTrack& track = source.tracks[i];
-    if (!track.pieces) {
-      rows.push_back({i + 1, std::nullopt, track.name, std::string(track.start_text()), track.points,
-                      track.kilometres()});
-      continue;
-    }
-    for (std::size_t p = 0; p < track.pieces->size(); ++p) {
-      const split::TrackPiece& piece = (*track.pieces)[p];
-      const std::optional<platform::CivilTime> start =
-          piece.start_time ? split::local_start(*piece.start_time) : std::nullopt;
-      rows.push_back({i + 1, p + 1, track.name,
-                      start ? split::date_and_time_text(*start) : std::string(), piece.points,
-                      ListedTrack::kilometres_text(piece.length)});
-    }
-  }
-  return rows;
-}
-
-}  // namespace
-
-std::vector<std::string> track_lines(const ListedSource& source) {
-  std::vector<std::string> lines;
-  for (const TableRow& row : table_rows(source)) {
-    const std::string position = std::to_string(row.position) + (row.piece ? "." + std::to_string(*row.piece) : "");
-    lines.push_back(position + '\t' + one_field(std::string(row.name)) + '\t' + row.start + '\t' +
-                    std::to_string(row.points) + '\t' + row.kilometres);
+    lines.push_back(track.position_text() + '\t' + one_field(track.name) + '\t' + std::string(track.start_text()) +
+                    '\t' + std::to_string(track.points) + '\t' + track.kilometres() +
+                    (files.empty() ? "" : '\t' + one_field(files[i])));
   }
   return lines;
 }
 
-std::string track_json(const ListedSource& source, const std::string& indent) {
+std::string track_json(const ListedSource& source, const std::string& indent, const std::vector<std::string>& files) {
   std::string json = "[";
-  const std::vector<TableRow> rows = table_rows(source);
-  for (const TableRow& row : rows) {
-    json += std::string(json.size() == 1 ? "\n" : ",\n") + indent + "  {\"position\": " +
-            std::to_string(row.position) +
-            (row.piece ? ", \"piece\": " + std::to_string(*row.piece) : std::string()) +
-            ", \"name\": " + json_string(std::string(row.name)) +
-            ", \"start\": " + (row.start.empty() ? "null" : json_string(row.start)) +
-            ", \"points\": " + std::to_string(row.points) + ", \"km\": " + row.kilometres + "}";
+  for (std::size_t i = 0; i < source.tracks.size(); ++i) {
+    const ListedTrack& track = source.tracks[i];
+    const std::string_view start = track.start_text();
+    json += std::string(i == 0 ? "\n" : ",\n") + indent + "  {\"position\": " + std::to_string(track.track + 1) +
+            (track.piece > 0 ? ", \"piece\": " + std::to_string(track.piece) : std::string()) +
+            ", \"name\": " + json_string(track.name) +
+            ", \"start\": " + (start.empty() ? "null" : json_string(std::string(start))) +
+            ", \"points\": " + std::to_string(track.points) + ", \"km\": " + track.kilometres() +
+            (files.empty() ? "" : ", \"file\": " + json_string(files[i])) + "}";
   }
-  return json + (rows.empty() ? "]" : "\n" + indent + "]");
+  return json + (source.tracks.empty() ? "]" : "\n" + indent + "]");
 }

@@ -117,7 +117,7 @@ void QuillmereApp::save_whole_tracks() {
 
 split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source) {
   split::SplitChoices choices;
-  choices.date_names = tcl_.get_var(name_pattern_var).rfind("{date} ", 0) == 0;
+  choices.name_pattern = tcl_.get_var(name_pattern_var);
   choices.pieces = chosen_pieces().value_or(split::TrackPieceChoice{});
   if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) {
     choices.chosen = track_list.chosen(typed_source);

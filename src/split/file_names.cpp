@@ -120,14 +120,13 @@ bool names_device(std::string_view part) {
   return false;
 }
 
-// Cuts `stem` to longest_stem bytes and trims what the cut leaves at its end.
-void cut_and_trim(std::string& stem) {
+}  // namespace
+
+void cut_stem(std::string& stem) {
   if (stem.size() <= longest_stem) return;
   cut_to_longest_stem(stem);
   trim_end(stem);
 }
-
-}  // namespace
 
 void cut_to_longest_stem(std::string& stem) {
   if (stem.size() <= longest_stem) return;
@@ -142,42 +141,51 @@ std::string avoid_device_name(std::string stem) {
   while (name_end > 0 && stem[name_end - 1] == ' ') --name_end;
   if (names_device(std::string_view(stem).substr(0, name_end))) {
     stem.insert(part_end, "_");
-    cut_and_trim(stem);
+    cut_stem(stem);
   }
   return stem;
 }
 
 std::string unnamed_track_name(std::size_t position) { return "track_" + std::to_string(position); }
 
-std::string file_stem(std::string_view name) {
-  std::string replaced = text::nfc(shown_characters(name));
-  for (char& c : replaced) {
-    if (is_refused_in_file_names(c)) c = '_';
-  }
-  // Full stops go after the white space, so white space inside them stays.
-  std::string_view trimmed = text::trim_white_space(replaced);
-  trimmed.remove_prefix(std::min(trimmed.find_first_not_of('.'), trimmed.size()));
-  trimmed.remove_suffix(trimmed.size() - (trimmed.find_last_not_of('.') + 1));
+namespace {
 
-  std::string stem;
-  for (std::size_t at = 0; at < trimmed.size() && stem.size() <= longest_stem;) {
-    const text::Character c = text::first_character(trimmed.substr(at));
+// `shown`, with rule 0 of file_stem taken, with rules 1 and 3; up to the first character
+// past `most_bytes`, for what is cut there does not matter.
+std::string with_underscores(std::string_view shown, std::size_t most_bytes) {
+  std::string safe;
+  for (std::size_t at = 0; at < shown.size() && safe.size() <= most_bytes;) {
+    const text::Character c = text::first_character(shown.substr(at));
     at += c.bytes.size();
-    if (becomes_underscore(c.code)) {
-      stem += '_';
+    if (becomes_underscore(c.code) || (c.bytes.size() == 1 && is_refused_in_file_names(c.bytes[0]))) {
+      safe += '_';
     } else {
-      stem += c.bytes;
+      safe += c.bytes;
     }
   }
-  cut_and_trim(stem);
+  return safe;
+}
+
+}  // namespace
+
+std::string stem_characters(std::string_view name, std::size_t most_bytes) {
+  const std::string shown = text::nfc(shown_characters(name));
+  // Full stops go after the white space, so white space inside them stays.
+  std::string_view trimmed = text::trim_white_space(shown);
+  trimmed.remove_prefix(std::min(trimmed.find_first_not_of('.'), trimmed.size()));
+  trimmed.remove_suffix(trimmed.size() - (trimmed.find_last_not_of('.') + 1));
+  return with_underscores(trimmed, most_bytes);
+}
+
+std::string file_stem(std::string_view name) {
+  std::string stem = stem_characters(name, longest_stem);
+  cut_stem(stem);
   if (stem.empty()) return "unnamed_track";
   return platform::file_names_can_name_devices ? avoid_device_name(std::move(stem)) : stem;
 }
 
-std::string dated_stem(std::string_view date, std::string_view stem) {
-  std::string dated = std::string(date) + " " + std::string(stem);
-  cut_and_trim(dated);
-  return dated;
+std::string safe_characters(std::string_view text) {
+  return with_underscores(text::nfc(shown_characters(text)), std::string_view::npos);
 }
 
 std::string name_part_for_stem(std::string_view whole_name) {

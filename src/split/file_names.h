@@ -39,13 +39,22 @@ void cut_to_longest_stem(std::string& stem);
 //    (see avoid_device_name).
 std::string file_stem(std::string_view name);
 
+// `name` with rules 0 to 3 of file_stem: what its stem is before it is cut, which may be
+// empty; where it is longer than `most_bytes`, only a little more of it.
+std::string stem_characters(std::string_view name, std::size_t most_bytes = std::string_view::npos);
+
+// `text` with rules 0, 1 and 3 of file_stem alone: what shows as nothing dropped, each
+// character a file name cannot hold, and each control, made "_"; nothing trimmed or cut.
+// For the parts of a stem that are not stems themselves.
+std::string safe_characters(std::string_view text);
+
 // The name of a track that has none, as its file and its row in the list call it: "track_"
 // and its position in the document, from 1.
 std::string unnamed_track_name(std::size_t position);
 
-// The stem of a file named after the date its track starts on, `date`, and the track's
-// usual stem: both with a space between, cut to longest_stem as file_stem cuts.
-std::string dated_stem(std::string_view date, std::string_view stem);
+// Cuts `stem`, made of parts that are stems or safe already, to longest_stem as file_stem
+// cuts it (rule 4), where it is longer.
+void cut_stem(std::string& stem);
 
 // Windows takes a file name for a device, whatever follows, when its part before the
 // first full stop, spaces at its end aside, is CON, PRN, AUX, NUL, COM0-COM9 or LPT0-LPT9

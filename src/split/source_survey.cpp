@@ -57,6 +57,7 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
   elevation_capture_.reset();
   point_time_capture_ = false;
   name_capture_.reset();
+  type_capture_.reset();
   time_capture_.clear();
   head_text_element_.reset();
   if (!tracks_ending_.empty()) end_track_ranges();
@@ -76,7 +77,7 @@ void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes)
   if (!open_tracks_.empty()) record_track_content(name, attributes);
   if (is_track(name, depth_, root_ns_)) {
     open_tracks_.push_back(
-        {summary.tracks.size(), depth_, {}, false, false, std::nullopt, {}, TrackPieceFinder(pieces_)});
+        {summary.tracks.size(), depth_, {}, false, false, false, std::nullopt, {}, TrackPieceFinder(pieces_)});
     make_room(summary.tracks, 1, current_tag().begin, bytes_to_guess_tracks_);
     summary.tracks.emplace_back().bytes.begin = current_tag().begin;
     if (depth_ != 1) summary.tracks_stand_alone = false;
@@ -101,7 +102,10 @@ void SourceSurvey::record_track_content(xml::NameView name, xml::Attributes attr
     point_time_.emplace();
     point_time_capture_ = true;
   }
-  if (name.local == "time") {
+  if (details_ && depth_ == innermost.depth + 1 && !innermost.type_seen && name.local == "type") {
+    innermost.type_seen = true;
+    type_capture_ = innermost.index;
+  } else if (name.local == "time") {
     for (OpenTrack& open : open_tracks_) {
       if (open.time_seen) continue;
       open.time_seen = true;
@@ -166,6 +170,7 @@ void SourceSurvey::end_element() {
   elevation_capture_.reset();
   point_time_capture_ = false;
   name_capture_.reset();
+  type_capture_.reset();
   time_capture_.clear();
   head_text_element_.reset();
   if (!tracks_ending_.empty()) end_track_ranges();
@@ -219,6 +224,12 @@ void SourceSurvey::text(std::string_view data) {
     if (!name) name.emplace();
     name->append(data);
     if (name->size() > longest_uncut_name) *name = name_part_for_stem(*name);
+  }
+  if (type_capture_) {
+    std::optional<std::string>& type = summary.tracks[*type_capture_].type;
+    if (!type) type.emplace();
+    type->append(data);
+    if (type->size() > longest_uncut_name) *type = name_part_for_stem(*type);
   }
   if (elevation_capture_ && elevation_capture_->size() < longest_elevation) {
     elevation_capture_->append(data.substr(0, longest_elevation - elevation_capture_->size()));

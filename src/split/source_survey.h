@@ -40,6 +40,9 @@ struct TrackSummary {
   // The leading text of its first time element (of the root's namespace, at any depth),
   // where it has one: when the track starts.
   std::optional<std::string> start_time;
+  // The leading text of its first type child of the root's namespace, where it has one; of a
+  // long text only the part that decides a file name, as of the name.
+  std::optional<std::string> type;
   // Its trkpt elements (of the root's namespace, at any depth), and the length of the line
   // through the points of each trkseg, in metres on a sphere of radius 6,371 km.
   std::uint64_t points = 0;
@@ -106,11 +109,12 @@ class DeclarationRecord {
 
 class SourceSurvey : public xml::ReadHandler {
  public:
-  // With `details`, each track's start time, points and length are learned too (the list of
-  // tracks shows them); a split needs them only for dated names. A survey of a piece of the
-  // source, `framed` in the source's own start, leaves the declarations there to the survey
-  // of the source's start. The points of each track's outline are fewer as `source_bytes`,
-  // the size of the whole source, is larger. Each track's pieces are found as `pieces` cuts.
+  // With `details`, each track's start time, type, points and length are learned too (the
+  // list of tracks shows them); a split needs them only for names that show a time or a
+  // type. A survey of a piece of the source, `framed` in the source's own start, leaves the
+  // declarations there to the survey of the source's start. The points of each track's
+  // outline are fewer as `source_bytes`, the size of the whole source, is larger. Each
+  // track's pieces are found as `pieces` cuts.
   explicit SourceSurvey(bool details = false, bool framed = false, std::uint64_t source_bytes = 0,
                         TrackPieceChoice pieces = {})
       : details_(details),
@@ -123,7 +127,8 @@ class SourceSurvey : public xml::ReadHandler {
   void end_element() override;
   void text(std::string_view data) override;
   bool wants_text() const override {
-    return name_capture_ || !time_capture_.empty() || head_text_element_ || elevation_capture_ || point_time_capture_;
+    return name_capture_ || type_capture_ || !time_capture_.empty() || head_text_element_ || elevation_capture_ ||
+           point_time_capture_;
   }
   void namespace_declaration(std::string_view prefix, std::string_view uri) override;
   void document_type_declaration() override { summary.tracks_stand_alone = false; }
@@ -144,6 +149,7 @@ class SourceSurvey : public xml::ReadHandler {
     std::size_t depth;
     xml::NamespaceUsage usage;
     bool name_seen = false;
+    bool type_seen = false;
     bool time_seen = false;
     std::optional<std::pair<double, double>> last_point;  // in the segment being read, in radians
     OutlineBuilder outline;
@@ -170,6 +176,7 @@ class SourceSurvey : public xml::ReadHandler {
   std::vector<std::uint64_t> open_starts_;  // where the start tag of each open element begins
   std::vector<OpenTrack> open_tracks_;
   std::optional<std::size_t> name_capture_;  // track whose name text is being read
+  std::optional<std::size_t> type_capture_;  // track whose type text is being read
   std::vector<std::size_t> time_capture_;     // tracks whose start time is being read
   // The trkpt being read, with its place, and the depth of its element; it joins the
   // outlines of the open tracks at its end tag, when its elevation is known.

@@ -12,12 +12,10 @@
 #include "platform/files.h"
 #include "split/batch_naming.h"
 #include "split/exact_way.h"
-#include "split/file_names.h"
 #include "split/output_files.h"
 #include "split/read_in_pieces.h"
 #include "split/source_survey.h"
 #include "split/track_files.h"
-#include "split/track_times.h"
 #include "split/worker_pool.h"
 #include "xml/reader.h"
 
@@ -106,17 +104,21 @@ const SurveyedSource* settled_survey(const std::function<const SurveyedSource*(c
 }
 
 
-// The stem of the file of piece `piece` (from 0) of track `i`: of a track cut in several
-// pieces, the track's stem with the piece's number, dated by when the piece starts.
-std::string stem_of_file(const SourceSummary& summary, std::size_t i, std::size_t piece,
-                         const std::function<std::string(std::string_view name)>& stem_of, bool date_names) {
+// The stem of the file of piece `piece` (from 0) of track `i`, as `pattern` makes it. A track
+// cut in several pieces gives each the fields of the track, with the piece's number and its
+// own first time, named by piece_pattern.
+std::string stem_of_file(const SourceSummary& summary, std::size_t i, std::size_t piece, const std::string& pattern,
+                         const std::function<std::string(std::string_view name)>& stem_of,
+                         const std::string& source_stem, bool details) {
+  NameFields fields = track_name_fields(summary, i, stem_of, source_stem, details);
   const TrackSummary& track = summary.tracks[i];
-  std::string stem = stem_of(track.name ? *track.name : unnamed_track_name(i + 1));
-  const std::optional<std::string>& start_time = track.pieces ? (*track.pieces)[piece].start_time : track.start_time;
-  if (track.pieces) stem += " (" + std::to_string(piece + 1) + ")";
-  if (!date_names || !start_time) return stem;
-  const std::optional<platform::CivilTime> start = local_start(*start_time);
-  return start ? dated_stem(date_text(*start), stem) : stem;
+  if (!track.pieces) return stem_from_pattern(pattern, fields);
+  fields.piece = piece + 1;
+  fields.date.reset();
+  fields.time.reset();
+  const std::optional<std::string>& start_time = (*track.pieces)[piece].start_time;
+  if (details && start_time) set_first_time(fields, *start_time);
+  return stem_from_pattern(piece_pattern(pattern), fields);
 }
 
 // Whether each file of `files` is written, as `choices` chose tracks and their pieces;
@@ -181,17 +183,20 @@ class SourceSplit {
   // Every read is of `file`: whatever becomes of the source's path meanwhile, the run reads
   // one file. Whether that file itself changed is asked after each read and before each
   // file is named.
-  SourceSplit(const platform::SourceFile& file, const std::filesystem::path& folder, xml::PrefixRegistry& registry,
+  SourceSplit(const std::filesystem::path& source, const platform::SourceFile& file,
+              const std::filesystem::path& folder, xml::PrefixRegistry& registry,
               const std::function<std::string(std::string_view name)>& stem_of, SplitListener& listener,
               const SplitChoices& choices, WayAsked asked)
       : file_(file),
+        source_stem_(stem_of(platform::path_to_utf8(source.stem()))),
         at_start_(file.stamp()),
         registry_(registry),
         stem_of_(stem_of),
         listener_(listener),
         choices_(choices),
         asked_(asked),
-        details_(choices.date_names || choices.details),
+        names_need_details_(pattern_needs_details(choices.name_pattern)),
+        details_(names_need_details_ || choices.details),
         output_folder_(folder) {}
 
   // Its figures but for the record of the last split.
@@ -217,13 +222,14 @@ class SourceSplit {
             std::size_t chosen_count);
 
   const platform::SourceFile& file_;
+  const std::string source_stem_;  // for the names that show it
   const platform::SourceFile::Stamp at_start_;
   xml::PrefixRegistry& registry_;
   const std::function<std::string(std::string_view name)>& stem_of_;
   SplitListener& listener_;
   const SplitChoices& choices_;
   const WayAsked asked_;
-  const bool details_;
+  const bool names_need_details_, details_;
   OutputFolder output_folder_;
   const SplitThreads threads_ = split_threads();
   Progress progress_;
@@ -310,7 +316,8 @@ void SourceSplit::copy(const SourceSummary& summary, const TrackFiles& files, co
                        std::size_t chosen_count) {
   const std::size_t found = summary.tracks.size();
   auto stem = [&](std::size_t file) {
-    return stem_of_file(summary, files.track_of(file), files.piece_of(file), stem_of_, choices_.date_names);
+    return stem_of_file(summary, files.track_of(file), files.piece_of(file), choices_.name_pattern, stem_of_,
+                        source_stem_, names_need_details_);
   };
   // A track's pieces are reckoned to share its bytes alike.
   auto bytes_of = [&](std::size_t file) {
@@ -421,7 +428,7 @@ SplitFigures split_source(const std::filesystem::path& source, const std::filesy
   // The tracks were chosen from the list of one file: another one in its place, or the same
   // one rewritten, is not split, however alike it looks.
   if (listed && file.is_open() && listed->stamp != file.stamp()) throw ListedSourceChanged();
-  const SplitFigures figures = SourceSplit(file, folder, registry, stem_of, listener, choices, asked).run(listed);
+  const SplitFigures figures = SourceSplit(source, file, folder, registry, stem_of, listener, choices, asked).run(listed);
   record_split_figures(figures);
   return figures;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "split/name_pattern.h"
 #include "split/progress.h"
 #include "split/source_survey.h"
 #include "split/split_figures.h"
@@ -107,13 +108,13 @@ struct SplitChoices {
   // Of a chosen track cut in several pieces, by its position, whether each of its pieces is
   // written; a chosen track not here has all of its pieces written.
   std::map<std::size_t, std::vector<bool>> chosen_pieces;
-  // Each file's stem starts with the local date its track starts on, where it has one.
-  bool date_names = false;
+  // What each file's stem is made of (see stem_from_pattern).
+  std::string name_pattern = usual_name_pattern;
   // A source that breaks off or is malformed after two or more whole tracks: those are
   // split as the source cut right after them, and closed, would be.
   bool salvage = false;
-  // Each track's details are learned as dated names learn them, for a list of the tracks
-  // that is waiting for this split's survey.
+  // Each track's details are learned as names that show a time learn them, for a list of
+  // the tracks that is waiting for this split's survey.
   bool details = false;
 };
 
@@ -125,7 +126,7 @@ SurveyedSource survey_source(const platform::SourceFile& file, bool details,
                              const std::function<void(std::uint64_t bytes_read)>& between_chunks,
                              const xml::DocumentBytes& document = {}, TrackPieceChoice pieces = {});
 
-// `stem_of` turns a track's name into a file-name stem. A failure of the copy that is not
+// `stem_of` turns a track's name, and the source's, into a file-name stem. A failure of the copy that is not
 // one file's (the source changing in between, say) is thrown. The split reads the source
 // itself, through a handle of its own; `listed`, the version that the tracks were chosen
 // from, only tells which file that must be (ListedSourceChanged where it is not). Its way

@@ -83,6 +83,12 @@ TEST(CommandLine, WritesTheWindowsFilesAndSaysHowItWent) {
       {{"split", "three.gpx", "out"}, 0, {"B.gpx", "아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
       {{"split", "three.gpx", "out", "--tracks", "3,1-1"}, 0, {"B.gpx", "아침 라이딩.gpx"}},
       {{"split", "three.gpx", "out", "--date-names", "--tracks", "1-2"}, 0, {"2024-05-03 아침 라이딩.gpx", "아침 라이딩.gpx"}},
+      {{"split", "three.gpx", "out", "--names", "{source} {n} {name}"}, 0,
+       {"three 1 아침 라이딩.gpx", "three 2 아침 라이딩.gpx", "three 3 B.gpx"}},
+      {{"split", "three.gpx", "out", "--names", "{date}"}, 0, {"2024-05-03.gpx", "track_2.gpx", "track_3.gpx"}},
+      {{"split", "three.gpx", "out", "--names", "{date} {name}"}, 0, {"2024-05-03 아침 라이딩.gpx", "B.gpx", "아침 라이딩.gpx"}},
+      {{"split", "three.gpx", "out", "--names", "{x}"}, 2, {}},
+      {{"split", "three.gpx", "out", "--names", "{name}", "--date-names"}, 2, {}},
       {{"split", "broken.gpx", "out"}, 2, {}},
       {{"split", "broken.gpx", "out", "--salvage"}, 1, {"아침 라이딩.gpx", "아침 라이딩_1.gpx"}},
       {{"split", "broken.gpx", "out", "--salvage", "--tracks", "3"}, 2, {}},  // past the whole tracks
@@ -261,6 +267,23 @@ TEST(CommandLine, TellsEachTextOnItsStream) {
       {{"split", "three.gpx", "out", "--pieces", "hourly"}, 2, "", texts::bad_pieces("hourly") + "\n" + usage},
       {{"split", "three.gpx", "out", "--pieces", "pause=0"}, 2, "", texts::bad_pieces("pause=0") + "\n" + usage},
       {{"list", "three.gpx", "--pieces", "day", "--pieces", "day"}, 2, "", texts::repeated_argument("--pieces") + "\n" + usage},
+      // Each track's file name as the pattern gives it, last.
+      {{"list", "three.gpx", "--names", "{n} {name}"}, 0,
+       "1\tA\t2024-05-03 06:12\t2\t1.11\t1 A.gpx\n2\t아침 \"라이딩\" \\\t\t1\t0.00\t2 아침 _라이딩___.gpx\n"
+       "3\tC\t\t1\t0.00\t3 C.gpx\n",
+       ""},
+      {{"list", "three.gpx", "--json", "--names", "{time}"}, 0,
+       "[\n  {\"position\": 1, \"name\": \"A\", \"start\": \"2024-05-03 06:12\", \"points\": 2, \"km\": 1.11, "
+       "\"file\": \"0612.gpx\"},\n"
+       "  {\"position\": 2, \"name\": \"아침 \\\"라이딩\\\"\\u0009\\\\\", \"start\": null, \"points\": 1, \"km\": 0.00, "
+       "\"file\": \"track_2.gpx\"},\n"
+       "  {\"position\": 3, \"name\": \"C\", \"start\": null, \"points\": 1, \"km\": 0.00, \"file\": \"track_3.gpx\"}\n]\n",
+       ""},
+      {{"list", "three.gpx", "--names", "{n}", "--names", "{n}"}, 2, "", texts::repeated_argument("--names") + "\n" + usage},
+      {{"list", "three.gpx", "--names"}, 2, "", texts::bad_argument("--names") + "\n" + usage},
+      {{"split", "three.gpx", "out", "--date-names", "--names", "{n}"}, 2, "",
+       std::string(texts::names_with_date_names) + "\n" + usage},
+      {{"split", "three.gpx", "out", "--names", "{date} {nmae}"}, 2, "", texts::unknown_name_field("{nmae}") + "\n" + usage},
       // Several sources, each under its name; one that cannot be listed is told, and left
       // out of the JSON.
       {{"list", "three.gpx", "broken.gpx", "missing.gpx", "./three.gpx"}, 1,

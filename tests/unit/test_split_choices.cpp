@@ -79,7 +79,7 @@ TEST_F(SplitChoicesTest, DatedNamesStartWithTheLocalDateOfTheFirstTimeInTheTrack
       "<trkpt lat='1' lon='2'><time>2024-06-01T00:00:00Z</time></trkpt></trkseg></trk>";
   const SplitRecorder recorder = [&] {
     split::SplitChoices choices;
-    choices.date_names = true;
+    choices.name_pattern = split::dated_name_pattern;
     return split(season(track("Ride", at_time("2024-05-02T22:30:00Z")) + other_time + track("Ride") +
                         track("Walk", at_time("yesterday")) + track(long_name, at_time("2024-05-03T06:00:00")) +
                         track("", at_time("2024-05-03T06:00:00"))),
@@ -93,6 +93,31 @@ TEST_F(SplitChoicesTest, DatedNamesStartWithTheLocalDateOfTheFirstTimeInTheTrack
   EXPECT_EQ(recorder.results[4].filename, "2024-05-03 " + std::string(240 - 11, 'x') + ".gpx");
   EXPECT_EQ(recorder.results[5].filename, "2024-05-03 track_6.gpx");
   EXPECT_EQ(files_in(temp / "dated").size(), 6u);
+}
+
+TEST_F(SplitChoicesTest, NamesFromAPatternNameTheFilesOfTheUsualSplit) {
+  const TimeZone zone("KST-9");
+  const std::string hike = "<trk><name>북한산</name><type>hiking</type><trkseg><trkpt lat='1' lon='2'>"
+                           "<time>2024-05-02T22:15:00Z</time></trkpt></trkseg></trk>";
+  const std::string source =
+      season(hike + track("Ride", at_time("2024-05-03T06:00:00Z")) + track("") + track("Ride", at_time("2024-05-03T06:00:00Z")));
+  const std::vector<std::string> usual = {"북한산.gpx", "Ride.gpx", "track_3.gpx", "Ride_1.gpx"};
+  const std::vector<std::string> patterned = {"2024-05-03 0715 북한산 hiking.gpx", "2024-05-03 1500 Ride.gpx",
+                                              "track_3.gpx", "2024-05-03 1500 Ride_1.gpx"};
+  for (split::WayAsked way : {split::WayAsked::chosen, split::WayAsked::smallest_pieces, split::WayAsked::exact}) {
+    const std::string folder = std::to_string(static_cast<int>(way));
+    split::SplitChoices choices;
+    choices.name_pattern = "{date} {time} {name} {type}";
+    const SplitRecorder recorder = split(source, folder + "_pattern", choices, way);
+    split(source, folder + "_usual", {}, way);
+    ASSERT_EQ(recorder.results.size(), usual.size());
+    for (std::size_t i = 0; i < usual.size(); ++i) {
+      EXPECT_EQ(recorder.results[i].filename, patterned[i]) << i;
+      EXPECT_EQ(read_file(temp / (folder + "_pattern") / fs::u8path(patterned[i])),
+                read_file(temp / (folder + "_usual") / fs::u8path(usual[i])))
+          << i;
+    }
+  }
 }
 
 TEST_F(SplitChoicesTest, ABrokenSourceGivesTheWholeTracksBeforeTheBreakAsTheCutSourceWould) {

@@ -262,7 +262,7 @@ TEST_F(TrackPiecesTest, PiecesAreChosenEachAloneAndDatedByTheirOwnStart) {
 
   choices.chosen = {true, true};
   choices.chosen_pieces = {{0, {false, true, false}}};
-  choices.date_names = true;
+  choices.name_pattern = split::dated_name_pattern;
   for (split::WayAsked way : {split::WayAsked::smallest_pieces, split::WayAsked::exact}) {
     const std::string folder = way == split::WayAsked::exact ? "exact" : "fast";
     const SplitRecorder recorder = split(source_of(trip), folder, choices, way);
@@ -274,7 +274,7 @@ TEST_F(TrackPiecesTest, PiecesAreChosenEachAloneAndDatedByTheirOwnStart) {
   // the source are not applied to this one.
   choices.chosen = {true, false};
   choices.chosen_pieces.clear();
-  choices.date_names = false;
+  choices.name_pattern = split::usual_name_pattern;
   EXPECT_EQ(split(source_of(trip), "whole", choices).chosen, 3u);
   EXPECT_EQ(files_in(temp / "whole"), (std::vector<std::string>{"T (1).gpx", "T (2).gpx", "T (3).gpx"}));
   choices.chosen_pieces = {{0, {true, false}}};
