@@ -81,6 +81,7 @@ QuillmereApp::~QuillmereApp() {
   run_.reset();
   // The variable outlives the window; what it tells goes with it.
   tcl_.call({"trace", "remove", "variable", file_path_var, "write", "::quillmere::source_edited"});
+  tcl_.call({"trace", "remove", "variable", name_pattern_var, "write", "::quillmere::name_pattern_changed"});
 }
 
 void QuillmereApp::build_window() {
@@ -227,6 +228,10 @@ void QuillmereApp::define_commands() {
          }));
   define("::quillmere::share_room", [this] { share_room(); });
   define("::quillmere::pieces_changed", [this] { pieces_changed(); });
+  define("::quillmere::name_pattern_changed", TclInterp::CommandWithArguments([this](const auto&) {
+           track_list.name_files(tcl_.get_var(name_pattern_var));
+           return std::string();
+         }));
   define("::quillmere::place_window", [this] {
     const std::vector<std::string> size = tcl_.list_elements(tcl_.call({"split", tcl_.call({"wm", "geometry", root}), "x+"}));
     place_window(std::stoi(size[0]), std::stoi(size[1]));

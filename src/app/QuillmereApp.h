@@ -113,6 +113,8 @@ class QuillmereApp {
   std::optional<split::TrackPieceChoice> chosen_pieces();
   // The list follows the choice.
   void pieces_changed();
+  // Whether the minutes of a pause and the pattern of names can be used; if not, says why.
+  bool choices_are_good();
   void build_progress_and_actions();
   void size_window();
   // Sizes the window `width`×`height`, or less, and moves it so that it and its frame lie

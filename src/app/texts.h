@@ -30,6 +30,7 @@ inline constexpr const char* one_folder = "한 폴더에 모두 저장(M)";
 inline constexpr const char* track_list_frame = " 트랙 목록 ";
 inline constexpr const char* track_position = "번호";
 inline constexpr const char* track_name = "이름";
+inline constexpr const char* track_file = "파일 이름";
 inline constexpr const char* track_start = "시작 시각";
 inline constexpr const char* track_points = "포인트";
 inline constexpr const char* track_length = "거리 (km)";

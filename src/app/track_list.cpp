@@ -277,6 +277,20 @@ void TrackList::list_again(const std::string& typed) {
   list_next();
 }
 
+void TrackList::name_files(const std::string& pattern) {
+  if (pattern == pattern_) return;
+  pattern_ = pattern;
+  show_sort_order();  // the name column's heading says which names it shows
+  if (sort_column_ == "name") show_rows();
+  else show_view();
+}
+
+std::string TrackList::name_shown(const Source& source, std::size_t track) const {
+  if (pattern_ == split::usual_name_pattern) return source.listed->tracks[track].name;
+  const std::string source_stem = split::file_stem(platform::path_to_utf8(platform::path_from_utf8(source.name).stem()));
+  return file_name(*source.listed, track, pattern_, source_stem);
+}
+
 void TrackList::cut_by(const split::TrackPieceChoice& pieces) {
   if (pieces == pieces_) return;
   pieces_ = pieces;
@@ -492,7 +506,7 @@ void TrackList::show_rows() {
     const std::vector<ListedTrack>& tracks = source.listed->tracks;
     std::vector<std::string> names;  // folded once, not at each comparison
     if (sort_column_ == "name") {
-      for (const ListedTrack& track : tracks) names.push_back(folded(track.name));
+      for (std::size_t row = 0; row < tracks.size(); ++row) names.push_back(folded(name_shown(source, row)));
     }
     // Rows of equal value keep the order of the source, either way.
     auto before = [&](std::size_t a, std::size_t b) {
@@ -534,7 +548,7 @@ void TrackList::show_view() {
     } else {
       const std::size_t position = row - first_track_row(source);
       const ListedTrack& track = source.listed->tracks[position];
-      values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", std::to_string(position + 1), track.name,
+      values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", track.position_text(), name_shown(source, position),
                           track.start_text(), std::to_string(track.points), track.kilometres()});
     }
     if (place < items_) tcl_.call({tree, "item", item_id(place), "-values", values, "-tags", tags});
@@ -611,7 +625,8 @@ void TrackList::sort_by(const std::string& column) {
 
 void TrackList::show_sort_order() {
   for (const Column& c : columns) {
-    std::string heading = c.heading;
+    const bool files_named = std::string_view(c.name) == "name" && pattern_ != split::usual_name_pattern;
+    std::string heading = files_named ? texts::track_file : c.heading;
     if (c.name == sort_column_) heading += sort_descending_ ? descending_mark : ascending_mark;
     tcl_.call({tree, "heading", c.name, "-text", heading});
   }

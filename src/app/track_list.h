@@ -42,6 +42,9 @@ class TrackList {
   void list(const std::vector<std::string>& typed, bool again);
   // Lists the source of `typed` anew (its file changed), the others kept as they are.
   void list_again(const std::string& typed);
+  // The rows show the names that `pattern` gives their files, where it is not the usual
+  // pattern, whose names are the tracks' own.
+  void name_files(const std::string& pattern);
   // Lists the sources again where their tracks are to be cut otherwise: each row is a file.
   void cut_by(const split::TrackPieceChoice& pieces);
   // Whether the list of `typed` is being made, or waits its turn to be.
@@ -129,6 +132,8 @@ class TrackList {
   void show_source(std::size_t k);
   // Puts `tracks` rows, all chosen, in place of source `k`'s.
   void replace_rows(std::size_t k, std::size_t tracks);
+  // What the name column shows of `source`'s row `track`: its name, or its file's.
+  std::string name_shown(const Source& source, std::size_t track) const;
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
   void toggle(const std::vector<std::size_t>& rows);
@@ -181,5 +186,6 @@ class TrackList {
   bool has_keyboard_ = false;
   std::size_t anchor_ = 0;  // where a range selected from the keys or a Shift click starts
   split::TrackPieceChoice pieces_;  // how the rows' tracks are cut
+  std::string pattern_ = "{name}";  // of the files' names the rows show
   std::vector<TclCommand> commands_;
 };

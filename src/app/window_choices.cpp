@@ -31,7 +31,9 @@ void QuillmereApp::build_choices() {
   label_button(pattern_label, texts::name_pattern_label);
   t.call({"bind", root, "<Alt-Key-n>", "focus " + name_pattern_entry + "; break"});
   t.call({"bind", root, "<Alt-Key-N>", "focus " + name_pattern_entry + "; break"});
-  t.set_var(name_pattern_var, "{name}");
+  t.set_var(name_pattern_var, split::usual_name_pattern);
+  // The list shows the names as they are typed.
+  t.call({"trace", "add", "variable", name_pattern_var, "write", "::quillmere::name_pattern_changed"});
   t.call({"ttk::entry", name_pattern_entry, "-textvariable", name_pattern_var, "-width", "12", "-font",
           "{Malgun Gothic} 9"});
   // As high as the entry beside it, not as a button: the row takes no more height than it must.
@@ -80,4 +82,16 @@ std::optional<split::TrackPieceChoice> QuillmereApp::chosen_pieces() {
 
 void QuillmereApp::pieces_changed() {
   if (const std::optional<split::TrackPieceChoice> pieces = chosen_pieces()) track_list.cut_by(*pieces);
+}
+
+bool QuillmereApp::choices_are_good() {
+  if (!chosen_pieces()) {
+    show_error(texts::bad_pause_minutes);
+    return false;
+  }
+  if (const std::optional<std::string> field = split::unknown_field(tcl_.get_var(name_pattern_var))) {
+    show_error(texts::unknown_name_field(*field));
+    return false;
+  }
+  return true;
 }

@@ -58,7 +58,7 @@ std::vector<std::string> QuillmereApp::sources() {
 }
 
 void QuillmereApp::start_split() {
-  if (state_ == RunState::idle && !chosen_pieces()) return show_error(texts::bad_pause_minutes);
+  if (state_ == RunState::idle && !choices_are_good()) return;
   const std::vector<std::string> all = sources();
   if (all.size() > 1) {
     if (state_ != RunState::idle) return;
@@ -109,7 +109,7 @@ void QuillmereApp::save_whole_tracks() {
   if (state_ != RunState::idle || !track_list.offers_salvage(typed_source) || track_list.none_chosen(typed_source)) {
     return;
   }
-  if (!chosen_pieces()) return show_error(texts::bad_pause_minutes);
+  if (!choices_are_good()) return;
   split::SplitChoices choices = chosen_choices(typed_source);
   choices.salvage = true;
   start_run(typed_source, tcl_.get_var(output_dir_var), std::move(choices));
@@ -120,7 +120,7 @@ split::SplitChoices QuillmereApp::chosen_choices(const std::string& typed_source
   choices.name_pattern = tcl_.get_var(name_pattern_var);
   choices.pieces = chosen_pieces().value_or(split::TrackPieceChoice{});
   if (track_list.lists(typed_source) && !track_list.all_chosen(typed_source)) {
-    choices.chosen = track_list.chosen(typed_source);
+    choose_rows(*track_list.listed(typed_source), track_list.chosen(typed_source), choices);
   }
   return choices;
 }
