@@ -95,7 +95,7 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   });
   // The entry's check runs before each change, with the text it would hold.
   command("::quillmere::find_tracks", [this](const std::vector<std::string>& at) {
-    if (at.size() == 1) find(at[0]);
+    if (at.size() == 1) show_found(at[0]);
     return "1";
   });
   commands_.push_back(t.define_command("::quillmere::toggle_selected_tracks", [this] { toggle_selected_rows(); }));
@@ -632,7 +632,7 @@ void TrackList::show_sort_order() {
   }
 }
 
-void TrackList::find(const std::string& text) {
+void TrackList::show_found(const std::string& text) {
   const std::string found = folded(text);
   if (found == found_) return;
   found_ = found;

@@ -99,7 +99,7 @@ class TrackList {
   void sort_by(const std::string& column);
   // Shows only the rows whose name or start holds `text` (Latin letters in either case), and
   // the heading of each source with such a row; all when it is empty.
-  void find(const std::string& text);
+  void show_found(const std::string& text);
 
   // The button that saves the whole tracks of a broken source runs ::quillmere::save_whole_tracks.
   const std::string frame, tree, scroll, find_entry, status_label, all_btn, none_btn, salvage_btn, reason_label;

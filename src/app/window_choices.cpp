@@ -7,12 +7,13 @@
 
 #include "app/QuillmereApp.h"
 #include "app/command_line.h"
+#include "app/scaled_lengths.h"
 #include "app/texts.h"
 
 void QuillmereApp::build_choices() {
   TclInterp& t = tcl_;
   t.call({"ttk::frame", choices_frame});
-  t.call({"grid", choices_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", pad(0, 10)});
+  t.call({"grid", choices_frame, "-row", "6", "-column", "0", "-columnspan", "3", "-sticky", "ew", "-pady", scaled_padding(t, root, {0, 10})});
   const std::string pieces_label = choices_frame + ".pieces_label", unit = choices_frame + ".pause_unit",
                     pattern_label = choices_frame + ".name_pattern_label", menu = name_fields_btn + ".menu";
   t.call({"ttk::label", pieces_label, "-text", texts::pieces_label});
@@ -37,7 +38,7 @@ void QuillmereApp::build_choices() {
   t.call({"ttk::entry", name_pattern_entry, "-textvariable", name_pattern_var, "-width", "12", "-font",
           "{Malgun Gothic} 9"});
   // As high as the entry beside it, not as a button: the row takes no more height than it must.
-  t.call({style, "configure", "Field.TMenubutton", "-padding", px(4) + " 0"});
+  t.call({style, "configure", "Field.TMenubutton", "-padding", std::to_string(scaled(t, root, 4)) + " 0"});
   t.call({"ttk::menubutton", name_fields_btn, "-text", texts::name_fields, "-menu", menu, "-style", "Field.TMenubutton"});
   t.call({"menu", menu, "-tearoff", "0"});
   for (const texts::NameField& field : texts::name_fields_offered) {
@@ -55,7 +56,7 @@ void QuillmereApp::build_choices() {
     // A gap after each label, and a wider one between one choice and the next.
     const bool gap_before = row[column] == pattern_label || row[column] == one_folder_btn;
     t.call({"grid", row[column], "-row", "0", "-column", std::to_string(column), "-sticky", "ew", "-padx",
-            pad(gap_before ? 15 : 0, column + 1 < row.size() ? 5 : 0)});
+            scaled_padding(t, root, {gap_before ? 15 : 0, column + 1 < row.size() ? 5 : 0})});
   }
   t.call({"grid", "columnconfigure", choices_frame, "5", "-weight", "1"});
   t.call({"grid", "remove", one_folder_btn});
