@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "split/file_names.h"
 #include "split/name_pattern.h"
@@ -36,7 +37,8 @@ void set_start(ListedTrack& row, const std::optional<std::string>& start_time) {
 }  // namespace
 
 ListedSource listed_source(split::SurveyedSource&& surveyed) {
-  ListedSource source{split::listed_version(surveyed), std::move(surveyed.error), {}, {}};
+  ListedSource source{split::listed_version(surveyed), std::move(surveyed.error), {}, {}, {}};
+  std::unordered_map<std::string, std::uint32_t> type_places;
   std::vector<split::TrackSummary>& tracks = surveyed.summary.tracks;  // a broken source's whole ones first
   const std::size_t whole = source.version.tracks;
   const std::size_t rows = !source.error || whole >= 2 ? whole : 0;
@@ -50,16 +52,19 @@ ListedSource listed_source(split::SurveyedSource&& surveyed) {
     row.length = track.length;
     row.outline = track.outline.take_points();
     row.track = static_cast<std::uint32_t>(i);
-    if (track.type) {
-      source.types.resize(rows);
-      source.types[i] = std::move(*track.type);
+    if (track.aside && track.aside->type) {
+      // Many tracks share a few types: each is kept once.
+      const auto [known, added] = type_places.emplace(*track.aside->type, source.type_names.size() + 1);
+      if (added) source.type_names.push_back(known->first);
+      source.type_of_track.resize(rows);
+      source.type_of_track[i] = known->second;
     }
-    if (!track.pieces) continue;
+    if (!track.pieces()) continue;
     // Each piece a row of its own, the track's name and outline with it.
     const ListedTrack whole_track = std::move(row);
     source.tracks.pop_back();
-    for (std::size_t p = 0; p < track.pieces->size(); ++p) {
-      const split::TrackPiece& piece = (*track.pieces)[p];
+    for (std::size_t p = 0; p < track.pieces()->size(); ++p) {
+      const split::TrackPiece& piece = (*track.pieces())[p];
       ListedTrack& piece_row = source.tracks.emplace_back(whole_track);
       piece_row.start = {};
       set_start(piece_row, piece.start_time);
@@ -81,7 +86,9 @@ std::string file_name(const ListedSource& source, std::size_t row, std::string_v
     fields.date = std::string(start.substr(0, 10));
     fields.time = std::string(start.substr(11, 2)) + std::string(start.substr(14, 2));
   }
-  if (listed.track < source.types.size() && !source.types[listed.track].empty()) fields.type = source.types[listed.track];
+  if (listed.track < source.type_of_track.size() && source.type_of_track[listed.track] > 0) {
+    fields.type = source.type_names[source.type_of_track[listed.track] - 1];
+  }
   fields.position = listed.track + 1;
   if (listed.piece > 0) fields.piece = listed.piece;
   fields.source = source_stem;

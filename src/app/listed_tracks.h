@@ -41,8 +41,10 @@ struct ListedSource {
   // The rows: every track's, or a broken source's whole ones' where a salvage keeps two or
   // more, or none.
   std::vector<ListedTrack> tracks;
-  // Each track's type, for names that show it; none at all where no track has one.
-  std::vector<std::string> types;
+  // The tracks' types, for names that show them: each different one once, and for each
+  // track its place there, from 1 (0: none); none at all where no track has one.
+  std::vector<std::string> type_names;
+  std::vector<std::uint32_t> type_of_track;
 };
 
 ListedSource listed_source(split::SurveyedSource&& surveyed);

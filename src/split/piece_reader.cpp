@@ -145,7 +145,7 @@ void PieceReader::finish_track() {
     finish_writing();
   }
   // Its pieces are known only now: what was written of it goes.
-  if (summary.tracks.back().pieces) written.back() = {{}, nullptr, WayReason::several_pieces};
+  if (summary.tracks.back().pieces()) written.back() = {{}, nullptr, WayReason::several_pieces};
 }
 
 void PieceReader::text(std::string_view data) {

@@ -9,6 +9,16 @@
 #include "xml/prefix_registry.h"
 
 namespace split {
+
+const std::optional<std::string>& TrackSummary::type() const {
+  static const std::optional<std::string> none;
+  return aside ? aside->type : none;
+}
+
+TrackSummary::Aside& TrackSummary::kept_aside() {
+  if (!aside) aside = std::make_unique<Aside>();
+  return *aside;
+}
 namespace {
 
 // A name longer than this is cut to the part that decides its file name: often enough
@@ -201,7 +211,9 @@ void SourceSurvey::end_element() {
     }
     summary.tracks[ended.index].usage = last_usage_;
     summary.tracks[ended.index].outline = ended.outline.end();
-    summary.tracks[ended.index].pieces = ended.pieces.pieces();
+    if (std::shared_ptr<const TrackPieces> pieces = ended.pieces.pieces()) {
+      summary.tracks[ended.index].kept_aside().pieces = std::move(pieces);
+    }
     tracks_ending_.push_back(ended.index);
     open_tracks_.pop_back();
     if (open_tracks_.empty()) {
@@ -226,7 +238,7 @@ void SourceSurvey::text(std::string_view data) {
     if (name->size() > longest_uncut_name) *name = name_part_for_stem(*name);
   }
   if (type_capture_) {
-    std::optional<std::string>& type = summary.tracks[*type_capture_].type;
+    std::optional<std::string>& type = summary.tracks[*type_capture_].kept_aside().type;
     if (!type) type.emplace();
     type->append(data);
     if (type->size() > longest_uncut_name) *type = name_part_for_stem(*type);

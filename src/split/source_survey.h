@@ -40,17 +40,27 @@ struct TrackSummary {
   // The leading text of its first time element (of the root's namespace, at any depth),
   // where it has one: when the track starts.
   std::optional<std::string> start_time;
-  // The leading text of its first type child of the root's namespace, where it has one; of a
-  // long text only the part that decides a file name, as of the name.
-  std::optional<std::string> type;
   // Its trkpt elements (of the root's namespace, at any depth), and the length of the line
   // through the points of each trkseg, in metres on a sphere of radius 6,371 km.
   std::uint64_t points = 0;
   double length = 0;
   // The points that have a place, thinned: what a picture of the track is drawn from.
   TrackOutline outline;
-  // Where the survey was asked to cut tracks and this one gives two pieces or more, those.
-  std::shared_ptr<const TrackPieces> pieces;
+  // What few tracks have, or what a survey learns only where asked, is kept aside, so that
+  // the tracks of a split cost a pointer for it.
+  struct Aside {
+    // The leading text of its first type child of the root's namespace, where it has one;
+    // of a long text only the part that decides a file name, as of the name.
+    std::optional<std::string> type;
+    // Where the survey was asked to cut tracks and this one gives two pieces or more, those.
+    std::shared_ptr<const TrackPieces> pieces;
+  };
+  std::unique_ptr<Aside> aside;
+
+  const std::optional<std::string>& type() const;
+  const TrackPieces* pieces() const { return aside ? aside->pieces.get() : nullptr; }
+  // Made where it is first needed.
+  Aside& kept_aside();
 };
 
 // A namespace declaration of the source, to be recorded in the prefix registry.

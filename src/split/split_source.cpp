@@ -112,11 +112,11 @@ std::string stem_of_file(const SourceSummary& summary, std::size_t i, std::size_
                          const std::string& source_stem, bool details) {
   NameFields fields = track_name_fields(summary, i, stem_of, source_stem, details);
   const TrackSummary& track = summary.tracks[i];
-  if (!track.pieces) return stem_from_pattern(pattern, fields);
+  if (!track.pieces()) return stem_from_pattern(pattern, fields);
   fields.piece = piece + 1;
   fields.date.reset();
   fields.time.reset();
-  const std::optional<std::string>& start_time = (*track.pieces)[piece].start_time;
+  const std::optional<std::string>& start_time = (*track.pieces())[piece].start_time;
   if (details && start_time) set_first_time(fields, *start_time);
   return stem_from_pattern(piece_pattern(pattern), fields);
 }

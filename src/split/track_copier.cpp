@@ -185,11 +185,11 @@ void TrackCopier::open_output(std::size_t track, std::size_t depth) {
     usage.append(*summary.usage);
     auto output =
         std::make_unique<Output>(file, depth, std::move(created.file), xml::choose_prefixes(usage, registry_));
-    if (summary.pieces) {
+    if (summary.pieces()) {
       const std::size_t piece = file - files_.first(track);
       output->cut = true;
-      output->first_point = (*summary.pieces)[piece].first_point;
-      if (piece + 1 < summary.pieces->size()) output->end_point = (*summary.pieces)[piece + 1].first_point;
+      output->first_point = (*summary.pieces())[piece].first_point;
+      if (piece + 1 < summary.pieces()->size()) output->end_point = (*summary.pieces())[piece + 1].first_point;
     }
     xml::XmlWriter& writer = output->writer;
     write_file_head(writer, source_, [&] { writer.namespace_declarations(); });

@@ -5,14 +5,14 @@
 namespace split {
 
 TrackFiles::TrackFiles(const std::vector<TrackSummary>& tracks) : tracks_(tracks.size()) {
-  if (std::none_of(tracks.begin(), tracks.end(), [](const TrackSummary& track) { return track.pieces != nullptr; })) {
+  if (std::none_of(tracks.begin(), tracks.end(), [](const TrackSummary& track) { return track.pieces() != nullptr; })) {
     return;
   }
   first_.reserve(tracks.size() + 1);
   std::size_t file = 0;
   for (const TrackSummary& track : tracks) {
     first_.push_back(file);
-    file += track.pieces ? track.pieces->size() : 1;
+    file += track.pieces() ? track.pieces()->size() : 1;
   }
   first_.push_back(file);
 }

@@ -52,7 +52,7 @@ TEST(TrackLayout, OffsetsCountBytesInAnyEncoding) {
   const split::SourceSummary summary = [&] {
     split::SourceSurvey survey;
     xml::read_text(document, survey);
-    return survey.summary;
+    return std::move(survey.summary);
   }();
   ASSERT_EQ(summary.tracks.size(), 2u);
   const std::size_t root_tag = ("<gpx " + gpx + ">").size();

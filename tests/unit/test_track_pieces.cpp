@@ -247,8 +247,8 @@ TEST_F(TrackPiecesTest, PiecesAreChosenEachAloneAndDatedByTheirOwnStart) {
   write_file(source, source_of(trip));
   const split::SurveyedSource surveyed =
       split::survey_source(platform::SourceFile(source), false, nullptr, {}, choices.pieces);
-  ASSERT_TRUE(surveyed.summary.tracks[0].pieces);
-  const split::TrackPieces& pieces = *surveyed.summary.tracks[0].pieces;
+  ASSERT_TRUE(surveyed.summary.tracks[0].pieces());
+  const split::TrackPieces& pieces = *surveyed.summary.tracks[0].pieces();
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ((std::vector<std::uint64_t>{pieces[0].first_point, pieces[1].first_point, pieces[2].first_point}),
             (std::vector<std::uint64_t>{0, 1, 4}));
@@ -258,7 +258,7 @@ TEST_F(TrackPiecesTest, PiecesAreChosenEachAloneAndDatedByTheirOwnStart) {
   // One degree of latitude from the second point to the third, and none across segments.
   EXPECT_NEAR(pieces[1].length, 111195, 1);
   EXPECT_NEAR(pieces[0].length, 0, 1e-9);
-  EXPECT_FALSE(surveyed.summary.tracks[1].pieces);  // a track of one piece records none
+  EXPECT_FALSE(surveyed.summary.tracks[1].pieces());  // a track of one piece records none
 
   choices.chosen = {true, true};
   choices.chosen_pieces = {{0, {false, true, false}}};
