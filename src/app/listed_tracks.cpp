@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "split/file_names.h"
 #include "split/name_pattern.h"
@@ -38,7 +37,7 @@ void set_start(ListedTrack& row, const std::optional<std::string>& start_time) {
 
 ListedSource listed_source(split::SurveyedSource&& surveyed) {
   ListedSource source{split::listed_version(surveyed), std::move(surveyed.error), {}, {}, {}};
-  std::unordered_map<std::string, std::uint32_t> type_places;
+  source.type_names = std::move(surveyed.summary.type_names);
   std::vector<split::TrackSummary>& tracks = surveyed.summary.tracks;  // a broken source's whole ones first
   const std::size_t whole = source.version.tracks;
   const std::size_t rows = !source.error || whole >= 2 ? whole : 0;
@@ -52,12 +51,9 @@ ListedSource listed_source(split::SurveyedSource&& surveyed) {
     row.length = track.length;
     row.outline = track.outline.take_points();
     row.track = static_cast<std::uint32_t>(i);
-    if (track.aside && track.aside->type) {
-      // Many tracks share a few types: each is kept once.
-      const auto [known, added] = type_places.emplace(*track.aside->type, source.type_names.size() + 1);
-      if (added) source.type_names.push_back(known->first);
+    if (track.type > 0) {
       source.type_of_track.resize(rows);
-      source.type_of_track[i] = known->second;
+      source.type_of_track[i] = track.type;
     }
     if (!track.pieces()) continue;
     // Each piece a row of its own, the track's name and outline with it.

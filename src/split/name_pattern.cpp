@@ -119,7 +119,7 @@ NameFields track_name_fields(const SourceSummary& summary, std::size_t index,
   fields.source = source;
   if (!details) return fields;
   if (track.start_time) set_first_time(fields, *track.start_time);
-  fields.type = track.type();
+  fields.type = summary.type_of(track);
   return fields;
 }
 

@@ -269,6 +269,7 @@ class PieceReading {
   // last one's root; their written files; or why the fast way gave up.
   std::size_t merged_ = 0;
   SourceSummary merged_summary_;
+  std::unordered_map<std::string, std::uint32_t> type_places_;  // in merged_summary_.type_names, from 1
   DeclarationRecord declarations_{merged_summary_};
   std::vector<WrittenTrack> written_;
   std::optional<WayReason> gave_up_;
@@ -296,6 +297,7 @@ void PieceReading::merge(std::size_t index) {
     }
     add_declarations(summary);
     merged_summary_.tracks = std::move(summary.tracks);
+    merged_summary_.type_names = std::move(summary.type_names);
     written_ = std::move(piece.written);
     return;
   }
@@ -315,9 +317,23 @@ void PieceReading::merge(std::size_t index) {
   add_declarations(summary);
   // Where the piece's bytes lie in the source, not in its read that began with the frame.
   auto in_source = [&](std::uint64_t at) { return at - pieces_.frame_start + taken.bytes.begin; };
+  // The piece's types take their places among those met before.
+  if (type_places_.size() < merged_summary_.type_names.size()) {  // the first piece's
+    for (std::size_t i = 0; i < merged_summary_.type_names.size(); ++i) {
+      type_places_.emplace(merged_summary_.type_names[i], static_cast<std::uint32_t>(i + 1));
+    }
+  }
+  std::vector<std::uint32_t> type_place(summary.type_names.size() + 1, 0);
+  for (std::size_t i = 0; i < summary.type_names.size(); ++i) {
+    std::vector<std::string>& names = merged_summary_.type_names;
+    const auto [place, added] = type_places_.emplace(summary.type_names[i], static_cast<std::uint32_t>(names.size() + 1));
+    if (added) names.push_back(std::move(summary.type_names[i]));
+    type_place[i + 1] = place->second;
+  }
   make_room(merged_summary_.tracks, summary.tracks.size(), taken.bytes.end, size_);
   for (TrackSummary& track : summary.tracks) {
     track.bytes = {in_source(track.bytes.begin), in_source(track.bytes.end)};
+    track.type = type_place[track.type];
     merged_summary_.tracks.push_back(std::move(track));
   }
   make_room(written_, piece.written.size(), taken.bytes.end, size_);
@@ -345,6 +361,7 @@ std::variant<PiecesRead, WayReason> PieceReading::result(const platform::SourceF
   SourceSummary& summary = read.surveyed.summary;
   summary.document = job_.document;
   summary.tracks = std::move(merged_summary_.tracks);
+  summary.type_names = std::move(merged_summary_.type_names);
   give_back_spare_room(summary.tracks);  // kept while the tracks are copied and named
   summary.bindings = std::move(merged_summary_.bindings);
   summary.unrecorded_prefix = std::move(merged_summary_.unrecorded_prefix);

@@ -10,15 +10,6 @@
 
 namespace split {
 
-const std::optional<std::string>& TrackSummary::type() const {
-  static const std::optional<std::string> none;
-  return aside ? aside->type : none;
-}
-
-TrackSummary::Aside& TrackSummary::kept_aside() {
-  if (!aside) aside = std::make_unique<Aside>();
-  return *aside;
-}
 namespace {
 
 // A name longer than this is cut to the part that decides its file name: often enough
@@ -63,11 +54,23 @@ double distance(std::pair<double, double> a, std::pair<double, double> b) {
 
 }  // namespace
 
+void SourceSurvey::keep_type() {
+  if (!type_capture_) return;
+  if (!type_text_.empty()) {  // an empty type is none
+    const auto [place, added] =
+        type_places_.emplace(type_text_, static_cast<std::uint32_t>(summary.type_names.size() + 1));
+    if (added) summary.type_names.push_back(type_text_);
+    summary.tracks[*type_capture_].type = place->second;
+    type_text_.clear();
+  }
+  type_capture_.reset();
+}
+
 void SourceSurvey::start_element(xml::NameView name, xml::Attributes attributes) {
   elevation_capture_.reset();
   point_time_capture_ = false;
   name_capture_.reset();
-  type_capture_.reset();
+  keep_type();
   time_capture_.clear();
   head_text_element_.reset();
   if (!tracks_ending_.empty()) end_track_ranges();
@@ -180,7 +183,7 @@ void SourceSurvey::end_element() {
   elevation_capture_.reset();
   point_time_capture_ = false;
   name_capture_.reset();
-  type_capture_.reset();
+  keep_type();
   time_capture_.clear();
   head_text_element_.reset();
   if (!tracks_ending_.empty()) end_track_ranges();
@@ -211,9 +214,7 @@ void SourceSurvey::end_element() {
     }
     summary.tracks[ended.index].usage = last_usage_;
     summary.tracks[ended.index].outline = ended.outline.end();
-    if (std::shared_ptr<const TrackPieces> pieces = ended.pieces.pieces()) {
-      summary.tracks[ended.index].kept_aside().pieces = std::move(pieces);
-    }
+    summary.tracks[ended.index].cut = ended.pieces.pieces();
     tracks_ending_.push_back(ended.index);
     open_tracks_.pop_back();
     if (open_tracks_.empty()) {
@@ -238,10 +239,8 @@ void SourceSurvey::text(std::string_view data) {
     if (name->size() > longest_uncut_name) *name = name_part_for_stem(*name);
   }
   if (type_capture_) {
-    std::optional<std::string>& type = summary.tracks[*type_capture_].kept_aside().type;
-    if (!type) type.emplace();
-    type->append(data);
-    if (type->size() > longest_uncut_name) *type = name_part_for_stem(*type);
+    type_text_.append(data);
+    if (type_text_.size() > longest_uncut_name) type_text_ = name_part_for_stem(type_text_);
   }
   if (elevation_capture_ && elevation_capture_->size() < longest_elevation) {
     elevation_capture_->append(data.substr(0, longest_elevation - elevation_capture_->size()));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -46,21 +47,15 @@ struct TrackSummary {
   double length = 0;
   // The points that have a place, thinned: what a picture of the track is drawn from.
   TrackOutline outline;
-  // What few tracks have, or what a survey learns only where asked, is kept aside, so that
-  // the tracks of a split cost a pointer for it.
-  struct Aside {
-    // The leading text of its first type child of the root's namespace, where it has one;
-    // of a long text only the part that decides a file name, as of the name.
-    std::optional<std::string> type;
-    // Where the survey was asked to cut tracks and this one gives two pieces or more, those.
-    std::shared_ptr<const TrackPieces> pieces;
-  };
-  std::unique_ptr<Aside> aside;
+  // The leading text of its first type child of the root's namespace, where it has one and
+  // details are asked, as its place in SourceSummary::type_names, from 1 (0: none): many
+  // tracks share a few types.
+  std::uint32_t type = 0;
+  // Where the survey was asked to cut tracks and this one gives two pieces or more, those:
+  // kept aside, so that the many tracks of one piece cost a pointer for them.
+  std::unique_ptr<const TrackPieces> cut;
 
-  const std::optional<std::string>& type() const;
-  const TrackPieces* pieces() const { return aside ? aside->pieces.get() : nullptr; }
-  // Made where it is first needed.
-  Aside& kept_aside();
+  const TrackPieces* pieces() const { return cut.get(); }
 };
 
 // A namespace declaration of the source, to be recorded in the prefix registry.
@@ -102,6 +97,12 @@ struct SourceSummary {
   std::optional<std::string> unrecorded_prefix;
   // The bytes read: the whole file, or the start of a broken one that is being salvaged.
   xml::DocumentBytes document;
+  // The tracks' types, each once (of a long text only the part that decides a file name,
+  // as of a name); TrackSummary::type says which.
+  std::vector<std::string> type_names;
+  const std::optional<std::string> type_of(const TrackSummary& track) const {
+    return track.type > 0 ? std::optional<std::string>(type_names[track.type - 1]) : std::nullopt;
+  }
 };
 
 // Records declarations in document order, leaving out each that the ones before it have
@@ -171,6 +172,8 @@ class SourceSurvey : public xml::ReadHandler {
   }
   void record_metadata_element(xml::NameView name, xml::Attributes attributes);
   void record_track_content(xml::NameView name, xml::Attributes attributes);
+  // The type text read, once its capture ends: in its track, as a place in the types.
+  void keep_type();
   void end_track_ranges();
 
   const bool details_;
@@ -187,6 +190,8 @@ class SourceSurvey : public xml::ReadHandler {
   std::vector<OpenTrack> open_tracks_;
   std::optional<std::size_t> name_capture_;  // track whose name text is being read
   std::optional<std::size_t> type_capture_;  // track whose type text is being read
+  std::string type_text_;                     // as far as it is read
+  std::unordered_map<std::string, std::uint32_t> type_places_;  // in summary.type_names, from 1
   std::vector<std::size_t> time_capture_;     // tracks whose start time is being read
   // The trkpt being read, with its place, and the depth of its element; it joins the
   // outlines of the open tracks at its end tag, when its elevation is known.

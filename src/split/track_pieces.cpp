@@ -46,9 +46,9 @@ void TrackPieceFinder::point_ended(const std::optional<std::string>& time) {
   if (!piece.start_time && time && local_start(*time)) piece.start_time = *time;
 }
 
-std::shared_ptr<const TrackPieces> TrackPieceFinder::pieces() {
+std::unique_ptr<const TrackPieces> TrackPieceFinder::pieces() {
   if (pieces_.size() < 2) return nullptr;
-  return std::make_shared<const TrackPieces>(std::move(pieces_));
+  return std::make_unique<const TrackPieces>(std::move(pieces_));
 }
 
 }  // namespace split

@@ -51,7 +51,7 @@ class TrackPieceFinder {
   // At the end tag of the point started last, with the text of its time child, if any.
   void point_ended(const std::optional<std::string>& time);
   // The pieces found where there are two or more, else nothing.
-  std::shared_ptr<const TrackPieces> pieces();
+  std::unique_ptr<const TrackPieces> pieces();
 
  private:
   bool starts_piece(const std::optional<std::string>& time);

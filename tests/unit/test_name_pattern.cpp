@@ -124,7 +124,7 @@ TEST(NamePattern, TheSurveyLearnsEachTracksOwnTypeOnlyWithDetails) {
     xml::read_text(source, survey);
     const std::vector<split::TrackSummary>& tracks = survey.summary.tracks;
     ASSERT_EQ(tracks.size(), 2u);
-    EXPECT_EQ(tracks[0].type(), details ? std::optional<std::string>(" hiking ") : std::nullopt);
-    EXPECT_EQ(tracks[1].type(), std::nullopt);
+    EXPECT_EQ(survey.summary.type_of(tracks[0]), details ? std::optional<std::string>(" hiking ") : std::nullopt);
+    EXPECT_EQ(survey.summary.type_of(tracks[1]), std::nullopt);
   }
 }
