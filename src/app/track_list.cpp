@@ -36,14 +36,6 @@ constexpr Column columns[] = {{"chosen", "", "center", "\u2714"},
 constexpr const char* ascending_mark = " \u25B2";
 constexpr const char* descending_mark = " \u25BC";
 
-// Lower case for the letters of ASCII; other letters are found as typed.
-std::string folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Why a listed source cannot be split, or its whole tracks only; empty where it can be.
 std::string reason_not_split(const ListedSource& listed) {
   const std::size_t rows = listed.tracks.size();
@@ -54,10 +46,6 @@ std::string reason_not_split(const ListedSource& listed) {
   }
   if (rows < 2) return rows == 0 ? texts::no_track_listed : texts::one_track_listed;
   return "";
-}
-
-bool unreadable(const std::shared_ptr<const ListedSource>& listed) {
-  return !listed || (listed->error && listed->error->position().line == 0);
 }
 
 }  // namespace
@@ -105,7 +93,8 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
   // The list has the keyboard: its focused row shows it, the first in view if none had it.
   commands_.push_back(t.define_command("::quillmere::track_list_focused", [this] {
     has_keyboard_ = true;
-    if (!shown_rows_.empty() && !(focused_ && index_shown(*focused_))) focus_row(shown_rows_[top_]);
+    const std::optional<std::size_t> focused = rows_.focused();
+    if (!rows_.shown().empty() && !(focused && rows_.index_shown(*focused))) focus_row(rows_.shown()[top_]);
     show_view();
   }));
   commands_.push_back(t.define_command("::quillmere::track_list_left", [this] {
@@ -224,22 +213,16 @@ void TrackList::build(std::function<void(bool shown)> shown, std::function<void(
 
 void TrackList::list(const std::vector<std::string>& typed, bool again) {
   std::vector<std::string> texts_before;
-  for (const Source& source : sources_) texts_before.push_back(source.typed);
-  const bool any_listed = std::any_of(sources_.begin(), sources_.end(), [](const Source& s) { return s.listed != nullptr; });
+  for (const Source& source : rows_.sources()) texts_before.push_back(source.typed);
+  const bool any_listed = std::any_of(rows_.sources().begin(), rows_.sources().end(),
+                                      [](const Source& s) { return s.listed != nullptr; });
   if (!again && typed == texts_before && (listing_ || any_listed)) return;  // listed or being listed already
   give_up_listing();
-  sources_.clear();
-  chosen_.clear();
-  selected_.clear();
-  shown_rows_.clear();
-  focused_.reset();
-  top_ = 0;
-  anchor_ = 0;
-  show_view();
   // The sources start as they are: every row shown, in their order.
+  rows_.clear();
+  top_ = 0;
+  show_view();
   tcl_.call({find_entry, "delete", "0", "end"});
-  sort_column_.clear();
-  sort_descending_ = false;
   show_sort_order();
   picture.show({});
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", "disabled"});
@@ -248,74 +231,57 @@ void TrackList::list(const std::vector<std::string>& typed, bool again) {
   if (changed_) changed_();
   show(false);
   if (typed.empty() || (typed.size() == 1 && typed[0].empty())) return;
-  for (const std::string& text : typed) {
-    Source& source = sources_.emplace_back();
-    source.typed = text;
-    source.name = platform::path_to_utf8(platform::path_from_utf8(text).filename());
-  }
-  if (several()) {  // the headings stand from the start, each source's rows coming under its own
-    for (std::size_t k = 0; k < sources_.size(); ++k) sources_[k].first_row = k;
-    chosen_.assign(sources_.size(), false);
-    selected_.assign(sources_.size(), false);
+  rows_.add_sources(typed);
+  if (several()) {  // the headings stand from the start
     show(true);
-    show_rows();
+    show_view();
   }
   list_next();
 }
 
 void TrackList::list_again(const std::string& typed) {
-  const std::optional<std::size_t> k = source_index(typed);
+  const std::optional<std::size_t> k = rows_.source_index(typed);
   if (!k) return;
   if (!several()) return list({typed}, true);
-  Source& source = sources_[*k];
-  if (source.state == Source::State::listing) give_up_listing();
-  replace_rows(*k, 0);
-  source.listed.reset();
-  source.state = Source::State::waiting;
-  show_rows();
+  if (rows_.sources()[*k].state == Source::State::listing) give_up_listing();
+  rows_.forget_rows(*k);
+  picture_focused_row();
+  show_view();
   show_count();
   list_next();
 }
 
 void TrackList::name_files(const std::string& pattern) {
-  if (pattern == pattern_) return;
-  pattern_ = pattern;
+  if (!rows_.name_files(pattern)) return;
   show_sort_order();  // the name column's heading says which names it shows
-  if (sort_column_ == "name") show_rows();
-  else show_view();
-}
-
-std::string TrackList::name_shown(const Source& source, std::size_t track) const {
-  if (pattern_ == split::usual_name_pattern) return source.listed->tracks[track].name;
-  const std::string source_stem = split::file_stem(platform::path_to_utf8(platform::path_from_utf8(source.name).stem()));
-  return file_name(*source.listed, track, pattern_, source_stem);
+  show_view();
 }
 
 void TrackList::cut_by(const split::TrackPieceChoice& pieces) {
   if (pieces == pieces_) return;
   pieces_ = pieces;
   std::vector<std::string> typed;
-  for (const Source& source : sources_) typed.push_back(source.typed);
+  for (const Source& source : rows_.sources()) typed.push_back(source.typed);
   list(typed, true);
 }
 
 void TrackList::list_next() {
   if (listing_) return;
-  const auto next = std::find_if(sources_.begin(), sources_.end(),
+  const std::vector<Source>& sources = rows_.sources();
+  const auto next = std::find_if(sources.begin(), sources.end(),
                                  [](const Source& s) { return s.state == Source::State::waiting; });
-  if (next == sources_.end()) return;
-  next->state = Source::State::listing;
-  const auto k = static_cast<std::size_t>(next - sources_.begin());
-  listing_source_ = k;
+  if (next == sources.end()) return;
+  const auto k = static_cast<std::size_t>(next - sources.begin());
+  rows_.set_state(k, Source::State::listing);
   auto apply = [this, k](RunEvent& event) {
     if (auto* progress = std::get_if<run_events::ProgressMade>(&event)) {
       show(true);  // the source is a file that opens: it has a list
       show_status(texts::listing(static_cast<int>(100 * progress->progress.share)));
     } else if (auto* listed = std::get_if<run_events::Listed>(&event)) {
-      sources_[k].listed = std::move(listed->source);
+      rows_.set_listed(k, std::move(listed->source));
     } else if (std::holds_alternative<run_events::Finished>(event)) {
       give_up_listing();  // done: nothing is left to wait for
-      sources_[k].state = Source::State::listed;
+      rows_.set_state(k, Source::State::listed);
       show_source(k);
       list_next();
     }
@@ -344,216 +310,79 @@ void TrackList::list_next() {
 }
 
 void TrackList::show_source(std::size_t k) {
-  Source& source = sources_[k];
-  if (!several()) {
-    // No list for a text that names no file, nor for a file that cannot be read at all:
-    // the run tells why.
-    if (unreadable(source.listed)) {
-      source.listed.reset();
-      return show(false);
-    }
+  // No list for a text that names no file, nor for a file that cannot be read at all, when
+  // it is the only source: the run tells why.
+  if (!rows_.take_rows(k)) return show(false);
+  const Source& source = rows_.sources()[k];
+  if (several()) {
+    show_reasons();
+  } else {
     show_reason(reason_not_split(*source.listed));
     if (source.listed->error && !source.listed->tracks.empty()) tcl_.call({"grid", "configure", salvage_btn});
   }
-  source.points = 0;
-  source.length = 0;
-  if (source.listed) {
-    for (const ListedTrack& track : source.listed->tracks) {
-      source.points += track.points;
-      source.length += track.length;
-    }
-  }
-  if (several()) show_reasons();
-  replace_rows(k, source.listed && !unreadable(source.listed) ? source.listed->tracks.size() : 0);
-  show_rows();
+  picture_focused_row();
+  show_view();
   show_count();
 }
 
-void TrackList::replace_rows(std::size_t k, std::size_t tracks) {
-  Source& source = sources_[k];
-  const std::size_t first = first_track_row(source), old_end = first + source.tracks;
-  const auto at = static_cast<std::ptrdiff_t>(first);
-  chosen_.erase(chosen_.begin() + at, chosen_.begin() + static_cast<std::ptrdiff_t>(old_end));
-  chosen_.insert(chosen_.begin() + at, tracks, true);
-  selected_.erase(selected_.begin() + at, selected_.begin() + static_cast<std::ptrdiff_t>(old_end));
-  selected_.insert(selected_.begin() + at, tracks, false);
-  // The rows after them move by as many as they grow; one of them has the focus no longer.
-  auto moved = [&](std::size_t row) { return row < first ? row : row - source.tracks + tracks; };
-  if (focused_ && *focused_ >= first) {
-    if (*focused_ < old_end) focused_.reset();
-    else focused_ = moved(*focused_);
-  }
-  anchor_ = anchor_ >= first && anchor_ < old_end ? first : moved(anchor_);
-  for (std::size_t later = k + 1; later < sources_.size(); ++later) {
-    sources_[later].first_row = moved(sources_[later].first_row);
-  }
-  source.tracks = tracks;
-  picture_focused_row();
-}
-
 void TrackList::leave_to_run(const std::string& typed) {
-  const std::optional<std::size_t> k = source_index(typed);
-  if (!k || sources_[*k].state == Source::State::listed) return;
-  if (sources_[*k].state == Source::State::listing) give_up_listing();
+  const std::optional<std::size_t> k = rows_.source_index(typed);
+  if (!k || rows_.sources()[*k].state == Source::State::listed) return;
+  if (rows_.sources()[*k].state == Source::State::listing) give_up_listing();
   show_status("");  // the run's progress is the one shown
-  sources_[*k].state = Source::State::left_to_run;
+  rows_.set_state(*k, Source::State::left_to_run);
   list_next();
 }
 
 void TrackList::run_ended() {
-  for (Source& source : sources_) {
+  for (std::size_t k = 0; k < rows_.sources().size(); ++k) {
+    const Source& source = rows_.sources()[k];
     if (source.state != Source::State::left_to_run) continue;
     // The run made no survey to take over.
     if (!several()) return list({source.typed}, true);
-    source.state = Source::State::waiting;
+    rows_.set_state(k, Source::State::waiting);
   }
   list_next();
 }
 
 void TrackList::take_list(std::shared_ptr<const ListedSource> listed) {
-  const auto at = std::find_if(sources_.begin(), sources_.end(),
+  const std::vector<Source>& sources = rows_.sources();
+  const auto at = std::find_if(sources.begin(), sources.end(),
                                [](const Source& s) { return s.state == Source::State::left_to_run; });
-  if (at == sources_.end()) return;
-  at->state = Source::State::listed;
-  at->listed = std::move(listed);
+  if (at == sources.end()) return;
+  const auto k = static_cast<std::size_t>(at - sources.begin());
+  rows_.set_state(k, Source::State::listed);
+  rows_.set_listed(k, std::move(listed));
   show(true);
-  show_source(static_cast<std::size_t>(at - sources_.begin()));
-}
-
-std::optional<std::size_t> TrackList::source_index(const std::string& typed) const {
-  const auto at = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.typed == typed; });
-  if (at == sources_.end()) return std::nullopt;
-  return static_cast<std::size_t>(at - sources_.begin());
-}
-
-const TrackList::Source* TrackList::source_of(const std::string& typed) const {
-  const std::optional<std::size_t> k = source_index(typed);
-  return k ? &sources_[*k] : nullptr;
-}
-
-std::size_t TrackList::source_at(std::size_t row) const {
-  const auto after = std::upper_bound(sources_.begin(), sources_.end(), row,
-                                      [](std::size_t r, const Source& s) { return r < s.first_row; });
-  return static_cast<std::size_t>(after - sources_.begin()) - 1;
-}
-
-bool TrackList::is_heading(std::size_t row) const { return several() && sources_[source_at(row)].first_row == row; }
-
-const ListedTrack& TrackList::track_at(std::size_t row) const {
-  const Source& source = sources_[source_at(row)];
-  return source.listed->tracks[row - first_track_row(source)];
-}
-
-bool TrackList::being_made(const std::string& typed) const {
-  const Source* source = source_of(typed);
-  return source && (source->state == Source::State::waiting || source->state == Source::State::listing);
-}
-
-bool TrackList::lists(const std::string& typed) const {
-  const Source* source = source_of(typed);
-  return source && source->state == Source::State::listed && source->listed;
-}
-
-std::shared_ptr<const ListedSource> TrackList::listed(const std::string& typed) const {
-  return lists(typed) ? source_of(typed)->listed : nullptr;
-}
-
-std::vector<bool> TrackList::chosen(const std::string& typed) const {
-  if (!lists(typed)) return {};
-  const Source& source = *source_of(typed);
-  const auto first = chosen_.begin() + static_cast<std::ptrdiff_t>(first_track_row(source));
-  return std::vector<bool>(first, first + static_cast<std::ptrdiff_t>(source.tracks));
-}
-
-bool TrackList::none_chosen(const std::string& typed) const {
-  const std::vector<bool> rows = chosen(typed);
-  return !rows.empty() && std::find(rows.begin(), rows.end(), true) == rows.end();
-}
-
-bool TrackList::all_chosen(const std::string& typed) const {
-  const std::vector<bool> rows = chosen(typed);
-  return std::find(rows.begin(), rows.end(), false) == rows.end();
-}
-
-bool TrackList::cannot_split(const std::string& typed) const {
-  const std::shared_ptr<const ListedSource> source = listed(typed);
-  return source && (source->error || source->tracks.size() < 2);
-}
-
-bool TrackList::offers_salvage(const std::string& typed) const {
-  const std::shared_ptr<const ListedSource> source = listed(typed);
-  return source && source->error && !source->tracks.empty();
-}
-
-bool TrackList::matches(std::size_t row) const {
-  if (found_.empty()) return true;
-  const ListedTrack& track = track_at(row);
-  return folded(track.name).find(found_) != std::string::npos || track.start_text().find(found_) != std::string::npos;
-}
-
-void TrackList::show_rows() {
-  shown_rows_.clear();
-  for (const Source& source : sources_) {
-    const std::size_t heading_at = shown_rows_.size(), first = first_track_row(source);
-    if (several()) shown_rows_.push_back(source.first_row);
-    for (std::size_t row = first; row < first + source.tracks; ++row) {
-      if (matches(row)) shown_rows_.push_back(row);
-    }
-    // A source none of whose tracks the find keeps has its heading hidden too.
-    if (several() && !found_.empty() && shown_rows_.size() == heading_at + 1) shown_rows_.pop_back();
-    const std::size_t first_shown = heading_at + (several() ? 1 : 0);
-    if (sort_column_.empty() || shown_rows_.size() <= first_shown) continue;
-    const std::vector<ListedTrack>& tracks = source.listed->tracks;
-    std::vector<std::string> names;  // folded once, not at each comparison
-    if (sort_column_ == "name") {
-      for (std::size_t row = 0; row < tracks.size(); ++row) names.push_back(folded(name_shown(source, row)));
-    }
-    // Rows of equal value keep the order of the source, either way.
-    auto before = [&](std::size_t a, std::size_t b) {
-      if (sort_column_ == "chosen") return chosen_[a] > chosen_[b];
-      a -= first;
-      b -= first;
-      if (sort_column_ == "name") return names[a] < names[b];
-      if (sort_column_ == "start") return tracks[a].start_text() < tracks[b].start_text();
-      if (sort_column_ == "points") return tracks[a].points < tracks[b].points;
-      if (sort_column_ == "length") return tracks[a].length < tracks[b].length;
-      return a < b;
-    };
-    std::stable_sort(shown_rows_.begin() + static_cast<std::ptrdiff_t>(first_shown), shown_rows_.end(), [&](std::size_t a, std::size_t b) {
-      return sort_descending_ ? before(b, a) : before(a, b);
-    });
-  }
-  // A row the find hides is no longer selected: Space would change a choice unseen.
-  std::vector<bool> kept(selected_.size(), false);
-  for (std::size_t row : shown_rows_) kept[row] = selected_[row];
-  selected_ = std::move(kept);
-  show_view();
+  show_source(k);
 }
 
 void TrackList::show_view() {
-  const std::size_t shown = shown_rows_.size();
+  const std::vector<std::size_t>& rows = rows_.shown();
+  const std::size_t shown = rows.size();
   top_ = std::min(top_, shown > rows_in_view_ ? shown - rows_in_view_ : 0);
   const std::size_t places = std::min(shown - top_, rows_in_view_ + 1);
   std::string selection;
   for (std::size_t place = 0; place < places; ++place) {
-    const std::size_t row = shown_rows_[top_ + place];
-    const Source& source = sources_[source_at(row)];
+    const std::size_t row = rows[top_ + place];
+    const Source& source = rows_.sources()[rows_.source_at(row)];
     std::string values;
     // The focused row is underlined while the list has the keyboard; a heading is bold.
-    const bool focused = has_keyboard_ && focused_ == row;
+    const bool focused = has_keyboard_ && rows_.focused() == row;
     const char* tags = focused ? "focused" : "";
-    if (is_heading(row)) {
+    if (rows_.is_heading(row)) {
       values = heading_values(source);
       tags = focused ? "heading focused_heading" : "heading";
     } else {
-      const std::size_t position = row - first_track_row(source);
+      const std::size_t position = row - rows_.first_track_row(source);
       const ListedTrack& track = source.listed->tracks[position];
-      values = tcl_.call({"list", chosen_[row] ? "\u2714" : "", track.position_text(), name_shown(source, position),
-                          track.start_text(), std::to_string(track.points), track.kilometres()});
+      values = tcl_.call({"list", rows_.is_chosen(row) ? "\u2714" : "", track.position_text(),
+                          rows_.name_shown(source, position), track.start_text(), std::to_string(track.points),
+                          track.kilometres()});
     }
     if (place < items_) tcl_.call({tree, "item", item_id(place), "-values", values, "-tags", tags});
     else tcl_.call({tree, "insert", "", "end", "-id", item_id(place), "-values", values, "-tags", tags});
-    if (selected_[row]) selection += item_id(place) + " ";
+    if (rows_.is_selected(row)) selection += item_id(place) + " ";
   }
   for (std::size_t place = places; place < items_; ++place) tcl_.call({tree, "delete", item_id(place)});
   items_ = places;
@@ -576,9 +405,8 @@ void TrackList::show_view() {
 }
 
 std::string TrackList::heading_values(const Source& source) const {
-  const auto first = chosen_.begin() + static_cast<std::ptrdiff_t>(first_track_row(source));
-  const auto chosen = static_cast<std::size_t>(std::count(first, first + static_cast<std::ptrdiff_t>(source.tracks), true));
-  const char* mark = chosen == 0 ? "" : chosen == source.tracks ? "\u2714" : "\u2013";
+  const TrackRows::Choice choice = rows_.heading_choice(source);
+  const char* mark = choice == TrackRows::Choice::none ? "" : choice == TrackRows::Choice::all ? "\u2714" : "\u2013";
   // Beside the file's name, the columns of its tracks say what it holds: how many, or why
   // it cannot be split (beneath the rows at length), and their points and kilometres.
   std::string holds;
@@ -595,7 +423,7 @@ std::string TrackList::heading_values(const Source& source) const {
 
 void TrackList::show_reasons() {
   std::string reasons;
-  for (const Source& source : sources_) {
+  for (const Source& source : rows_.sources()) {
     if (source.state != Source::State::listed) continue;
     std::string reason = source.listed ? reason_not_split(*source.listed) : texts::source_not_opened_reason;
     if (reason.empty()) continue;
@@ -608,7 +436,7 @@ void TrackList::show_reasons() {
 void TrackList::scroll_view(const std::vector<std::string>& how) {
   if (how.size() == 2 && how[0] == "moveto") {
     const double at = std::clamp(std::stod(how[1]), 0.0, 1.0);
-    top_ = static_cast<std::size_t>(std::lround(at * static_cast<double>(shown_rows_.size())));
+    top_ = static_cast<std::size_t>(std::lround(at * static_cast<double>(rows_.shown().size())));
   } else if (how.size() == 3 && how[0] == "scroll") {
     const long by = std::stol(how[1]) * static_cast<long>(how[2] == "pages" ? std::max<std::size_t>(1, rows_in_view_ - 1) : 1);
     top_ = static_cast<std::size_t>(std::max(0l, static_cast<long>(top_) + by));
@@ -617,56 +445,38 @@ void TrackList::scroll_view(const std::vector<std::string>& how) {
 }
 
 void TrackList::sort_by(const std::string& column) {
-  sort_descending_ = column == sort_column_ && !sort_descending_;
-  sort_column_ = column;
+  rows_.sort_by(column);
   show_sort_order();
-  if (!sources_.empty()) show_rows();
+  show_view();
 }
 
 void TrackList::show_sort_order() {
   for (const Column& c : columns) {
-    const bool files_named = std::string_view(c.name) == "name" && pattern_ != split::usual_name_pattern;
+    const bool files_named = std::string_view(c.name) == "name" && rows_.pattern() != split::usual_name_pattern;
     std::string heading = files_named ? texts::track_file : c.heading;
-    if (c.name == sort_column_) heading += sort_descending_ ? descending_mark : ascending_mark;
+    if (c.name == rows_.sort_column()) heading += rows_.sort_descending() ? descending_mark : ascending_mark;
     tcl_.call({tree, "heading", c.name, "-text", heading});
   }
 }
 
 void TrackList::show_found(const std::string& text) {
-  const std::string found = folded(text);
-  if (found == found_) return;
-  found_ = found;
-  if (!sources_.empty()) show_rows();
+  if (rows_.find(text)) show_view();
 }
 
 std::optional<std::size_t> TrackList::row_in(const std::string& item) const {
   if (item.size() < 2 || item[0] != 'v') return std::nullopt;
   const std::size_t index = top_ + std::stoul(item.substr(1));
-  if (index >= shown_rows_.size()) return std::nullopt;
-  return shown_rows_[index];
-}
-
-std::optional<std::size_t> TrackList::index_shown(std::size_t row) const {
-  const auto at = std::find(shown_rows_.begin(), shown_rows_.end(), row);
-  if (at == shown_rows_.end()) return std::nullopt;
-  return static_cast<std::size_t>(at - shown_rows_.begin());
+  if (index >= rows_.shown().size()) return std::nullopt;
+  return rows_.shown()[index];
 }
 
 std::optional<std::string> TrackList::item_showing(std::size_t row) {
-  const std::optional<std::size_t> index = index_shown(row);
+  const std::optional<std::size_t> index = rows_.index_shown(row);
   if (!index) return std::nullopt;
   if (*index < top_) top_ = *index;
   else if (*index >= top_ + rows_in_view_) top_ = *index + 1 - rows_in_view_;
   show_view();
   return item_id(*index - top_);
-}
-
-std::vector<std::size_t> TrackList::rows_selected() const {
-  std::vector<std::size_t> rows;
-  for (std::size_t row = 0; row < selected_.size(); ++row) {
-    if (selected_[row]) rows.push_back(row);
-  }
-  return rows;
 }
 
 bool TrackList::press_row_at(const std::string& x, const std::string& y, const std::string& how) {
@@ -676,99 +486,45 @@ bool TrackList::press_row_at(const std::string& x, const std::string& y, const s
   if (!row) return true;
   // The mark's column is the first shown.
   if (how == "only" && tcl_.call({tree, "identify", "column", x, y}) == "#1") {
-    anchor_ = *row;
+    const bool changed = rows_.toggle_at(*row);
     focus_row(*row);
-    toggle({*row});
+    if (changed) show_choice();
     return true;
   }
-  if (how == "range") {
-    const std::optional<std::size_t> from = index_shown(anchor_), to = index_shown(*row);
-    if (from && to) {
-      select(std::vector<std::size_t>(shown_rows_.begin() + std::min(*from, *to), shown_rows_.begin() + std::max(*from, *to) + 1));
-      focus_row(*row);
-      return true;
-    }
-  }
-  if (how == "add") {
-    selected_[*row] = !selected_[*row];
-  } else {
-    select({*row});
-  }
-  anchor_ = *row;
+  rows_.select_at(*row, how);
   focus_row(*row);
   return true;
 }
 
 void TrackList::move_focus(const std::string& key, bool extend) {
-  if (shown_rows_.empty()) return;
-  const std::optional<std::size_t> at = focused_ ? index_shown(*focused_) : std::nullopt;
-  const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(shown_rows_.size()) - 1;
-  std::ptrdiff_t index = at ? static_cast<std::ptrdiff_t>(*at) : -1;
   // A page is the rows in view but one, so that one row stays in sight.
-  const auto page = static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, rows_in_view_ - 1));
-  if (key == "Up") index = index < 0 ? 0 : index - 1;
-  else if (key == "Down") index = index + 1;
-  else if (key == "Home") index = 0;
-  else if (key == "End") index = last;
-  else if (key == "Prior") index = index - page;
-  else if (key == "Next") index = index < 0 ? page : index + page;
-  const auto target = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(index, 0, last));
-  if (extend && at) {
-    const std::size_t from = index_shown(anchor_).value_or(*at);
-    if (!index_shown(anchor_)) anchor_ = *focused_;
-    select(std::vector<std::size_t>(shown_rows_.begin() + static_cast<std::ptrdiff_t>(std::min(from, target)),
-                                    shown_rows_.begin() + static_cast<std::ptrdiff_t>(std::max(from, target)) + 1));
-  } else {
-    select({shown_rows_[target]});
-    anchor_ = shown_rows_[target];
-  }
-  focus_row(shown_rows_[target]);
-}
-
-void TrackList::select(const std::vector<std::size_t>& rows) {
-  selected_.assign(selected_.size(), false);
-  for (std::size_t row : rows) selected_[row] = true;
+  const std::optional<std::size_t> row = rows_.move_focus(key, extend, std::max<std::size_t>(1, rows_in_view_ - 1));
+  if (row) focus_row(*row);
 }
 
 void TrackList::select_all_rows() {
-  select(shown_rows_);
+  rows_.select_all();
   show_view();
 }
 
 void TrackList::focus_row(std::size_t row) {
-  focused_ = row;
+  rows_.focus(row);
   item_showing(row);
   picture_focused_row();
 }
 
 void TrackList::toggle_selected_rows() {
-  std::vector<std::size_t> rows = rows_selected();
-  if (rows.empty()) {
-    if (!focused_ || !index_shown(*focused_)) return;
-    rows.push_back(*focused_);
-  }
-  toggle(rows);
+  if (rows_.toggle_selected()) show_choice();
 }
 
-void TrackList::toggle(const std::vector<std::size_t>& shown) {
-  std::vector<std::size_t> rows;  // a heading's are its source's tracks
-  for (std::size_t row : shown) {
-    if (!is_heading(row)) {
-      rows.push_back(row);
-      continue;
-    }
-    const Source& source = sources_[source_at(row)];
-    for (std::size_t i = 0; i < source.tracks; ++i) rows.push_back(first_track_row(source) + i);
-  }
-  if (rows.empty()) return;
-  const bool chosen = std::any_of(rows.begin(), rows.end(), [this](std::size_t row) { return !chosen_[row]; });
-  for (std::size_t row : rows) chosen_[row] = chosen;
+void TrackList::show_choice() {
   show_view();
   show_count();
 }
 
 void TrackList::picture_focused_row() {
-  if (focused_ && !is_heading(*focused_)) picture.show(track_at(*focused_).outline);
+  const std::optional<std::size_t> focused = rows_.focused();
+  if (focused && !rows_.is_heading(*focused)) picture.show(rows_.track_at(*focused).outline);
   else picture.show({});
 }
 
@@ -779,16 +535,14 @@ void TrackList::show(bool shown) {
 }
 
 void TrackList::choose_all(bool chosen) {
-  for (std::size_t row : shown_rows_) chosen_[row] = chosen && !is_heading(row);
-  show_view();
-  show_count();
+  rows_.choose_all(chosen);
+  show_choice();
 }
 
 void TrackList::show_count() {
   // No track: nothing to count or choose, and the reasons say why.
-  const std::size_t tracks = chosen_.size() - (several() ? sources_.size() : 0);
-  const auto chosen = static_cast<std::size_t>(std::count(chosen_.begin(), chosen_.end(), true));
-  show_status(tracks == 0 ? "" : texts::listed(chosen, tracks));
+  const std::size_t tracks = rows_.track_count();
+  show_status(tracks == 0 ? "" : texts::listed(rows_.chosen_count(), tracks));
   for (const std::string& button : {all_btn, none_btn}) tcl_.call({button, "state", tracks == 0 ? "disabled" : "!disabled"});
   if (changed_) changed_();
 }

@@ -3,10 +3,8 @@
 // only the rows in view, whatever the count of tracks, and scrolls by showing others in them.
 // A run reads the source itself, and splits it only while it is the file listed.
 //
-// The rows are one sequence. With one source, row i is its track i. With several, each
-// source has a heading row (its file's name, its count of tracks, and why it cannot be split
-// where it cannot), followed by its tracks: source k's heading is the row after source k-1's
-// last track.
+// The rows are TrackRows'; with several sources, a source's heading shows its file's name,
+// its count of tracks, and why it cannot be split where it cannot.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +18,7 @@
 #include "app/background_run.h"
 #include "app/listed_tracks.h"
 #include "app/track_picture.h"
+#include "app/track_rows.h"
 #include "tcl/tcl_interp.h"
 
 class TrackList {
@@ -48,7 +47,7 @@ class TrackList {
   // Lists the sources again where their tracks are to be cut otherwise: each row is a file.
   void cut_by(const split::TrackPieceChoice& pieces);
   // Whether the list of `typed` is being made, or waits its turn to be.
-  bool being_made(const std::string& typed) const;
+  bool being_made(const std::string& typed) const { return rows_.being_made(typed); }
   // A run of a source reads all of it anyway: its listing is given up, and its rows are made
   // from the run's survey, should it come (take_list).
   void leave_to_run(const std::string& typed);
@@ -57,25 +56,25 @@ class TrackList {
   void run_ended();
   // Whether the rows of the source that `typed` means are listed (other sources' may still
   // be coming).
-  bool lists(const std::string& typed) const;
+  bool lists(const std::string& typed) const { return rows_.lists(typed); }
   // What the rows of `typed` come from (null unless lists() says so), and whether each of
   // its tracks is chosen.
-  std::shared_ptr<const ListedSource> listed(const std::string& typed) const;
-  std::vector<bool> chosen(const std::string& typed) const;
-  bool all_chosen(const std::string& typed) const;
+  std::shared_ptr<const ListedSource> listed(const std::string& typed) const { return rows_.listed(typed); }
+  std::vector<bool> chosen(const std::string& typed) const { return rows_.chosen(typed); }
+  bool all_chosen(const std::string& typed) const { return rows_.all_chosen(typed); }
   // Whether the rows of `typed` have tracks, none of them chosen.
-  bool none_chosen(const std::string& typed) const;
+  bool none_chosen(const std::string& typed) const { return rows_.none_chosen(typed); }
   // Whether the rows of `typed` say that the source cannot be split (it cannot be read, it
   // has no track or one), and whether they are the whole tracks before a break that a
   // salvage saves.
-  bool cannot_split(const std::string& typed) const;
-  bool offers_salvage(const std::string& typed) const;
+  bool cannot_split(const std::string& typed) const { return rows_.cannot_split(typed); }
+  bool offers_salvage(const std::string& typed) const { return rows_.offers_salvage(typed); }
 
   // The rows (by their place in the sequence, from 0) that the find keeps, in the order
   // shown; those selected, in the sequence's order; the focused one.
-  const std::vector<std::size_t>& rows_shown() const { return shown_rows_; }
-  std::vector<std::size_t> rows_selected() const;
-  std::optional<std::size_t> focused_row() const { return focused_; }
+  const std::vector<std::size_t>& rows_shown() const { return rows_.shown(); }
+  std::vector<std::size_t> rows_selected() const { return rows_.selected(); }
+  std::optional<std::size_t> focused_row() const { return rows_.focused(); }
   // Scrolls the rows as little as shows `row` whole, and returns the tree's item that shows
   // it; none where the find hides it.
   std::optional<std::string> item_showing(std::size_t row);
@@ -107,16 +106,7 @@ class TrackList {
   TrackPicture picture;
 
  private:
-  struct Source {
-    std::string typed;
-    std::string name;  // its file's, as its heading shows it
-    enum class State { waiting, listing, left_to_run, listed } state = State::waiting;
-    std::shared_ptr<const ListedSource> listed;  // null where no file opens
-    std::size_t first_row = 0;  // its heading's with several sources, else its first track's
-    std::size_t tracks = 0;     // the rows of its tracks
-    std::uint64_t points = 0;   // over its tracks, as its heading shows them
-    double length = 0;
-  };
+  using Source = TrackRows::Source;
 
   // Stops waiting for the listing under way: it ends at its next buffer, or whenever a
   // source that stopped answering lets it, and what it finds is dropped.
@@ -130,62 +120,35 @@ class TrackList {
   void show_reasons();
   // Puts the rows of source `k`, just listed, under its heading, or says why it has none.
   void show_source(std::size_t k);
-  // Puts `tracks` rows, all chosen, in place of source `k`'s.
-  void replace_rows(std::size_t k, std::size_t tracks);
-  // What the name column shows of `source`'s row `track`: its name, or its file's.
-  std::string name_shown(const Source& source, std::size_t track) const;
   // Shows the frame where it was gridded, or hides it.
   void show(bool shown);
-  void toggle(const std::vector<std::size_t>& rows);
-  // Keeps the rows that match the find, in the order chosen, and shows them.
-  void show_rows();
-  bool matches(std::size_t row) const;
   void show_sort_order();
   // Puts the rows from top_ on into the tree's items, with their choice, selection and focus,
   // and sets the scroll bar.
   void show_view();
+  // Shows the rows' choice changed: in view, and counted.
+  void show_choice();
   // The tree's values of a heading row.
   std::string heading_values(const Source& source) const;
   // Scrolls as a scroll bar's command asks ("moveto FRACTION", "scroll N units|pages").
   void scroll_view(const std::vector<std::string>& how);
   // The row that the tree's item `item` shows.
   std::optional<std::size_t> row_in(const std::string& item) const;
-  // The index in shown_rows_ of `row`, or none.
-  std::optional<std::size_t> index_shown(std::size_t row) const;
   // Moves the focus to `row`, in view, shown while the list has the keyboard.
   void focus_row(std::size_t row);
-  void select(const std::vector<std::size_t>& rows);
   void show_count();
   void picture_focused_row();
-  bool several() const { return sources_.size() > 1; }
-  // The source that `typed` means, of those listed; the one that `row` belongs to; whether
-  // `row` is a heading; the first row of a source's tracks.
-  std::optional<std::size_t> source_index(const std::string& typed) const;
-  const Source* source_of(const std::string& typed) const;
-  std::size_t source_at(std::size_t row) const;
-  bool is_heading(std::size_t row) const;
-  std::size_t first_track_row(const Source& source) const { return source.first_row + (several() ? 1 : 0); }
-  const ListedTrack& track_at(std::size_t row) const;
+  bool several() const { return rows_.several(); }
 
   TclInterp& tcl_;
   std::function<void(bool shown)> shown_;
   std::function<void()> changed_;
   std::unique_ptr<BackgroundRun> listing_;
-  std::vector<Source> sources_;  // in the order given
-  std::size_t listing_source_ = 0;  // the one listing_ lists
-  std::vector<bool> chosen_;  // a heading's is false
-  std::vector<std::size_t> shown_rows_;  // the rows the find keeps, as they stand in the list
-  std::size_t top_ = 0;                  // the index in shown_rows_ of the first row in view
-  std::size_t rows_in_view_ = 1;         // whole rows the tree has room for
-  std::size_t items_ = 0;                // in the tree: the rows in view, and one seen in part
-  std::vector<bool> selected_;
-  std::optional<std::size_t> focused_;
-  std::string found_;                    // what the find holds, lower case
-  std::string sort_column_;              // none: by position
-  bool sort_descending_ = false;
+  TrackRows rows_;
+  std::size_t top_ = 0;           // the index in the rows shown of the first row in view
+  std::size_t rows_in_view_ = 1;  // whole rows the tree has room for
+  std::size_t items_ = 0;         // in the tree: the rows in view, and one seen in part
   bool has_keyboard_ = false;
-  std::size_t anchor_ = 0;  // where a range selected from the keys or a Shift click starts
   split::TrackPieceChoice pieces_;  // how the rows' tracks are cut
-  std::string pattern_ = "{name}";  // of the files' names the rows show
   std::vector<TclCommand> commands_;
 };
