@@ -118,11 +118,11 @@ int main(int argc, char** argv) {
     if (!listing) std::filesystem::create_directories(folder);
     tick_due = Clock::now() + std::chrono::milliseconds(50);
     tick_in_50_ms();
-    app.track_list.list("", true);  // each round starts as the first, with no list
+    app.track_list.list({}, true);  // each round starts as the first, with no list
     time_it(split, [&] {
       tcl.set_var(app.file_path_var, source);
       if (listing) {
-        app.track_list.list(source, true);
+        app.track_list.list({source}, true);
         while (!app.track_list.lists(source)) tcl.handle_one_event();
       } else {
         tcl.set_var(app.output_dir_var, folder.string());
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
       first_peak = usage.ru_maxrss / 1024.0;
     }
     if (listing) {
-      files = app.track_list.chosen().size();
+      files = app.track_list.chosen(source).size();
     } else {
       files = 0;
       for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
