@@ -460,7 +460,7 @@ void TrackList::show_sort_order() {
 }
 
 void TrackList::show_found(const std::string& text) {
-  if (rows_.find(text)) show_view();
+  if (rows_.keep_found(text)) show_view();
 }
 
 std::optional<std::size_t> TrackList::row_in(const std::string& item) const {

@@ -282,7 +282,7 @@ void TrackRows::sort_by(const std::string& column) {
   arrange();
 }
 
-bool TrackRows::find(const std::string& text) {
+bool TrackRows::keep_found(const std::string& text) {
   const std::string found = folded(text);
   if (found == found_) return false;
   found_ = found;

@@ -107,7 +107,7 @@ class TrackRows {
   bool sort_descending() const { return sort_descending_; }
   // Keeps only the rows whose name or start holds `text` (Latin letters in either case), and
   // the heading of each source with such a row; all when it is empty. Whether it changed.
-  bool find(const std::string& text);
+  bool keep_found(const std::string& text);
   // Names the rows' files by `pattern`; whether it changed.
   bool name_files(const std::string& pattern);
   const std::string& pattern() const { return pattern_; }

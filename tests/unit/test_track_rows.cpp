@@ -76,16 +76,16 @@ TEST(TrackRowsTest, EachSourceIsOrderedAndFoundUnderItsOwnHeading) {
        },
        "#a.gpx alpha Charlie (Bravo) #empty.gpx #b.gpx echo (delta)"},
       {"found in either case: only the headings of sources with a track found",
-       [](TrackRows& r) { r.find("RAV"); }, "#a.gpx Bravo"},
+       [](TrackRows& r) { r.keep_found("RAV"); }, "#a.gpx Bravo"},
       {"found and ordered", [](TrackRows& r) {
-         r.find("a");
+         r.keep_found("a");
          r.sort_by("name");
          r.sort_by("name");
        },
        "#a.gpx Charlie Bravo alpha #b.gpx delta"},
       {"the find emptied again shows a source without tracks", [](TrackRows& r) {
-         r.find("echo");
-         r.find("");
+         r.keep_found("echo");
+         r.keep_found("");
        },
        "#a.gpx Bravo alpha Charlie #empty.gpx #b.gpx delta echo"},
   };
@@ -98,7 +98,7 @@ TEST(TrackRowsTest, EachSourceIsOrderedAndFoundUnderItsOwnHeading) {
 
 TEST(TrackRowsTest, AHeadingsChoiceIsAllItsSourcesTracksThoseTheFindHidesToo) {
   TrackRows rows = three_sources();
-  rows.find("ch");
+  rows.keep_found("ch");
   EXPECT_TRUE(rows.toggle_at(0));  // a.gpx's heading: all were chosen
   EXPECT_EQ(rows.chosen("a.gpx"), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(rows.heading_choice(rows.sources()[0]), TrackRows::Choice::none);
@@ -111,7 +111,7 @@ TEST(TrackRowsTest, AHeadingsChoiceIsAllItsSourcesTracksThoseTheFindHidesToo) {
   // Choosing all or none acts on the rows shown, never on a heading.
   rows.choose_all(false);
   EXPECT_EQ(rows.chosen("a.gpx"), (std::vector<bool>{true, true, false}));
-  rows.find("");
+  rows.keep_found("");
   rows.choose_all(true);
   EXPECT_EQ(rows.chosen_count(), rows.track_count());
   EXPECT_FALSE(rows.is_chosen(4));  // empty.gpx's heading
