@@ -191,13 +191,15 @@ proc ::quillmere::scale_message_box_icons {zoom subsample} {
 }  // namespace
 
 void QuillmereApp::scale_tk_parts() {
-  // What Tk draws in pixels that do not follow the scaling by themselves: the check box and
-  // the scroll bars of the clam theme, the classic scroll bar and the message boxes' icons.
-  // Windows draws its own, at its own scaling.
+  // What Tk draws in pixels that do not follow the scaling by themselves: the check box, the
+  // scroll bars and the arrows of the spin box and the combo box of the clam theme, the
+  // classic scroll bar and the message boxes' icons. Windows draws its own, at its own scaling.
   TclInterp& t = tcl_;
   if (t.call({"tk", "windowingsystem"}) != "x11") return;
   t.call({style, "configure", "TCheckbutton", "-indicatorsize", px(10)});
   t.call({style, "configure", "TScrollbar", "-arrowsize", px(14)});
+  t.call({style, "configure", "TSpinbox", "-arrowsize", px(10)});
+  t.call({style, "configure", "TCombobox", "-arrowsize", px(12)});
   t.call({"option", "add", "*Scrollbar.width", px(11)});
   t.eval(message_box_icons_at);
   const int percent = static_cast<int>(std::lround(display_scale(tcl_, root) * 100)), common = std::gcd(percent, 100);
