@@ -19,6 +19,9 @@ std::uint64_t memory_of_a_thread();
 // process's memory for the rest of its life, 30 MiB and more after a run of 100,000
 // tracks.
 void give_back_large_blocks();
+// The cores this process may run on, as the system's affinity gives them to it (a process
+// pinned to two cores of sixteen gets two), at least 1.
+unsigned cores_to_run_on();
 // How many more files this process may have open at once; nothing where it is not limited.
 std::optional<std::uint64_t> files_left_to_open();
 

@@ -27,6 +27,14 @@ std::optional<std::uint64_t> memory_left() {
 // A thread's stack is reserved, not committed, and every thread shares the process's heap.
 std::uint64_t memory_of_a_thread() { return 64 << 10; }
 
+unsigned cores_to_run_on() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  unsigned cores = 0;
+  for (; process != 0; process &= process - 1) ++cores;
+  return cores;
+}
+
 std::optional<std::uint64_t> files_left_to_open() { return std::nullopt; }
 
 // The process heap gives blocks this large back to the system by itself.

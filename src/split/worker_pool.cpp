@@ -25,7 +25,7 @@ constexpr std::uint64_t files_of_naming = 2;
 }  // namespace
 
 SplitThreads split_threads() {
-  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, most_readers);
+  const unsigned cores = std::min(platform::cores_to_run_on(), most_readers);
   const std::optional<std::uint64_t> memory = platform::memory_left();
   const std::optional<std::uint64_t> files = platform::files_left_to_open();
   const std::uint64_t thread_memory = platform::memory_of_a_thread();

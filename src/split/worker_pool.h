@@ -18,10 +18,10 @@ struct SplitThreads {
   bool flusher = false;  // a worker beside them that writes finished files through early
 };
 
-// As many readers as the cores keep busy, at most four, and the flusher; fewer readers,
-// down to the calling thread alone, and no flusher, where the memory or the open files the
-// process may still take would not hold them. Asked once the split's source and folder
-// are open, whose files are then counted.
+// As many readers as the cores the process may run on keep busy, at most four, and the
+// flusher; fewer readers, down to the calling thread alone, and no flusher, where the memory
+// or the open files the process may still take would not hold them. Asked once the split's
+// source and folder are open, whose files are then counted.
 SplitThreads split_threads();
 
 // Up to a given number of worker threads, each started when a job finds no worker idle (a

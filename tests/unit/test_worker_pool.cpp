@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/limits.h"
 #include "split/worker_pool.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -37,7 +44,56 @@ class Gate {
   bool open_ = false;
 };
 
+// Pins the process to its first `cores` cores, as taskset or a job does, and puts its
+// cores back at the end; false where it has fewer.
+class Pinned {
+ public:
+  bool pin(unsigned cores) {
+#ifdef _WIN32
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &before_, &system)) return false;
+    DWORD_PTR mask = 0;
+    for (DWORD_PTR bit = 1; bit != 0 && cores > 0; bit <<= 1) {
+      if (before_ & bit) mask |= bit, --cores;
+    }
+    return cores == 0 && SetProcessAffinityMask(GetCurrentProcess(), mask);
+#else
+    if (sched_getaffinity(0, sizeof before_, &before_) != 0) return false;
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores > 0; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) CPU_SET(cpu, &mask), --cores;
+    }
+    return cores == 0 && sched_setaffinity(0, sizeof mask, &mask) == 0;
+#endif
+  }
+  ~Pinned() {
+#ifdef _WIN32
+    if (before_) SetProcessAffinityMask(GetCurrentProcess(), before_);
+#else
+    sched_setaffinity(0, sizeof before_, &before_);
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  DWORD_PTR before_ = 0;
+#else
+  cpu_set_t before_{};
+#endif
+};
+
 }  // namespace
+
+TEST(SplitThreads, AsManyReadersAsTheCoresTheProcessMayRunOn) {
+  for (unsigned cores : {1u, 2u}) {
+    SCOPED_TRACE(cores);
+    Pinned pinned;
+    if (!pinned.pin(cores)) GTEST_SKIP() << "this machine has fewer than " << cores << " cores to run on";
+    EXPECT_EQ(platform::cores_to_run_on(), cores);
+    EXPECT_EQ(split::split_threads().readers, cores);
+  }
+}
 
 TEST(WorkerPool, RunsAsManyJobsSideBySideAsItHasWorkers) {
   split::WorkerPool pool(3);
