@@ -43,7 +43,8 @@ struct TrackCopier::Output {
   // Of a track piece: its points among the track's, [first_point, end_point).
   bool cut = false;
   std::uint64_t first_point = 0, end_point = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t points = 0;  // the track's trkpt start tags met so far
+  std::uint64_t points = 0;  // the track's points met so far: a trkpt inside another is part of it
+  std::optional<std::size_t> point_depth;  // of the point being read
   std::size_t element_depth = 0;  // of the element whose tag comes next
   std::optional<std::size_t> removed_depth;  // of the removed element being passed over
   bool after_removed = false;  // the white space after a removed element is removed with it
@@ -60,8 +61,11 @@ void TrackCopier::Output::start_element(xml::NameView name, xml::Attributes attr
     return;
   }
   after_removed = false;
-  const bool point = name.local == "trkpt" && name.ns == root_ns;
-  if (point) ++points;
+  const bool point = name.local == "trkpt" && name.ns == root_ns && !point_depth;
+  if (point) {
+    ++points;
+    point_depth = at;
+  }
   if (removed_depth) return;
   if (point && (points - 1 < first_point || points - 1 >= end_point)) {
     removed_depth = at;
@@ -86,6 +90,7 @@ void TrackCopier::Output::end_element() {
   const std::size_t at = --element_depth;
   if (!cut) return writer.end_element();
   after_removed = false;
+  if (point_depth == at) point_depth.reset();
   if (removed_depth) {
     if (*removed_depth == at) {
       removed_depth.reset();

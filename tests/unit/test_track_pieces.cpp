@@ -125,6 +125,25 @@ const std::vector<PiecesCase> cases = {
       " <trkseg>" + point("4") + "</trkseg>\n"
       " <extensions><e>x</e></extensions>\n"
       "</trk>\n"}},
+    {"a point inside a point goes with it, as the survey counts it",
+     {TrackPieceRule::segment, 30},
+     "UTC0",
+     "<trk><name>T</name>\n"
+     " <trkseg>\n"
+     "  <trkpt lat=\"1\" lon=\"1\"><extensions>" + point("9") + "</extensions></trkpt>\n"
+     "  " + point("2") + "\n"
+     " </trkseg>\n"
+     " <trkseg>" + point("3") + "</trkseg>\n"
+     "</trk>\n",
+     {"<trk><name>T</name>\n"
+      " <trkseg>\n"
+      "  <trkpt lat=\"1\" lon=\"1\"><extensions>" + point("9") + "</extensions></trkpt>\n"
+      "  " + point("2") + "\n"
+      " </trkseg>\n"
+      " </trk>\n",
+      "<trk><name>T</name>\n"
+      " <trkseg>" + point("3") + "</trkseg>\n"
+      "</trk>\n"}},
     {"one segment is one piece, written as the whole track",
      {TrackPieceRule::segment, 30},
      "UTC0",
