@@ -113,7 +113,8 @@ class QuillmereApp {
   std::optional<split::TrackPieceChoice> chosen_pieces();
   // The list follows the choice.
   void pieces_changed();
-  // Whether the minutes of a pause and the pattern of names can be used; if not, says why.
+  // Whether the minutes of a pause and the pattern of names can be used, and the list is
+  // cut as they say; if not, says why (and lists the tracks anew).
   bool choices_are_good();
   void build_progress_and_actions();
   void size_window();
@@ -230,7 +231,6 @@ class QuillmereApp {
   // each one split so far ended, and the files written before the one running.
   struct QueuedSource {
     std::string typed, typed_folder, subfolder;
-    split::SplitChoices choices;
   };
   bool splitting_several_ = false;
   std::deque<QueuedSource> queued_;

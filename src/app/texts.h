@@ -216,6 +216,8 @@ inline constexpr const char* pieces_at_pause = "쉬는 시간마다";
 inline constexpr int widest_pieces_choice = 8;
 inline constexpr const char* pause_minutes_unit = "분";
 inline constexpr const char* bad_pause_minutes = "쉬는 시간은 1 이상의 분으로 입력해주세요.";
+inline constexpr const char* cut_changed_line =
+    "나누는 방법이 바뀌어 트랙 목록을 다시 읽습니다. 목록을 확인한 뒤 다시 실행해주세요.";
 inline constexpr const char* name_pattern_label = "파일 이름(N):";
 inline constexpr const char* name_fields = "필드 넣기";
 // The fields a pattern of names offers, each with what it stands for.

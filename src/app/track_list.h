@@ -46,6 +46,7 @@ class TrackList {
   void name_files(const std::string& pattern);
   // Lists the sources again where their tracks are to be cut otherwise: each row is a file.
   void cut_by(const split::TrackPieceChoice& pieces);
+  const split::TrackPieceChoice& cut() const { return pieces_; }
   // Whether the list of `typed` is being made, or waits its turn to be.
   bool being_made(const std::string& typed) const { return rows_.being_made(typed); }
   // A run of a source reads all of it anyway: its listing is given up, and its rows are made

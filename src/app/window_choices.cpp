@@ -61,12 +61,13 @@ void QuillmereApp::build_choices() {
   t.call({"grid", "columnconfigure", choices_frame, "5", "-weight", "1"});
   t.call({"grid", "remove", one_folder_btn});
   // The minutes count only for a cut at a pause. A new choice lists the tracks again, cut
-  // as they will be written; minutes being typed only once they are whole.
+  // as they will be written: minutes typed, once they are given with Return or the arrows,
+  // or at a press of the split button, which then lists them first.
   t.call({"bind", pieces_box, "<<ComboboxSelected>>",
           pause_minutes_box + " state [expr {[" + pieces_box + " current] == 3 ? \"!disabled\" : \"disabled\"}]; " +
               "::quillmere::pieces_changed"});
   t.call({pause_minutes_box, "configure", "-command", "::quillmere::pieces_changed"});
-  for (const char* event : {"<FocusOut>", "<Return>", "<KP_Enter>"}) {
+  for (const char* event : {"<Return>", "<KP_Enter>"}) {
     t.call({"bind", pause_minutes_box, event, "::quillmere::pieces_changed"});
   }
   t.call({pause_minutes_box, "state", "disabled"});
@@ -86,8 +87,16 @@ void QuillmereApp::pieces_changed() {
 }
 
 bool QuillmereApp::choices_are_good() {
-  if (!chosen_pieces()) {
+  const std::optional<split::TrackPieceChoice> pieces = chosen_pieces();
+  if (!pieces) {
     show_error(texts::bad_pause_minutes);
+    return false;
+  }
+  // Another way of cutting than the list's (minutes typed and not given yet): the list is
+  // made anew, cut so, and the person chooses from it before a run.
+  if (!(*pieces == track_list.cut())) {
+    progress_log.append(texts::cut_changed_line, "warning");
+    track_list.cut_by(*pieces);
     return false;
   }
   if (const std::optional<std::string> field = split::unknown_field(tcl_.get_var(name_pattern_var))) {

@@ -70,7 +70,7 @@ void QuillmereApp::start_split() {
     queued_.clear();
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (track_list.none_chosen(all[i])) continue;
-      queued_.push_back({all[i], destination, one_folder ? std::string() : folders[i], chosen_choices(all[i])});
+      queued_.push_back({all[i], destination, one_folder ? std::string() : folders[i]});
     }
     if (queued_.empty()) return;
     splitting_several_ = true;
@@ -89,12 +89,18 @@ void QuillmereApp::start_split() {
 }
 
 void QuillmereApp::split_next_source() {
+  // A source's tracks are taken at its turn, as the list shows them then: the person may
+  // choose among them while the sources before it are split.
+  while (!queued_.empty() && track_list.none_chosen(queued_.front().typed)) {
+    queued_.pop_front();
+    --press_sources_;
+  }
   if (!queued_.empty()) {
     QueuedSource next = std::move(queued_.front());
     queued_.pop_front();
     written_before_ = files_written_;
     ++press_position_;
-    return start_run(next.typed, next.typed_folder, std::move(next.choices), next.subfolder);
+    return start_run(next.typed, next.typed_folder, chosen_choices(next.typed), next.subfolder);
   }
   splitting_several_ = false;
   const ShownOutcome shown = shown_outcome(std::exchange(ended_sources_, {}), std::exchange(left_by_stop_, 0));

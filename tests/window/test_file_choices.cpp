@@ -112,3 +112,33 @@ TEST_F(FileChoicesTest, MinutesOrAPatternThatCannotBeUsedAreToldBeforeARun) {
   }
   EXPECT_FALSE(fs::exists(out()));
 }
+
+TEST_F(FileChoicesTest, MinutesTypedJustBeforeThePressAreListedFirstAndNothingUnchosenIsWritten) {
+  cut_by(3);  // 30 minutes: the hour between the first points is a pause
+  click_row(2, "chosen");  // 1.2 left out
+  // The minutes typed, then the split button pressed by a real click, which takes the focus
+  // first, or by its letter, which does not.
+  for (const std::string& press : {std::string("click"), std::string("Alt-S")}) {
+    SCOPED_TRACE(press);
+    tcl->call({"focus", app->pause_minutes_box});
+    tcl->set_var(app->pause_minutes_var, press == "click" ? "20" : "25");
+    if (press == "click") {
+      tcl->call({"update"});
+      for (const char* event : {"<ButtonPress-1>", "<ButtonRelease-1>"}) {
+        tcl->call({"event", "generate", app->split_btn, event, "-x", "5", "-y", "5"});
+      }
+    } else {
+      tcl->call({"ttk::button::activate", app->split_btn});
+    }
+    EXPECT_FALSE(app->run_in_progress());
+    wait_for_list();
+    wait_for_log();
+    EXPECT_EQ(log_texts().back(), texts::cut_changed_line);
+    EXPECT_FALSE(fs::exists(out())) << "nothing is written from rows the person has not seen";
+  }
+  // Cut at 25 minutes, half an hour is a pause too: the rows to choose from are new.
+  EXPECT_EQ(rows_in_view(), "1.1 1.2 1.3 2");
+  click_row(2, "chosen");
+  press_split();
+  EXPECT_EQ(files_in(out()), (std::vector<std::string>{"C.gpx", "D (1).gpx", "D (3).gpx"}));
+}

@@ -132,3 +132,20 @@ TEST_F(SeveralSourcesTest, AStopEndsThemAll) {
   EXPECT_EQ(boxes()[0].message.substr(boxes()[0].message.rfind('\n') + 1), "중지하여 분리하지 않은 원본 파일: 1개");
   EXPECT_FALSE(fs::exists(in() / "second"));
 }
+
+TEST_F(SeveralSourcesTest, ALaterSourceIsSplitAsItsRowsAreChosenWhenItsTurnComes) {
+  const fs::path first = in() / "first.gpx", second = in() / "second.gpx";
+  for (const fs::path& source : {first, second}) write_file(source, three_long_tracks());
+  open({first, second});
+  tcl->set_var(app->output_dir_var, (temp / "out").u8string());
+  pause_run(true, 1);
+  tcl->call({app->split_btn, "invoke"});
+  wait_until_paused();
+  // While the first is split: the second's heading is row 5, its first track row 6.
+  click_row(6, "chosen");
+  EXPECT_EQ(app->track_list.chosen(second.u8string()), (std::vector<bool>{false, true, true}));
+  resume_run();
+  wait_for_run();
+  EXPECT_EQ(files_in(temp / "out" / "first"), (std::vector<std::string>{"A.gpx", "B.gpx", "C.gpx"}));
+  EXPECT_EQ(files_in(temp / "out" / "second"), (std::vector<std::string>{"B.gpx", "C.gpx"}));
+}
