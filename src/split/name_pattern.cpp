@@ -124,9 +124,9 @@ NameFields track_name_fields(const SourceSummary& summary, std::size_t index,
 }
 
 std::string piece_pattern(std::string_view pattern) {
-  std::string cut(pattern);
-  if (cut.find("{piece}") == std::string::npos) cut += " ({piece})";
-  return cut;
+  std::string numbered(pattern);
+  if (numbered.find("{piece}") == std::string::npos) numbered += " ({piece})";
+  return numbered;
 }
 
 void set_first_time(NameFields& fields, std::string_view date_time) {
