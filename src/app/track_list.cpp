@@ -267,11 +267,9 @@ void TrackList::cut_by(const split::TrackPieceChoice& pieces) {
 
 void TrackList::list_next() {
   if (listing_) return;
-  const std::vector<Source>& sources = rows_.sources();
-  const auto next = std::find_if(sources.begin(), sources.end(),
-                                 [](const Source& s) { return s.state == Source::State::waiting; });
-  if (next == sources.end()) return;
-  const auto k = static_cast<std::size_t>(next - sources.begin());
+  const std::optional<std::size_t> next = rows_.first_in(Source::State::waiting);
+  if (!next) return;
+  const std::size_t k = *next;
   rows_.set_state(k, Source::State::listing);
   auto apply = [this, k](RunEvent& event) {
     if (auto* progress = std::get_if<run_events::ProgressMade>(&event)) {
@@ -289,7 +287,7 @@ void TrackList::list_next() {
   // The path and its file are looked up beside the event loop: a share that stopped
   // answering holds up the listing, never the window.
   listing_ = std::make_unique<BackgroundRun>(tcl_.main_thread_post(), apply,
-                                             [typed = next->typed, pieces = pieces_](const RunChannel& run) {
+                                             [typed = rows_.sources()[k].typed, pieces = pieces_](const RunChannel& run) {
     const std::string path = meant_path(typed);
     if (path.empty()) return;
     const platform::SourceFile file(platform::path_from_utf8(path));
@@ -346,11 +344,9 @@ void TrackList::run_ended() {
 }
 
 void TrackList::take_list(std::shared_ptr<const ListedSource> listed) {
-  const std::vector<Source>& sources = rows_.sources();
-  const auto at = std::find_if(sources.begin(), sources.end(),
-                               [](const Source& s) { return s.state == Source::State::left_to_run; });
-  if (at == sources.end()) return;
-  const auto k = static_cast<std::size_t>(at - sources.begin());
+  const std::optional<std::size_t> at = rows_.first_in(Source::State::left_to_run);
+  if (!at) return;
+  const std::size_t k = *at;
   rows_.set_state(k, Source::State::listed);
   rows_.set_listed(k, std::move(listed));
   show(true);

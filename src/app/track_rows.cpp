@@ -56,6 +56,13 @@ const TrackRows::Source* TrackRows::source_of(const std::string& typed) const {
   return k ? &sources_[*k] : nullptr;
 }
 
+std::optional<std::size_t> TrackRows::first_in(Source::State state) const {
+  for (std::size_t k = 0; k < sources_.size(); ++k) {
+    if (sources_[k].state == state) return k;
+  }
+  return std::nullopt;
+}
+
 void TrackRows::set_state(std::size_t k, Source::State state) { sources_[k].state = state; }
 
 void TrackRows::set_listed(std::size_t k, std::shared_ptr<const ListedSource> listed) {

@@ -40,6 +40,8 @@ class TrackRows {
   bool several() const { return sources_.size() > 1; }
   // The source that `typed` means, of those listed.
   std::optional<std::size_t> source_index(const std::string& typed) const;
+  // The first source in `state`, if any.
+  std::optional<std::size_t> first_in(Source::State state) const;
   // What the listing learns of source `k`.
   void set_state(std::size_t k, Source::State state);
   void set_listed(std::size_t k, std::shared_ptr<const ListedSource> listed);

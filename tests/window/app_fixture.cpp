@@ -200,6 +200,11 @@ void AppTest::click_row(int position, const std::string& column, const std::stri
   tcl->call({"event", "generate", tree, "<" + modifier + "ButtonRelease-1>", "-x", x, "-y", y});
 }
 
+bool AppTest::shown(const std::string& widget) {
+  tcl->call({"update", "idletasks"});
+  return tcl->call({"winfo", "ismapped", widget}) == "1";
+}
+
 void AppTest::answer_dialog(const char* command, const std::string& answer) {
   if (std::string_view(command) == "tk_getOpenFile" && !answer.empty()) return answer_file_dialog({answer});
   tcl->call({"dict", "set", "::test::answers", command, answer});

@@ -70,6 +70,8 @@ class AppTest : public ::testing::Test {
   std::vector<std::string> files_logged_written();
   // The whole lines the log has room for.
   int log_lines_shown();
+  // Whether `widget` is on the screen once the window is drawn.
+  bool shown(const std::string& widget);
   // Arguments of every call of a replaced dialog command, each as a flat list of words.
   std::vector<std::vector<std::string>> dialog_calls(const char* command);
   // What the replaced tk_getOpenFile or tk_chooseDirectory answers next: the file chooser,

@@ -16,10 +16,6 @@ class BrokenSourceTest : public AppTest {
   }
   std::string reason() { return tcl->call({app->track_list.reason_label, "cget", "-text"}); }
   bool enabled(const std::string& button) { return tcl->call({button, "instate", "disabled"}) == "0"; }
-  bool shown(const std::string& widget) {
-    tcl->call({"update", "idletasks"});
-    return tcl->call({"winfo", "ismapped", widget}) == "1";
-  }
 };
 
 // gpx() writes its declaration on a line of its own: the body starts on line 2.

@@ -28,10 +28,6 @@ class SeveralSourcesTest : public AppTest {
     tcl->call({app->split_btn, "invoke"});
     wait_for_run();
   }
-  bool shown(const std::string& widget) {
-    tcl->call({"update", "idletasks"});
-    return tcl->call({"winfo", "ismapped", widget}) == "1";
-  }
 };
 
 // gpx() writes its declaration on a line of its own: the body starts on line 2.
