@@ -11,6 +11,7 @@
 #include "gpx_sources.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
+#include "split_in_folder.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
 #include "time_zone.h"
@@ -23,25 +24,7 @@ namespace {
 // The sources here hold a season's metadata before their tracks.
 std::string season(const std::string& body) { return gpx("\n<metadata><name>season</name></metadata>\n" + body); }
 
-class SplitChoicesTest : public ::testing::Test {
- protected:
-  void SetUp() override { temp = new_temporary_folder("quillmere-choices-"); }
-  void TearDown() override { fs::remove_all(temp); }
-
-  // Splits `content` into the new folder `folder` as the window does, with `choices`.
-  SplitRecorder split(const std::string& content, const std::string& folder, const split::SplitChoices& choices = {},
-                      split::WayAsked way = split::WayAsked::chosen) {
-    const fs::path source = temp / (folder + ".gpx");
-    write_file(source, content);
-    fs::create_directories(temp / folder);
-    SplitRecorder recorder;
-    xml::PrefixRegistry registry;
-    split::split_source(source, temp / folder, registry, split::file_stem, recorder, choices, way);
-    return recorder;
-  }
-
-  fs::path temp;
-};
+using SplitChoicesTest = SplitInFolderTest;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "split/file_names.h"
 #include "split/split_source.h"
+#include "split_in_folder.h"
 #include "split_recorder.h"
 #include "temporary_folder.h"
 #include "time_zone.h"
@@ -47,25 +48,7 @@ std::string point(const std::string& lat, const std::string& time = "") {
   return "<trkpt lat=\"" + lat + "\" lon=\"1\"><time>" + time + "</time></trkpt>";
 }
 
-class TrackPiecesTest : public ::testing::Test {
- protected:
-  void SetUp() override { temp = new_temporary_folder("quillmere-pieces-"); }
-  void TearDown() override { fs::remove_all(temp); }
-
-  SplitRecorder split(const std::string& content, const std::string& folder, const split::SplitChoices& choices,
-                      split::WayAsked way = split::WayAsked::chosen) {
-    const fs::path source = temp / (folder + ".gpx");
-    write_file(source, content);
-    fs::create_directories(temp / folder);
-    SplitRecorder recorder;
-    xml::PrefixRegistry registry;
-    figures = split::split_source(source, temp / folder, registry, split::file_stem, recorder, choices, way);
-    return recorder;
-  }
-
-  fs::path temp;
-  split::SplitFigures figures;
-};
+using TrackPiecesTest = SplitInFolderTest;
 
 struct PiecesCase {
   const char* what;
